@@ -1,0 +1,61 @@
+#include "link/Replies.h"
+
+#include "link/CommandFrame.h"
+
+namespace mivo {
+
+void RxLine::feed(char c) {
+    if (c == '(') {
+        text_.assign(1, c);
+    } else {
+        text_ += c;
+    }
+}
+
+void RxLine::feed(std::string_view chars) {
+    for (const char c : chars) {
+        feed(c);
+    }
+}
+
+int lengthField(std::string_view rx, std::size_t pos) {
+    int value = 0;
+    for (std::size_t i = pos; i < pos + 3 && i < rx.size(); ++i) {
+        const char c = rx[i];
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+namespace {
+constexpr std::size_t kMainLengthPos = 4;      // "(01Q" then the count
+constexpr std::size_t kExtensionLengthPos = 5; // "(01q1" then the count
+} // namespace
+
+bool isHelloReply(std::string_view rx) { return rx == frame::kHelloReply; }
+
+bool hasMainReadPrefix(std::string_view rx) { return rx.starts_with(frame::kMainReadPrefix); }
+
+bool isMainReadReply(std::string_view rx) {
+    return hasMainReadPrefix(rx) && lengthField(rx, kMainLengthPos) == frame::kMainHexLength;
+}
+
+bool hasExtensionReadPrefix(std::string_view rx) {
+    return rx.starts_with(frame::kExtensionReadPrefix);
+}
+
+bool isExtensionReadReply(std::string_view rx) {
+    return hasExtensionReadPrefix(rx) &&
+           lengthField(rx, kExtensionLengthPos) == frame::kExtensionHexLength;
+}
+
+bool isMainWriteReply(std::string_view rx) { return rx == frame::kMainWriteReply; }
+
+bool isExtensionWriteReply(std::string_view rx) {
+    return rx.starts_with(frame::kExtensionWriteReply);
+}
+
+} // namespace mivo
