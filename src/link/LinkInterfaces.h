@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace mivo {
+
+// Where live frames go. The serial driver implements it; tests capture what is written.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Hands one frame over and returns at once; a frame not yet on the line is replaced.
+    virtual void Write(std::string_view frame) = 0;
+};
+
+// Line settings of every opening: 38400 baud, no parity, 8 data bits, 1 stop bit.
+struct PortSettings {
+    std::int32_t baud = 38400;
+    char parity = 'N';
+    int dataBits = 8;
+    int stopBits = 1;
+    std::uint32_t eventMask = 509; // received char, tx empty, CTS, DSR, RLSD, break, error, ring
+    int writeBufferSize = 1024;
+};
+
+// The serial port as the connection sequencer sees it. Ports are numbered 1..256.
+class SerialPortInterface : public FrameSink {
+public:
+    virtual bool PortExists(int portNumber) = 0;
+    // Stops a running monitor, closes any open port, opens this one. False when it does not
+    // open (absent, held by another program, settings refused); nothing is shown then.
+    virtual bool OpenPort(int portNumber, const PortSettings& settings) = 0;
+    virtual bool StartMonitor() = 0;
+    virtual void ClosePort() = 0;
+};
+
+} // namespace mivo
