@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/ParameterImage.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mivo {
+
+// A preset file is the raw 204-byte image; a 188-byte file (the main block alone) is accepted
+// on loading and gets this extension block, which is not the start-up default.
+namespace preset {
+inline constexpr std::string_view kExtension = ".cfg";
+inline constexpr std::string_view kDialogFilter = "Parameters File(*.cfg)";
+inline constexpr std::array<std::uint8_t, layout::kExtensionBlockSize> kExtensionFor188 = {
+    4, 1, 34, 46, 4, 37, 24, 46, 3, 101, 24, 46, 3, 121, 14, 46};
+
+inline constexpr std::string_view kInvalidFile = "The File is invalid...!";
+inline constexpr std::string_view kSaveFailed = "File Save Failed...!";
+inline constexpr std::string_view kLoadCaption = "Warning";
+inline constexpr std::string_view kSaveCaption = "Warnning"; // the console's own spelling
+} // namespace preset
+
+enum class PresetStatus {
+    Ok,
+    InvalidLength, // neither 204 nor 188 bytes: the image is unchanged
+    OpenFailed,    // the file could not be opened or read
+    CreateFailed,  // the file could not be created
+    ShortWrite,    // fewer than 204 bytes reached the disk
+};
+
+// What the window shows: nothing when ok, else `message` under `caption` with the error icon.
+struct PresetResult {
+    PresetStatus status = PresetStatus::Ok;
+    std::string caption;
+    std::string message;
+    bool ok() const { return status == PresetStatus::Ok; }
+};
+
+// Loads 204 or 188 bytes into the image, then mirrors the effect sends. Any other length
+// leaves the image untouched.
+PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage& image);
+PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image);
+
+// Mirrors the effect sends into the image, then writes its 204 bytes. The bytes go to a
+// temporary file beside the target that replaces it only once complete, so a failed save
+// never destroys the preset it was replacing.
+PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image);
+
+} // namespace mivo
