@@ -1,0 +1,46 @@
+#include "cli/Cli.h"
+
+#include "cli/Commands.h"
+
+namespace mivo::cli {
+namespace {
+
+void printHelp(std::ostream& os) {
+    os << "usage: mivo-cli COMMAND [ARGS]\n"
+          "Exit status: 0 success, 1 failure (message on stderr), 2 usage.\n"
+          "Commands:\n";
+    for (const Command& c : offlineCommands()) {
+        os << "  " << c.usage << '\n';
+    }
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.empty()) {
+        printHelp(err);
+        return kExitUsage;
+    }
+    const std::string& name = words.front();
+    if (name == "help" || name == "--help" || name == "-h") {
+        printHelp(out);
+        return kExitOk;
+    }
+    for (const Command& c : offlineCommands()) {
+        if (name != c.name) {
+            continue;
+        }
+        std::string error;
+        const auto args = parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error);
+        if (!args) {
+            err << "mivo-cli: " << error << "\nusage: mivo-cli " << c.usage << '\n';
+            return kExitUsage;
+        }
+        return c.run(*args, out, err);
+    }
+    err << "mivo-cli: unknown command '" << name << "'\n";
+    printHelp(err);
+    return kExitUsage;
+}
+
+} // namespace mivo::cli

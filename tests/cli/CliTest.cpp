@@ -1,0 +1,123 @@
+#include "cli/Cli.h"
+#include "model/ParameterImage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace mivo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mivo-cli-" + std::string(::testing::UnitTest::GetInstance()
+                                             ->current_test_info()
+                                             ->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int run(std::vector<std::string> words) {
+        out.str("");
+        err.str("");
+        return runCli(words, out, err);
+    }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    std::vector<std::string> outLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out.str());
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    void writeBytes(const char* name, std::vector<std::uint8_t> bytes) {
+        std::ofstream f(dir / name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+
+    fs::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliTest, DefaultsWritesTheStartUpImage) {
+    ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0) << err.str();
+    std::ifstream f(dir / "d.cfg", std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(f), {}};
+    ParameterImage defaults;
+    defaults.ResetToDefaults();
+    ASSERT_EQ(bytes.size(), 204u);
+    for (std::size_t i = 0; i < 204; ++i) {
+        EXPECT_EQ(static_cast<std::uint8_t>(bytes[i]), defaults[i]) << i;
+    }
+}
+
+TEST_F(CliTest, ShowListsEveryFieldWithNameCodeAndText) {
+    ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0);
+    ASSERT_EQ(run({"show", path("d.cfg")}), 0) << err.str();
+    const auto lines = outLines();
+    ASSERT_EQ(lines.size(), 204u);
+    EXPECT_EQ(lines[0], "0\thdrByte0\t1\t1");
+    EXPECT_EQ(lines[1], "1\thdrFullFunction\t0\t简易模式");
+    EXPECT_EQ(lines[25], "25\tfxRecord[1].delay\t56\t56");
+    EXPECT_EQ(lines[64], "64\tmicNoiseGate\t1\t ON");
+    EXPECT_EQ(lines[82], "82\tmicEq[2].freq\t32\t118.00Hz");
+    EXPECT_EQ(lines[172], "172\toutAux1Delay\t0\t0.0ms 0.0m");
+    EXPECT_EQ(lines[203], "203\tmicTone[3].q\t46\t46");
+}
+
+TEST_F(CliTest, DiffListsDifferingFieldsAndExitsOneWhenTheyDiffer) {
+    ASSERT_EQ(run({"defaults", "-o", path("a.cfg")}), 0);
+    ASSERT_EQ(run({"defaults", "-o", path("b.cfg")}), 0);
+    EXPECT_EQ(run({"diff", path("a.cfg"), path("b.cfg")}), 0);
+    EXPECT_EQ(out.str(), "");
+
+    ParameterImage image;
+    image.ResetToDefaults();
+    image.set(59, 12);
+    image.set(200, 5);
+    std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
+    writeBytes("b.cfg", bytes);
+    EXPECT_EQ(run({"diff", path("a.cfg"), path("b.cfg")}), 1);
+    EXPECT_EQ(out.str(), "59\tmicMainLevel\t39\t12\n200\tmicTone[3].type\t3\t5\n");
+}
+
+TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
+    writeBytes("short.cfg", std::vector<std::uint8_t>(100, 1));
+    const struct {
+        std::vector<std::string> words;
+        int code;
+        const char* message;
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"show"}, 2, "usage: mivo-cli show FILE"},
+        {{"show", "a", "b"}, 2, "usage"},
+        {{"defaults"}, 2, "usage: mivo-cli defaults -o FILE"},
+        {{"defaults", "-o"}, 2, "needs a value"},
+        {{"defaults", "-x", "f"}, 2, "unknown option -x"},
+        {{"show", path("missing.cfg")}, 1, "No such file"},
+        {{"show", path("short.cfg")}, 1, "The File is invalid...!"},
+        {{"diff", path("short.cfg"), path("short.cfg")}, 1, "The File is invalid...!"},
+        {{"defaults", "-o", path("no/such/dir.cfg")}, 1, "Cannot create"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.words), c.code) << err.str();
+        EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    }
+}
+
+} // namespace
+} // namespace mivo::cli
