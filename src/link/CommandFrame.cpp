@@ -9,7 +9,8 @@ namespace mivo {
 
 std::string oneByteFrame(int group, int item, std::uint8_t value) {
     char buf[32];
-    const char* pattern = group == frame::kBlankPaddedGroup ? "(01$%03d%03d%3d)" : "(01$%03d%03d%03d)";
+    const char* pattern =
+        group == frame::kBlankPaddedGroup ? "(01$%03d%03d%3d)" : "(01$%03d%03d%03d)";
     std::snprintf(buf, sizeof buf, pattern, group, item, value);
     return buf;
 }

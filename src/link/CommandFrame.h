@@ -32,8 +32,8 @@ inline constexpr std::string_view kExtensionWriteReply = "(01p1032)";
 // Bulk frames: command, three-digit count of hex characters, the hex block.
 inline constexpr std::string_view kMainWritePrefix = "(01P";
 inline constexpr std::string_view kExtensionWritePrefix = "(01p1";
-inline constexpr int kMainHexLength = 376;     // 188 bytes
-inline constexpr int kExtensionHexLength = 32; // 16 bytes
+inline constexpr int kMainHexLength = 376;               // 188 bytes
+inline constexpr int kExtensionHexLength = 32;           // 16 bytes
 inline constexpr std::size_t kMainReadHexStart = 7;      // after "(01Q376"
 inline constexpr std::size_t kExtensionReadHexStart = 8; // after "(01q1032"
 

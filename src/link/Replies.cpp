@@ -35,9 +35,13 @@ constexpr std::size_t kMainLengthPos = 4;      // "(01Q" then the count
 constexpr std::size_t kExtensionLengthPos = 5; // "(01q1" then the count
 } // namespace
 
-bool isHelloReply(std::string_view rx) { return rx == frame::kHelloReply; }
+bool isHelloReply(std::string_view rx) {
+    return rx == frame::kHelloReply;
+}
 
-bool hasMainReadPrefix(std::string_view rx) { return rx.starts_with(frame::kMainReadPrefix); }
+bool hasMainReadPrefix(std::string_view rx) {
+    return rx.starts_with(frame::kMainReadPrefix);
+}
 
 bool isMainReadReply(std::string_view rx) {
     return hasMainReadPrefix(rx) && lengthField(rx, kMainLengthPos) == frame::kMainHexLength;
@@ -52,7 +56,9 @@ bool isExtensionReadReply(std::string_view rx) {
            lengthField(rx, kExtensionLengthPos) == frame::kExtensionHexLength;
 }
 
-bool isMainWriteReply(std::string_view rx) { return rx == frame::kMainWriteReply; }
+bool isMainWriteReply(std::string_view rx) {
+    return rx == frame::kMainWriteReply;
+}
 
 bool isExtensionWriteReply(std::string_view rx) {
     return rx.starts_with(frame::kExtensionWriteReply);

@@ -24,12 +24,12 @@ private:
 int lengthField(std::string_view rx, std::size_t pos);
 
 // The five reply tests.
-bool isHelloReply(std::string_view rx);             // whole text equals "(01hello13)"
-bool hasMainReadPrefix(std::string_view rx);        // begins with "(01Q"
-bool isMainReadReply(std::string_view rx);          // prefix and length 376
-bool hasExtensionReadPrefix(std::string_view rx);   // begins with "(01q1"
-bool isExtensionReadReply(std::string_view rx);     // prefix and length 32
-bool isMainWriteReply(std::string_view rx);         // whole text equals "(01P376)"
-bool isExtensionWriteReply(std::string_view rx);    // begins with "(01p1032)"
+bool isHelloReply(std::string_view rx);           // whole text equals "(01hello13)"
+bool hasMainReadPrefix(std::string_view rx);      // begins with "(01Q"
+bool isMainReadReply(std::string_view rx);        // prefix and length 376
+bool hasExtensionReadPrefix(std::string_view rx); // begins with "(01q1"
+bool isExtensionReadReply(std::string_view rx);   // prefix and length 32
+bool isMainWriteReply(std::string_view rx);       // whole text equals "(01P376)"
+bool isExtensionWriteReply(std::string_view rx);  // begins with "(01p1032)"
 
 } // namespace mivo

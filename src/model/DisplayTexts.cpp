@@ -26,19 +26,30 @@ constexpr std::array<std::string_view, 3> kEffectModeNames = {"甜美", "豪迈"
 
 } // namespace
 
-std::string levelText(int value) { return format("%d", value); }
-
-std::string_view micSwitchText(int value) { return value == 1 ? text::kOnLeading : text::kOff; }
-
-std::string_view musicSwitchText(int value) { return value == 1 ? text::kOn : text::kOff; }
-
-std::string_view effectExtensionText(int value) { return value == 1 ? text::kOn : text::kOff; }
-
-std::string limiterText(int value) {
-    return value == kLimiterOff ? std::string(text::kOff) : format("%ddBV", value - kLimiterZeroDbv);
+std::string levelText(int value) {
+    return format("%d", value);
 }
 
-std::string feedbackModeText(int value) { return format("FB.EX%d", value); }
+std::string_view micSwitchText(int value) {
+    return value == 1 ? text::kOnLeading : text::kOff;
+}
+
+std::string_view musicSwitchText(int value) {
+    return value == 1 ? text::kOn : text::kOff;
+}
+
+std::string_view effectExtensionText(int value) {
+    return value == 1 ? text::kOn : text::kOff;
+}
+
+std::string limiterText(int value) {
+    return value == kLimiterOff ? std::string(text::kOff)
+                                : format("%ddBV", value - kLimiterZeroDbv);
+}
+
+std::string feedbackModeText(int value) {
+    return format("FB.EX%d", value);
+}
 
 std::string inputSelectText(int value) {
     if (value >= 0 && value < static_cast<int>(kInputNames.size())) {
@@ -47,7 +58,9 @@ std::string inputSelectText(int value) {
     return levelText(value);
 }
 
-std::string delayTimeText(int value) { return format("%.1fms", value * kDelayStepMs); }
+std::string delayTimeText(int value) {
+    return format("%.1fms", value * kDelayStepMs);
+}
 
 std::string delayDistanceText(int value) {
     return format("%.1fm", value * kDelayStepMs * kMetresPerMs);
@@ -57,9 +70,13 @@ std::string bassHighPassText(int value) {
     return value == 0 ? std::string(text::kOff) : format("%.1fHz", frequencyAt(value));
 }
 
-std::string bassLowPassText(int value) { return format("%.1fHz", frequencyAt(value)); }
+std::string bassLowPassText(int value) {
+    return format("%.1fHz", frequencyAt(value));
+}
 
-std::string_view bassPhaseText(int value) { return value == 1 ? text::kReverse : text::kNormal; }
+std::string_view bassPhaseText(int value) {
+    return value == 1 ? text::kReverse : text::kNormal;
+}
 
 std::string autoAttenuationText(int value) {
     if (value == 0) {
@@ -71,9 +88,13 @@ std::string autoAttenuationText(int value) {
     return format("-%ddB", value * kAttenuationStepDb);
 }
 
-std::string_view panelLockText(int value) { return value == 1 ? text::kOn : text::kOff; }
+std::string_view panelLockText(int value) {
+    return value == 1 ? text::kOn : text::kOff;
+}
 
-std::string contrastText(int value) { return levelText(value); }
+std::string contrastText(int value) {
+    return levelText(value);
+}
 
 std::string effectModeName(int value) {
     if (value >= 0 && value < static_cast<int>(kEffectModeNames.size())) {
@@ -92,11 +113,17 @@ std::string fullFunctionCaption(int value) {
     return levelText(value);
 }
 
-std::string gainText(int code) { return format("%.0f", gainDb(code)); }
+std::string gainText(int code) {
+    return format("%.0f", gainDb(code));
+}
 
-std::string toneGainText(int code) { return format("%.0fdB", gainDb(code)); }
+std::string toneGainText(int code) {
+    return format("%.0fdB", gainDb(code));
+}
 
-std::string qText(int code) { return format("%.2f", qAt(code)); }
+std::string qText(int code) {
+    return format("%.2f", qAt(code));
+}
 
 std::string fieldText(const FieldInfo& field, std::uint8_t code) {
     const int v = code;

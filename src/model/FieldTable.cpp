@@ -31,11 +31,10 @@ struct BandTexts {
 };
 constexpr BandTexts kShownBand{TextKind::BandType, TextKind::BandFreq, TextKind::BandGain,
                                TextKind::BandQ};
-constexpr BandTexts kEffectBand{TextKind::BandType, TextKind::EffectBandFreq,
-                                TextKind::BandGain, TextKind::BandQ};
+constexpr BandTexts kEffectBand{TextKind::BandType, TextKind::EffectBandFreq, TextKind::BandGain,
+                                TextKind::BandQ};
 constexpr BandTexts kHiddenBand{TextKind::Code, TextKind::Code, TextKind::Code, TextKind::Code};
-constexpr BandTexts kCutoffTone{TextKind::Code, TextKind::BandFreq, TextKind::Code,
-                                TextKind::Code};
+constexpr BandTexts kCutoffTone{TextKind::Code, TextKind::BandFreq, TextKind::Code, TextKind::Code};
 constexpr BandTexts kShelfTone{TextKind::Code, TextKind::BandFreq, TextKind::ToneGain,
                                TextKind::Code};
 
@@ -159,8 +158,8 @@ void addMicrophone(Builder& b) {
     b.oneByte(kMicNoiseGate, "micNoiseGate", 1, 1, TextKind::MicSwitch, kGroupMic, 6);
     b.oneByte(kMicAutoGain, "micAutoGain", 1, 0, TextKind::MicSwitch, kGroupMic, 7);
     b.oneByte(kMicLimiter, "micLimiter", 25, 25, TextKind::Limiter, kGroupMic, 8);
-    b.oneByte(kMicFeedbackMode, "micFeedbackMode", 3, 0, TextKind::FeedbackMode,
-              kGroupFeedbackMode, 0);
+    b.oneByte(kMicFeedbackMode, "micFeedbackMode", 3, 0, TextKind::FeedbackMode, kGroupFeedbackMode,
+              0);
     b.oneByte(kMicToLeftRight, "micToLeftRight", 50, 50, level, kGroupMic, 9);
     b.oneByte(kMicToCenter, "micToCenter", 50, 50, level, kGroupMic, 10);
     b.oneByte(kMicToAux1, "micToAux1", 50, 50, level, kGroupMic, 11);
@@ -191,8 +190,7 @@ void addMusic(Builder& b) {
     b.oneByte(kMusMainLevel, "musMainLevel", 50, 30, level, kGroupMusic, 0);
     b.oneByte(kMusMaxLevel, "musMaxLevel", 50, 50, level, kGroupMusic, 1);
     b.oneByte(kMusInputLevel, "musInputLevel", 50, 50, level, kGroupMusic, 2);
-    b.oneByte(kMusInputSelect, "musInputSelect", 3, 2, TextKind::InputSelect, kGroupInputSelect,
-              0);
+    b.oneByte(kMusInputSelect, "musInputSelect", 3, 2, TextKind::InputSelect, kGroupInputSelect, 0);
     b.oneByte(kMusBgmLevel, "musBgmLevel", 50, 50, level, kGroupMusic, 3);
     b.oneByte(kMusNoiseGate, "musNoiseGate", 1, 0, TextKind::MusicSwitch, kGroupMusic, 4);
     b.oneByte(kMusAutoGain, "musAutoGain", 1, 0, TextKind::MusicSwitch, kGroupMusic, 5);
@@ -221,16 +219,15 @@ void addOutput(Builder& b) {
     }
     b.oneByte(kOutCenterLevel, "outCenterLevel", 50, 50, TextKind::Level, kGroupOutput, 0);
     for (std::size_t i = 0; i < kOutCenterEqCount; ++i) {
-        b.band(band(kOutCenterEq, i), "outCenterEq[" + std::to_string(i) + "]", kFlat1k,
-               kSetCenter, static_cast<std::uint16_t>(i), kShownBand);
+        b.band(band(kOutCenterEq, i), "outCenterEq[" + std::to_string(i) + "]", kFlat1k, kSetCenter,
+               static_cast<std::uint16_t>(i), kShownBand);
     }
     b.oneByte(kOutAux1Level, "outAux1Level", 50, 50, TextKind::Level, kGroupOutput, 22);
     b.oneByte(kOutAux1Delay, "outAux1Delay", 100, 0, TextKind::SurroundDelay, kGroupOutput, 23);
     b.oneByte(kOutAux2Level, "outAux2Level", 50, 50, TextKind::Level, kGroupOutput, 24);
     b.oneByte(kOutAux2Delay, "outAux2Delay", 100, 0, TextKind::SurroundDelay, kGroupOutput, 25);
     b.oneByte(kOutSubwooferLevel, "outSubwooferLevel", 50, 50, TextKind::Level, kGroupOutput, 9);
-    b.oneByte(kOutBassHighPass, "outBassHighPass", 25, 0, TextKind::BassHighPass, kGroupOutput,
-              10);
+    b.oneByte(kOutBassHighPass, "outBassHighPass", 25, 0, TextKind::BassHighPass, kGroupOutput, 10);
     b.scalar(kOutBassLowPass, "outBassLowPass", 25, 50, 25, TextKind::BassLowPass,
              FrameKind::OneByte, kGroupOutput, 11);
     b.oneByte(kOutBassPhase, "outBassPhase", 1, 0, TextKind::BassPhase, kGroupOutput, 12);
@@ -259,7 +256,9 @@ const FieldTableArray& FieldTable() {
     return table;
 }
 
-const FieldInfo& fieldAt(std::size_t offset) { return FieldTable().at(offset); }
+const FieldInfo& fieldAt(std::size_t offset) {
+    return FieldTable().at(offset);
+}
 
 const FieldInfo* findField(std::string_view name) {
     for (const FieldInfo& f : FieldTable()) {

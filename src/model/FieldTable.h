@@ -21,40 +21,40 @@ enum class FrameKind : std::uint8_t {
 
 // How the console shows a byte after a page refresh.
 enum class TextKind : std::uint8_t {
-    Code,               // no page shows it: the code itself
-    Level,              // "%d"
-    FxExtension,        // "ON " / "OFF"
-    MicSwitch,          // " ON" / "OFF"
-    MusicSwitch,        // "ON " / "OFF"
-    Limiter,            // "OFF" / "%ddBV"
-    FeedbackMode,       // "FB.EX0" ..
-    InputSelect,        // "AUTO", "DIGIT", "VOD", "BGM"
-    SurroundDelay,      // "%.1fms" and "%.1fm"
-    BassHighPass,       // "OFF" / "%.1fHz"
-    BassLowPass,        // "%.1fHz"
-    BassPhase,          // "Normal" / "Reverse"
-    AutoAttenuation,    // "OFF", "-%ddB", "MUTE"
-    PanelLock,          // "ON " / "OFF"
-    DisplayContrast,    // "%d"
-    EffectMode,         // mode name
-    FullFunction,       // mode button caption
-    BandType,           // filter type name
-    EffectBandFreq,     // "%.2f" + "Hz" / "KH"
-    BandFreq,           // "%.2f" + "Hz" / "KHz"
-    BandGain,           // "%.0f" of the gain in dB
-    ToneGain,           // "%.0fdB" of the gain in dB
-    BandQ,              // "%.2f" of the Q table
+    Code,            // no page shows it: the code itself
+    Level,           // "%d"
+    FxExtension,     // "ON " / "OFF"
+    MicSwitch,       // " ON" / "OFF"
+    MusicSwitch,     // "ON " / "OFF"
+    Limiter,         // "OFF" / "%ddBV"
+    FeedbackMode,    // "FB.EX0" ..
+    InputSelect,     // "AUTO", "DIGIT", "VOD", "BGM"
+    SurroundDelay,   // "%.1fms" and "%.1fm"
+    BassHighPass,    // "OFF" / "%.1fHz"
+    BassLowPass,     // "%.1fHz"
+    BassPhase,       // "Normal" / "Reverse"
+    AutoAttenuation, // "OFF", "-%ddB", "MUTE"
+    PanelLock,       // "ON " / "OFF"
+    DisplayContrast, // "%d"
+    EffectMode,      // mode name
+    FullFunction,    // mode button caption
+    BandType,        // filter type name
+    EffectBandFreq,  // "%.2f" + "Hz" / "KH"
+    BandFreq,        // "%.2f" + "Hz" / "KHz"
+    BandGain,        // "%.0f" of the gain in dB
+    ToneGain,        // "%.0fdB" of the gain in dB
+    BandQ,           // "%.2f" of the Q table
 };
 
 struct FieldInfo {
     std::uint8_t offset = 0;
-    std::string name;        // e.g. "fxRecord[1].delay", "micEq[2].freq"
-    std::uint8_t min = 0;    // stored range
+    std::string name;     // e.g. "fxRecord[1].delay", "micEq[2].freq"
+    std::uint8_t min = 0; // stored range
     std::uint8_t max = 255;
     std::uint8_t defaultValue = 0;
     FrameKind frame = FrameKind::None;
-    std::uint16_t group = 0; // OneByte: group; Band: equaliser set
-    std::uint16_t item = 0;  // OneByte: item; Band: band number within the set
+    std::uint16_t group = 0;    // OneByte: group; Band: equaliser set
+    std::uint16_t item = 0;     // OneByte: item; Band: band number within the set
     std::uint8_t bandStart = 0; // Band: offset of the band's type byte
     TextKind text = TextKind::Code;
 };

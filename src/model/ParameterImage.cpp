@@ -14,10 +14,11 @@ void ParameterImage::ResetToDefaults() {
 }
 
 void ParameterImage::MirrorEffectSends() {
-    const auto sends = bytes_.begin() + static_cast<std::ptrdiff_t>(fxSendField(layout::fx::kToLeftRight));
+    const auto sends =
+        bytes_.begin() + static_cast<std::ptrdiff_t>(fxSendField(layout::fx::kToLeftRight));
     for (std::size_t m = 1; m < layout::kFxRecordCount; ++m) {
-        const std::size_t copy = layout::kFxRecordBase + layout::kFxRecordSize * m +
-                                 layout::fx::kToLeftRight;
+        const std::size_t copy =
+            layout::kFxRecordBase + layout::kFxRecordSize * m + layout::fx::kToLeftRight;
         std::copy_n(sends, layout::fx::kSendCount,
                     bytes_.begin() + static_cast<std::ptrdiff_t>(copy));
     }
@@ -44,8 +45,8 @@ std::span<std::uint8_t, layout::kExtensionBlockSize> ParameterImage::ExtensionBl
 }
 
 EqBand ParameterImage::bandAt(std::size_t offset) const {
-    return EqBand{get(offset + layout::kBandType), get(offset + layout::kBandFreq), get(offset + layout::kBandGain),
-                  get(offset + layout::kBandQ)};
+    return EqBand{get(offset + layout::kBandType), get(offset + layout::kBandFreq),
+                  get(offset + layout::kBandGain), get(offset + layout::kBandQ)};
 }
 
 void ParameterImage::setBandAt(std::size_t offset, const EqBand& value) {

@@ -107,7 +107,9 @@ inline constexpr std::size_t kMicTone = 188;
 inline constexpr std::size_t kMicToneCount = 4;
 
 // Band i of a run of bands starting at `start`.
-constexpr std::size_t band(std::size_t start, std::size_t i) { return start + kBandSize * i; }
+constexpr std::size_t band(std::size_t start, std::size_t i) {
+    return start + kBandSize * i;
+}
 } // namespace layout
 
 // The four bytes of an equaliser band, in image order.
@@ -151,7 +153,9 @@ public:
     // Offset of the first byte of the record of the effective effect mode.
     std::size_t currentFxRecord() const;
     // Offset of a per-mode byte of the current record (mainLevel .. reverbEchoMix, eq bands).
-    std::size_t currentFxField(std::size_t recordByte) const { return currentFxRecord() + recordByte; }
+    std::size_t currentFxField(std::size_t recordByte) const {
+        return currentFxRecord() + recordByte;
+    }
     // Offset of an effect send: always record 0, whatever the mode.
     static constexpr std::size_t fxSendField(std::size_t recordByte) {
         return layout::kFxRecordBase + recordByte;

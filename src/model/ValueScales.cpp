@@ -35,13 +35,17 @@ const std::array<double, kQCount> QTable = {
     9.7,  10.3, 10.9, 11.5, 12.2, 12.9, 13.7, 14.5, 15.4, 16.3, //
     17.3, 18.3, 19.4};
 
-int clampFrequencyIndex(int index) { return std::clamp(index, 0, kMaxFrequencyIndex); }
+int clampFrequencyIndex(int index) {
+    return std::clamp(index, 0, kMaxFrequencyIndex);
+}
 
 double frequencyAt(int index) {
     return FrequencyTable[static_cast<std::size_t>(clampFrequencyIndex(index))];
 }
 
-double qAt(int code) { return QTable[static_cast<std::size_t>(std::clamp(code, 0, kMaxQIndex))]; }
+double qAt(int code) {
+    return QTable[static_cast<std::size_t>(std::clamp(code, 0, kMaxQIndex))];
+}
 
 namespace {
 constexpr std::array<std::string_view, kFilterTypeCount> kTypeNames = {
@@ -146,7 +150,8 @@ double leadingNumber(std::string_view text) {
 
 namespace {
 bool endsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 } // namespace
 

@@ -47,7 +47,9 @@ bool filterUsesQ(int code);
 // Gain code: 0.5 dB per step, 24 is 0 dB.
 inline constexpr int kGainCodeZeroDb = 24;
 inline constexpr int kMaxGainCode = 48;
-constexpr double gainDb(int code) { return code * 0.5 - 12.0; }
+constexpr double gainDb(int code) {
+    return code * 0.5 - 12.0;
+}
 
 // Which factor turns hertz into kilohertz. Most texts use the factor held in single precision;
 // the frequency-edit commit uses double precision. With one decimal the two differ

@@ -13,7 +13,9 @@ namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
-std::string systemReason(int error) { return std::generic_category().message(error); }
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
+}
 
 PresetResult failure(PresetStatus status, std::string_view caption, std::string message) {
     return PresetResult{status, std::string(caption), std::move(message)};

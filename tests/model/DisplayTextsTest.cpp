@@ -65,7 +65,7 @@ TEST(DisplayTexts, FieldTextsOfTheDefaults) {
         {"micFeedbackMode", "FB.EX0"},
         {"micGroupLink", " ON"},
         {"micEq[6].freq", "3.15KHz"},
-        {"micTone[0].gain", "4"},      // no page shows the high-pass gain
+        {"micTone[0].gain", "4"}, // no page shows the high-pass gain
         {"micTone[1].gain", "0dB"},
         {"micTone[3].freq", "20.00KHz"},
         {"musInputSelect", "VOD"},

@@ -1,5 +1,5 @@
-#include "model/FieldTable.h"
 #include "model/ParameterImage.h"
+#include "model/FieldTable.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +111,9 @@ TEST(FieldTable, NamesEveryByteOnceWithDesignNotation) {
     const struct {
         const char* name;
         std::size_t offset;
-    } cases[] = {{"fxRecord[1].delay", 25},  {"micEq[2].freq", 82},     {"micTone[0].gain", 190},
-                 {"outRoomEq[6].q", 161},    {"fxRecord[2].eq[1].q", 58}, {"musSubwoofer", 113},
-                 {"outBassLowPass", 177},    {"micGroupLink", 72},      {"hdrByte0", 0}};
+    } cases[] = {{"fxRecord[1].delay", 25}, {"micEq[2].freq", 82},       {"micTone[0].gain", 190},
+                 {"outRoomEq[6].q", 161},   {"fxRecord[2].eq[1].q", 58}, {"musSubwoofer", 113},
+                 {"outBassLowPass", 177},   {"micGroupLink", 72},        {"hdrByte0", 0}};
     for (const auto& c : cases) {
         const FieldInfo* f = findField(c.name);
         ASSERT_NE(f, nullptr) << c.name;

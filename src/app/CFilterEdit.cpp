@@ -1,0 +1,89 @@
+#include "app/CFilterEdit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <string_view>
+
+namespace mivo {
+namespace {
+
+// What each mode lets through besides the blank; every other printable character is refused.
+std::string_view passesFor(std::uint8_t mode) {
+    switch (mode) {
+    case 0:
+        return ".0123456789FKOfko";
+    case 1:
+        return ".0123456789Kk";
+    case 2:
+    case 4:
+    case 7:
+    case 8:
+    case 9:
+        return ".0123456789";
+    case 3:
+    case 6:
+        return "-.0123456789";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool filterRefuses(std::uint8_t filterMode, char32_t character) {
+    if (character < 0x21 || character > 0x7E) {
+        return false;
+    }
+    const char c = static_cast<char>(character);
+    if (filterMode == 5) {
+        return c == '(' || c == ')';
+    }
+    if (filterMode > 9) {
+        return false;
+    }
+    return passesFor(filterMode).find(c) == std::string_view::npos;
+}
+
+CFilterEdit::CFilterEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void CFilterEdit::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    if (typed.size() == 1 && filterRefuses(filterMode_, typed.at(0).unicode())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void CFilterEdit::keyReleaseEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        // The view above the page takes the focus so that the page commits. Pages and group
+        // frames take no focus, so the first ancestor that does is the view.
+        QWidget* target = parentWidget();
+        while (target != nullptr && target->focusPolicy() == Qt::NoFocus) {
+            target = target->parentWidget();
+        }
+        if (target != nullptr) {
+            target->setFocus(Qt::OtherFocusReason);
+        } else {
+            clearFocus();
+        }
+        event->accept();
+        return;
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void CFilterEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        setFocus(Qt::MouseFocusReason);
+    }
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        selectAll();
+    }
+}
+
+} // namespace mivo
