@@ -1,0 +1,321 @@
+#include "link/LinkSequencer.h"
+
+#include "link/CommandFrame.h"
+#include "link/HexBlock.h"
+#include "link/Replies.h"
+
+namespace mivo {
+namespace {
+
+using State = LinkSequencer::State;
+
+// The timer each waiting state waits for; 0 for states that wait for none.
+int awaitedTimer(State state) {
+    switch (state) {
+    case State::Greeting:
+        return linktimer::kGreeting.id;
+    case State::ReadingMain:
+        return linktimer::kReadMain.id;
+    case State::ReadingExtension:
+        return linktimer::kReadExtension.id;
+    case State::WritingMain:
+        return linktimer::kWriteMain.id;
+    case State::WritingExtension:
+        return linktimer::kWriteExtension.id;
+    case State::Disconnecting:
+        return linktimer::kDisconnect.id;
+    case State::Idle:
+    case State::Linked:
+    case State::Stalled:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string_view stateName(State state) {
+    switch (state) {
+    case State::Idle:
+        return "Idle";
+    case State::Greeting:
+        return "Greeting";
+    case State::ReadingMain:
+        return "ReadingMain";
+    case State::ReadingExtension:
+        return "ReadingExtension";
+    case State::WritingMain:
+        return "WritingMain";
+    case State::WritingExtension:
+        return "WritingExtension";
+    case State::Linked:
+        return "Linked";
+    case State::Stalled:
+        return "Stalled";
+    case State::Disconnecting:
+        return "Disconnecting";
+    }
+    return "?";
+}
+
+LinkSequencer::LinkSequencer(ConsoleState& console, SerialPortInterface& port, LinkTimers& timers,
+                             LinkUi& ui)
+    : console_(console), port_(port), timers_(timers), ui_(ui) {}
+
+void LinkSequencer::readButton() {
+    writeMode_ = 0;
+    startLink();
+}
+
+void LinkSequencer::writeButton() {
+    if (console_.linkReady) {
+        port_.Write(frame::kStore);
+        return;
+    }
+    writeMode_ = 1;
+    startLink();
+}
+
+void LinkSequencer::startLink() {
+    ui_.setButtonEnabled(button::kRead, false);
+    scanPorts();
+    if (foundPorts_.empty()) {
+        ui_.showMessage(linktext::kNoSerialPort);
+        ui_.setButtonEnabled(button::kRead, true);
+        finish(State::Idle, false);
+        return;
+    }
+    lastPortIndex_ = static_cast<int>(foundPorts_.size()) - 1;
+    currentPortIndex_ = 0;
+    bool opened = openCurrentPort();
+    while (!opened && currentPortIndex_ < lastPortIndex_) {
+        ++currentPortIndex_;
+        opened = openCurrentPort();
+    }
+    if (!opened) {
+        ui_.showMessage(linktext::kNoPortOpens);
+        ui_.setButtonEnabled(button::kRead, true);
+        finish(State::Idle, false);
+        return;
+    }
+    greet();
+}
+
+void LinkSequencer::scanPorts() {
+    foundPorts_.clear();
+    for (int n = kFirstPort; n <= kLastPort && foundPorts_.size() < kMaxFoundPorts; ++n) {
+        if (port_.PortExists(n)) {
+            foundPorts_.push_back(n);
+        }
+    }
+}
+
+bool LinkSequencer::openCurrentPort() {
+    return port_.OpenPort(foundPorts_[static_cast<std::size_t>(currentPortIndex_)], PortSettings{});
+}
+
+void LinkSequencer::greet() {
+    port_.StartMonitor();
+    port_.Write(frame::kHello);
+    arm(linktimer::kGreeting);
+    enter(State::Greeting);
+}
+
+void LinkSequencer::disconnectButton() {
+    // Sent even without a link: pressing it again after a close runs the close once more.
+    port_.Write(frame::kBye);
+    arm(linktimer::kDisconnect);
+    setExtensionEnabled(true);
+    enter(State::Disconnecting);
+}
+
+void LinkSequencer::timerFired(int id) {
+    if (pendingTimers_.erase(id) == 0) {
+        return;
+    }
+    // A timer of an older sequence (the write button pressed during a read) still runs its
+    // check; the reply it finds is not the one it waited for.
+    staleTimer_ = id != awaitedTimer(state_);
+    switch (id) {
+    case linktimer::kGreeting.id:
+        checkGreeting();
+        break;
+    case linktimer::kReadMain.id:
+        checkMainRead();
+        break;
+    case linktimer::kReadExtension.id:
+        checkExtensionRead();
+        break;
+    case linktimer::kWriteMain.id:
+        checkMainWrite();
+        break;
+    case linktimer::kWriteExtension.id:
+        checkExtensionWrite();
+        break;
+    case linktimer::kDisconnect.id:
+        closeLink();
+        break;
+    default:
+        break;
+    }
+    staleTimer_ = false;
+}
+
+void LinkSequencer::checkGreeting() {
+    if (isHelloReply(console_.rxLine.text())) {
+        if (writeMode_ == 0) {
+            port_.Write(frame::kReadMain);
+            arm(linktimer::kReadMain);
+            enter(State::ReadingMain);
+        } else {
+            port_.Write(mainBlockWriteFrame(console_.image));
+            arm(linktimer::kWriteMain);
+            enter(State::WritingMain);
+        }
+        return;
+    }
+    // Opening the next port closes this one; the last port tried stays open until the next
+    // opening or close.
+    while (currentPortIndex_ < lastPortIndex_) {
+        ++currentPortIndex_;
+        if (openCurrentPort()) {
+            greet();
+            return;
+        }
+    }
+    ui_.setButtonEnabled(button::kRead, true);
+    ui_.showMessage(linktext::kNoDeviceAnswers);
+    finish(State::Idle, false);
+}
+
+void LinkSequencer::checkMainRead() {
+    const std::string& rx = console_.rxLine.text();
+    // A reply with fewer hex characters than it announces is refused whole: DecodeHexBlock
+    // leaves the image untouched and the read stalls as for any failed reply.
+    if (isMainReadReply(rx) &&
+        DecodeHexBlock(rx, frame::kMainReadHexStart, console_.image.MainBlock())) {
+        port_.Write(frame::kReadExtension);
+        arm(linktimer::kReadExtension);
+        enter(State::ReadingExtension);
+        return;
+    }
+    if (hasMainReadPrefix(rx)) {
+        console_.linkReady = false;
+    }
+    finish(State::Stalled, false);
+}
+
+void LinkSequencer::checkExtensionRead() {
+    const std::string& rx = console_.rxLine.text();
+    if (hasExtensionReadPrefix(rx)) {
+        // The main block decoded before stays in the image, but no page shows it.
+        if (!isExtensionReadReply(rx) ||
+            !DecodeHexBlock(rx, frame::kExtensionReadHexStart, console_.image.ExtensionBlock())) {
+            finish(State::Stalled, false);
+            return;
+        }
+        console_.linkReady = true;
+        ui_.setButtonEnabled(button::kDisconnect, true);
+        ui_.refreshAllPages();
+        ui_.setButtonEnabled(button::kOpenPreset, false);
+        setExtensionEnabled(true);
+    } else {
+        // A processor without the extension block: linked, its tone bands keep their content.
+        setExtensionEnabled(false);
+        console_.linkReady = true;
+        ui_.setButtonEnabled(button::kDisconnect, true);
+        ui_.refreshAllPages();
+        ui_.setButtonEnabled(button::kOpenPreset, false);
+    }
+    ui_.showMessage(linktext::kReadDone);
+    finish(State::Linked, true);
+}
+
+void LinkSequencer::checkMainWrite() {
+    // The processor has the main block whatever it answered, so live frames may go.
+    console_.linkReady = true;
+    if (isMainWriteReply(console_.rxLine.text())) {
+        port_.Write(extensionBlockWriteFrame(console_.image));
+        arm(linktimer::kWriteExtension);
+        enter(State::WritingExtension);
+        return;
+    }
+    // Linked without the extension write and without a message; disconnect stays disabled.
+    finish(State::Linked, false);
+}
+
+void LinkSequencer::checkExtensionWrite() {
+    const bool handled = isExtensionWriteReply(console_.rxLine.text());
+    if (!handled) {
+        setExtensionEnabled(false);
+    }
+    console_.linkReady = true;
+    ui_.setButtonEnabled(button::kDisconnect, true);
+    ui_.setButtonEnabled(button::kRead, false);
+    ui_.setButtonEnabled(button::kOpenPreset, false);
+    if (handled) {
+        setExtensionEnabled(true);
+    }
+    ui_.showMessage(linktext::kWriteDone);
+    finish(State::Linked, true);
+}
+
+void LinkSequencer::closeLink() {
+    console_.linkReady = false;
+    port_.ClosePort();
+    // Disconnect stays enabled too: pressing it again repeats the close harmlessly.
+    ui_.setButtonEnabled(button::kDisconnect, true);
+    ui_.setButtonEnabled(button::kRead, true);
+    ui_.setButtonEnabled(button::kWrite, true);
+    ui_.setButtonEnabled(button::kOpenPreset, true);
+    ui_.showMessage(linktext::kDisconnected);
+    console_.extensionEnabled = true; // the microphone page was refreshed on the button press
+    finish(State::Idle, true);
+}
+
+void LinkSequencer::viewDestroyed() {
+    if (console_.linkReady) {
+        port_.Write(frame::kBye);
+    }
+}
+
+void LinkSequencer::portLost() {
+    pendingTimers_.clear();
+    console_.linkReady = false;
+    ui_.setButtonEnabled(button::kOpenPreset, true);
+    ui_.setButtonEnabled(button::kRead, true);
+    ui_.setButtonEnabled(button::kWrite, true);
+    // No link to end; a press would only send "(01bye)" to a port that is gone.
+    ui_.setButtonEnabled(button::kDisconnect, false);
+    setExtensionEnabled(true);
+    // The driver has shown the loss already and owns its cleanup: closing from here could
+    // re-enter it while it reports.
+    state_ = State::Idle;
+    ui_.sequenceEnded(false);
+}
+
+void LinkSequencer::arm(LinkTimer timer) {
+    pendingTimers_.insert(timer.id);
+    timers_.arm(timer.id, timer.ms);
+}
+
+void LinkSequencer::setExtensionEnabled(bool enabled) {
+    console_.extensionEnabled = enabled;
+    ui_.refreshMicPage();
+}
+
+void LinkSequencer::enter(State next) {
+    if (!staleTimer_) {
+        state_ = next;
+    }
+}
+
+void LinkSequencer::finish(State next, bool succeeded) {
+    if (staleTimer_) {
+        return;
+    }
+    state_ = next;
+    ui_.sequenceEnded(succeeded);
+}
+
+} // namespace mivo

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace mivo {
+
+// The view's command buttons, by control id.
+namespace button {
+inline constexpr int kOpenPreset = 1201;
+inline constexpr int kSavePreset = 1202; // never disabled
+inline constexpr int kRead = 1203;
+inline constexpr int kWrite = 1204;
+inline constexpr int kMode = 1205; // never disabled
+inline constexpr int kDisconnect = 1206;
+} // namespace button
+
+struct LinkTimer {
+    int id;
+    int ms;
+};
+
+// One-shot waits for a reply; the reply is tested only when its wait runs out. A character
+// takes about 0.26 ms on the line at 38400 baud, so each delay covers the reply's transfer
+// with room for the processor to act.
+namespace linktimer {
+inline constexpr LinkTimer kGreeting{1, 280};  // 11-character reply
+inline constexpr LinkTimer kReadMain{2, 400};  // 384-character reply, ~100 ms on the line
+inline constexpr LinkTimer kWriteMain{3, 800}; // 384 characters out, then the device stores them
+inline constexpr LinkTimer kWriteExtension{8, 200}; // 41 characters out, 9 back
+inline constexpr LinkTimer kReadExtension{9, 280};  // 41-character reply
+inline constexpr LinkTimer kDisconnect{100, 280};   // lets "(01bye)" leave before the close
+} // namespace linktimer
+
+// Message boxes of the link: caption "Message", information icon, OK button.
+namespace linktext {
+inline constexpr std::string_view kCaption = "Message";
+inline constexpr std::string_view kNoSerialPort = "SerialPort Not Found!....";
+// The two "not found" texts differ on purpose: none of the ports opens, or none answers.
+inline constexpr std::string_view kNoPortOpens = "Device Not Found...";
+inline constexpr std::string_view kNoDeviceAnswers = "Device Not Found!....";
+inline constexpr std::string_view kReadDone = "已联机并成功读取设备数据!"; // linked, data read
+inline constexpr std::string_view kWriteDone = "已成功向设备写入配置!";    // setting written
+inline constexpr std::string_view kDisconnected = "已成功断开设备连接!";   // link closed
+} // namespace linktext
+
+// The view's one-shot timers, as the sequencer sees them.
+class LinkTimers {
+public:
+    virtual ~LinkTimers() = default;
+    // The owner calls LinkSequencer::timerFired(id) once, `ms` later, on the same thread.
+    // Arming an id that is still armed restarts it, as a window timer does.
+    virtual void arm(int id, int ms) = 0;
+};
+
+// The view, as the sequencer sees it.
+class LinkUi {
+public:
+    virtual ~LinkUi() = default;
+    virtual void setButtonEnabled(int id, bool enabled) = 0;
+    // A modal box with caption linktext::kCaption and the information icon; returns once it
+    // has been closed, and the sequencer carries on.
+    virtual void showMessage(std::string_view text) = 0;
+    virtual void refreshAllPages() = 0;
+    // The microphone page enables its tone bands from ConsoleState::extensionEnabled.
+    virtual void refreshMicPage() = 0;
+    // A sequence has come to rest (Idle, Stalled or Linked; a completed read, write or
+    // disconnect reports true): `succeeded` is false for every failure, the silent ones included (a
+    // Stalled read, a write whose "P" reply failed, a lost port). The window needs nothing beyond
+    // its messages; a command-line tool exits on it.
+    virtual void sequenceEnded(bool /*succeeded*/) {}
+};
+
+// Finds the processor, greets it, reads or writes the whole parameter image, keeps
+// ConsoleState::linkReady and ends the link. Runs on the user-interface thread only.
+class LinkSequencer {
+public:
+    enum class State {
+        Idle,
+        Greeting,
+        ReadingMain,
+        ReadingExtension,
+        WritingMain,
+        WritingExtension,
+        Linked,
+        Stalled,
+        Disconnecting,
+    };
+
+    // The scan stops once this many ports are found: later port numbers are never tried.
+    static constexpr std::size_t kMaxFoundPorts = 200;
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 256;
+
+    LinkSequencer(ConsoleState& console, SerialPortInterface& port, LinkTimers& timers, LinkUi& ui);
+
+    // Button handlers; the owner calls them only while the button is enabled.
+    void readButton();
+    void writeButton();
+    void disconnectButton();
+    void timerFired(int id);
+    // Says goodbye to a linked processor; waits for nothing.
+    void viewDestroyed();
+    // The driver lost the open port (and has reported it): drop the link without a message.
+    void portLost();
+
+    State state() const { return state_; }
+    std::uint8_t writeMode() const { return writeMode_; }
+    const std::vector<int>& foundPorts() const { return foundPorts_; }
+    int currentPortIndex() const { return currentPortIndex_; }
+
+private:
+    void startLink();
+    void scanPorts();
+    bool openCurrentPort();
+    void greet();
+
+    void checkGreeting();
+    void checkMainRead();
+    void checkExtensionRead();
+    void checkMainWrite();
+    void checkExtensionWrite();
+    void closeLink();
+
+    void arm(LinkTimer timer);
+    void setExtensionEnabled(bool enabled);
+    void enter(State next);
+    void finish(State next, bool succeeded);
+
+    ConsoleState& console_;
+    SerialPortInterface& port_;
+    LinkTimers& timers_;
+    LinkUi& ui_;
+
+    State state_ = State::Idle;
+    std::uint8_t writeMode_ = 0; // 0: started by the read button, 1: by the write button
+    std::vector<int> foundPorts_;
+    int lastPortIndex_ = -1;
+    int currentPortIndex_ = 0;
+    // Timers armed and not yet fired. A loss of the port forgets them, so that none of them
+    // acts afterwards; a timer fired twice acts once.
+    std::set<int> pendingTimers_;
+    // Set while a timer the current state does not wait for runs its check: the check keeps
+    // all its effects, but the state follows only the sequence in progress.
+    bool staleTimer_ = false;
+};
+
+std::string_view stateName(LinkSequencer::State state);
+
+} // namespace mivo

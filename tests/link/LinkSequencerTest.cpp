@@ -1,0 +1,573 @@
+#include "link/LinkSequencer.h"
+
+#include "link/CommandFrame.h"
+#include "link/HexBlock.h"
+#include "link/fakes/LinkFakes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace mivo {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using State = LinkSequencer::State;
+using Timer = std::pair<int, int>;
+
+// An image unlike the start-up defaults in every region.
+ParameterImage patternImage() {
+    ParameterImage image;
+    for (std::size_t i = 0; i < layout::kImageSize; ++i) {
+        image.set(i, static_cast<std::uint8_t>(255 - i));
+    }
+    return image;
+}
+
+std::string mainHex(const ParameterImage& image) {
+    return EncodeHexBlock(image.MainBlock());
+}
+std::string extensionHex(const ParameterImage& image) {
+    return EncodeHexBlock(image.ExtensionBlock());
+}
+std::string mainReadReply(const ParameterImage& image) {
+    return "(01Q376" + mainHex(image) + ")";
+}
+std::string extensionReadReply(const ParameterImage& image) {
+    return "(01q1032" + extensionHex(image) + ")";
+}
+
+bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return std::ranges::equal(a, b);
+}
+
+class LinkSequencerTest : public ::testing::Test {
+protected:
+    LinkSequencerTest() {
+        console.image.ResetToDefaults();
+        startImage = console.image;
+    }
+
+    void onePort() { port.existing = port.openable = {1}; }
+    void arrive(std::string_view text) { console.rxLine.feed(text); }
+    void fire(LinkTimer timer) { seq.timerFired(timer.id); }
+    // The processor answers the greeting on the port just opened.
+    void answerGreeting() {
+        arrive(frame::kHelloReply);
+        fire(linktimer::kGreeting);
+    }
+    void linkByRead(bool deviceHasExtension = true) {
+        onePort();
+        seq.readButton();
+        answerGreeting();
+        arrive(mainReadReply(pattern));
+        fire(linktimer::kReadMain);
+        if (deviceHasExtension) {
+            arrive(extensionReadReply(pattern));
+        }
+        fire(linktimer::kReadExtension);
+        ASSERT_EQ(seq.state(), State::Linked);
+    }
+    void forgetCalls() {
+        port.calls.clear();
+        port.writes.clear();
+        timers.armed.clear();
+        ui.buttonCalls.clear();
+        ui.messages.clear();
+        ui.micRefreshes.clear();
+    }
+    bool enabled(int id) { return ui.enabled.at(id); }
+
+    const ParameterImage pattern = patternImage();
+    ConsoleState console;
+    ParameterImage startImage;
+    fakes::FakePort port;
+    fakes::FakeTimers timers;
+    fakes::FakeUi ui{console};
+    LinkSequencer seq{console, port, timers, ui};
+};
+
+// --- No processor to be found: the same outcome whichever button started the link ---
+
+struct NoDeviceCase {
+    const char* name;
+    std::set<int> existing;
+    std::set<int> openable;
+    std::string arriving; // what arrives before each greeting check
+    std::string_view message;
+    std::vector<std::string> calls;
+};
+
+const NoDeviceCase kNoDeviceCases[] = {
+    {"NoSerialPort", {}, {}, "", linktext::kNoSerialPort, {}},
+    {"AllPortsHeld",
+     {2, 4, 7},
+     {},
+     "",
+     linktext::kNoPortOpens,
+     {"open 2 refused", "open 4 refused", "open 7 refused"}},
+    {"TwoHeldThirdSilent",
+     {2, 4, 7},
+     {7},
+     "",
+     linktext::kNoDeviceAnswers,
+     {"open 2 refused", "open 4 refused", "open 7", "start", "write (01hello)"}},
+    {"HeldPortBetweenSilentOnes",
+     {1, 2, 3},
+     {1, 3},
+     "",
+     linktext::kNoDeviceAnswers,
+     {"open 1", "start", "write (01hello)", "open 2 refused", "open 3", "start",
+      "write (01hello)"}},
+    {"GreetingReplyWithTrailingChar",
+     {1},
+     {1},
+     "(01hello13)\r",
+     linktext::kNoDeviceAnswers,
+     {"open 1", "start", "write (01hello)"}},
+};
+
+class NoDeviceTest : public LinkSequencerTest,
+                     public ::testing::WithParamInterface<std::tuple<NoDeviceCase, bool>> {};
+
+TEST_P(NoDeviceTest, EndsIdleWithOneMessageAndTheReadButtonBack) {
+    const auto& [c, byWrite] = GetParam();
+    port.existing = c.existing;
+    port.openable = c.openable;
+    byWrite ? seq.writeButton() : seq.readButton();
+    // Each silent port costs one greeting wait; a bound guards against a loop that never ends.
+    for (std::size_t fired = 0; fired < timers.armed.size() && fired < 300; ++fired) {
+        EXPECT_EQ(timers.armed[fired], Timer(1, 280));
+        EXPECT_EQ(seq.state(), State::Greeting);
+        arrive(c.arriving);
+        fire(linktimer::kGreeting);
+    }
+
+    EXPECT_EQ(port.calls, c.calls); // the last port tried stays open: no close
+    EXPECT_THAT(ui.messages, ElementsAre(c.message));
+    EXPECT_THAT(ui.buttonCalls,
+                ElementsAre(Timer(button::kRead, false), Timer(button::kRead, true)));
+    EXPECT_EQ(seq.state(), State::Idle);
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_EQ(seq.writeMode(), byWrite ? 1 : 0);
+    EXPECT_THAT(ui.ended, ElementsAre(false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, NoDeviceTest,
+                         ::testing::Combine(::testing::ValuesIn(kNoDeviceCases), ::testing::Bool()),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) ? "_Write" : "_Read");
+                         });
+
+// --- Port scan and the greeting walk ---
+
+TEST_F(LinkSequencerTest, ScanKeepsTheFirst200PortsAndTriesEachInOrder) {
+    for (int n = 1; n <= 256; ++n) {
+        port.existing.insert(n);
+    }
+    seq.readButton();
+
+    std::vector<int> first200(200);
+    std::iota(first200.begin(), first200.end(), 1);
+    EXPECT_EQ(seq.foundPorts(), first200);
+    EXPECT_EQ(port.probed, first200); // nothing past the 200th is asked for
+    EXPECT_EQ(port.settings.size(), 200u);
+    EXPECT_EQ(seq.currentPortIndex(), 199);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kNoPortOpens));
+}
+
+TEST_F(LinkSequencerTest, ScanAsksForEveryNumberFrom1To256) {
+    port.existing = {3, 256};
+    port.openable = {256};
+    seq.readButton();
+
+    std::vector<int> all(256);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(port.probed, all);
+    EXPECT_THAT(seq.foundPorts(), ElementsAre(3, 256));
+    EXPECT_EQ(seq.currentPortIndex(), 1);
+    EXPECT_EQ(port.openPort, 256);
+}
+
+TEST_F(LinkSequencerTest, ProcessorOnTheSecondPortIsGreetedThereAfterTheFirstStaysSilent) {
+    port.existing = port.openable = {3, 5};
+    seq.readButton();
+    EXPECT_EQ(seq.currentPortIndex(), 0);
+    fire(linktimer::kGreeting); // nothing arrived from port 3
+    EXPECT_EQ(seq.state(), State::Greeting);
+    EXPECT_EQ(seq.currentPortIndex(), 1);
+    answerGreeting();
+
+    EXPECT_THAT(port.calls, ElementsAre("open 3", "start", "write (01hello)", "open 5", "start",
+                                        "write (01hello)", "write (01Q)"));
+    EXPECT_THAT(timers.armed, ElementsAre(Timer(1, 280), Timer(1, 280), Timer(2, 400)));
+    EXPECT_EQ(seq.state(), State::ReadingMain);
+    EXPECT_THAT(ui.messages, IsEmpty());
+    for (const PortSettings& s : port.settings) {
+        EXPECT_EQ(s.baud, 38400);
+        EXPECT_EQ(s.parity, 'N');
+        EXPECT_EQ(s.dataBits, 8);
+        EXPECT_EQ(s.stopBits, 1);
+        EXPECT_EQ(s.eventMask, 509u);
+        EXPECT_EQ(s.writeBufferSize, 1024);
+    }
+}
+
+// --- Reading from the processor ---
+
+TEST_F(LinkSequencerTest, ReadDecodesTheWholeImageAndLinks) {
+    onePort();
+    seq.readButton();
+    EXPECT_FALSE(enabled(button::kRead));
+    answerGreeting();
+    EXPECT_EQ(seq.state(), State::ReadingMain);
+
+    arrive(mainReadReply(pattern));
+    fire(linktimer::kReadMain);
+    EXPECT_EQ(seq.state(), State::ReadingExtension);
+    EXPECT_TRUE(sameBytes(console.image.MainBlock(), pattern.MainBlock()));
+    EXPECT_FALSE(console.linkReady);
+
+    arrive(extensionReadReply(pattern));
+    ui.buttonCalls.clear();
+    fire(linktimer::kReadExtension);
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_THAT(ui.buttonCalls, UnorderedElementsAre(Timer(button::kDisconnect, true),
+                                                     Timer(button::kOpenPreset, false)));
+    EXPECT_EQ(console.image, pattern);
+    EXPECT_THAT(ui.imagesShown, ElementsAre(pattern)); // pages refreshed once, after decoding
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(true));
+    EXPECT_THAT(port.writes, ElementsAre("(01hello)", "(01Q)", "(01q1)"));
+    EXPECT_THAT(timers.armed, ElementsAre(Timer(1, 280), Timer(2, 400), Timer(9, 280)));
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kReadDone));
+    EXPECT_FALSE(enabled(button::kOpenPreset));
+    EXPECT_FALSE(enabled(button::kRead));
+    EXPECT_TRUE(enabled(button::kWrite));
+    EXPECT_TRUE(enabled(button::kDisconnect));
+    EXPECT_THAT(ui.ended, ElementsAre(true));
+    EXPECT_EQ(seq.writeMode(), 0);
+}
+
+TEST_F(LinkSequencerTest, ProcessorWithoutExtensionBlockLinksWithToneBandsOffUntilDisconnect) {
+    linkByRead(/*deviceHasExtension=*/false); // rxLine still holds the main block reply
+
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_FALSE(console.extensionEnabled);
+    EXPECT_TRUE(sameBytes(console.image.MainBlock(), pattern.MainBlock()));
+    EXPECT_TRUE(sameBytes(console.image.ExtensionBlock(), startImage.ExtensionBlock()));
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(false));
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kReadDone));
+    EXPECT_TRUE(enabled(button::kDisconnect));
+    EXPECT_FALSE(enabled(button::kOpenPreset));
+    EXPECT_THAT(ui.ended, ElementsAre(true));
+
+    seq.writeButton(); // only "(01S)": the tone bands stay off
+    EXPECT_FALSE(console.extensionEnabled);
+    seq.disconnectButton();
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(false, true));
+}
+
+struct StalledReadCase {
+    const char* name;
+    std::string mainReply;                     // "" leaves the greeting reply in rxLine
+    std::optional<std::string> extensionReply; // none: the read stops at the main block
+};
+
+std::vector<StalledReadCase> stalledReadCases() {
+    const std::string main = mainHex(patternImage());
+    const std::string extension = extensionHex(patternImage());
+    const std::string goodMain = mainReadReply(patternImage());
+    return {
+        {"MainReplyMissing", "", std::nullopt},
+        {"MainLength375", "(01Q375" + main + ")", std::nullopt},
+        {"MainLengthWithLeadingZero", "(01Q0376" + main + ")", std::nullopt},
+        {"MainCutShort", "(01Q376" + main.substr(0, 200), std::nullopt},
+        {"ExtensionLength31", goodMain, "(01q1031" + extension + ")"},
+        {"ExtensionCutShort", goodMain, "(01q1032" + extension.substr(0, 30)},
+    };
+}
+
+class StalledReadTest : public LinkSequencerTest,
+                        public ::testing::WithParamInterface<StalledReadCase> {};
+
+TEST_P(StalledReadTest, StallsSilentlyAndTheWriteButtonStartsAfresh) {
+    const StalledReadCase& c = GetParam();
+    onePort();
+    seq.readButton();
+    answerGreeting();
+    arrive(c.mainReply);
+    fire(linktimer::kReadMain);
+    if (c.extensionReply) {
+        arrive(*c.extensionReply);
+        fire(linktimer::kReadExtension);
+    }
+
+    EXPECT_EQ(seq.state(), State::Stalled);
+    // Only a main block that passed all its tests reaches the image; a short one never does.
+    const ParameterImage& mainSource = c.extensionReply ? pattern : startImage;
+    EXPECT_TRUE(sameBytes(console.image.MainBlock(), mainSource.MainBlock()));
+    EXPECT_TRUE(sameBytes(console.image.ExtensionBlock(), startImage.ExtensionBlock()));
+    EXPECT_EQ(port.writes.back(), c.extensionReply ? "(01q1)" : "(01Q)");
+    EXPECT_EQ(port.openPort, 1);
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_THAT(ui.imagesShown, IsEmpty());
+    EXPECT_FALSE(enabled(button::kRead));
+    EXPECT_FALSE(enabled(button::kDisconnect));
+    EXPECT_TRUE(enabled(button::kOpenPreset));
+    EXPECT_TRUE(enabled(button::kWrite));
+    EXPECT_THAT(ui.ended, ElementsAre(false));
+
+    seq.writeButton();
+    EXPECT_EQ(seq.state(), State::Greeting);
+    EXPECT_EQ(seq.writeMode(), 1);
+    EXPECT_THAT(std::vector(port.calls.end() - 3, port.calls.end()),
+                ElementsAre("open 1", "start", "write (01hello)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, StalledReadTest, ::testing::ValuesIn(stalledReadCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// --- Writing to the processor ---
+
+TEST_F(LinkSequencerTest, WriteSendsBothBlocksAndLinks) {
+    console.image = pattern;
+    onePort();
+    seq.writeButton();
+    EXPECT_THAT(ui.buttonCalls, ElementsAre(Timer(button::kRead, false)));
+    EXPECT_EQ(seq.writeMode(), 1);
+    answerGreeting();
+
+    const std::string mainFrame = "(01P376" + mainHex(pattern) + ")";
+    ASSERT_EQ(mainFrame.size(), 384u);
+    EXPECT_EQ(port.writes.back(), mainFrame);
+    EXPECT_EQ(timers.armed.back(), Timer(3, 800));
+    EXPECT_EQ(seq.state(), State::WritingMain);
+    EXPECT_FALSE(console.linkReady);
+
+    arrive("(01P376)");
+    fire(linktimer::kWriteMain);
+    const std::string extensionFrame = "(01p1032" + extensionHex(pattern) + ")";
+    ASSERT_EQ(extensionFrame.size(), 41u);
+    EXPECT_EQ(port.writes.back(), extensionFrame);
+    EXPECT_EQ(timers.armed.back(), Timer(8, 200));
+    EXPECT_EQ(seq.state(), State::WritingExtension);
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_THAT(ui.messages, IsEmpty());
+
+    arrive("(01p1032)");
+    fire(linktimer::kWriteExtension);
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kWriteDone));
+    EXPECT_THAT(ui.buttonCalls,
+                ElementsAre(Timer(button::kRead, false), Timer(button::kDisconnect, true),
+                            Timer(button::kRead, false), Timer(button::kOpenPreset, false)));
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(true));
+    EXPECT_THAT(ui.ended, ElementsAre(true));
+    EXPECT_EQ(port.writes.size(), 3u);
+    EXPECT_EQ(console.image, pattern);
+    EXPECT_THAT(ui.imagesShown, IsEmpty());
+}
+
+struct WriteReplyCase {
+    const char* name;
+    std::string mainReply;                     // "" leaves the greeting reply in rxLine
+    std::optional<std::string> extensionReply; // none: no extension frame is expected
+    bool completed; // the completion message, disconnect enabled, open-preset disabled
+    bool extensionEnabled;
+};
+
+const WriteReplyCase kWriteReplyCases[] = {
+    {"MainReplyWithTrailingChar", "(01P376)\r", std::nullopt, false, true},
+    {"MainReplyMissing", "", std::nullopt, false, true},
+    {"ExtensionNotHandled", "(01P376)", "", true, false},
+    {"ExtensionReplyWithTrailingChar", "(01P376)", "(01p1032)\r", true, true},
+};
+
+class WriteReplyTest : public LinkSequencerTest,
+                       public ::testing::WithParamInterface<WriteReplyCase> {};
+
+TEST_P(WriteReplyTest, LinksWhateverTheReplies) {
+    const WriteReplyCase& c = GetParam();
+    onePort();
+    seq.writeButton();
+    answerGreeting();
+    arrive(c.mainReply);
+    fire(linktimer::kWriteMain);
+    if (c.extensionReply) {
+        arrive(*c.extensionReply);
+        fire(linktimer::kWriteExtension);
+    }
+
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_EQ(port.writes.size(), c.extensionReply ? 3u : 2u);
+    EXPECT_EQ(console.extensionEnabled, c.extensionEnabled);
+    EXPECT_EQ(ui.messages.size(), c.completed ? 1u : 0u);
+    EXPECT_EQ(enabled(button::kDisconnect), c.completed);
+    EXPECT_EQ(enabled(button::kOpenPreset), !c.completed);
+    EXPECT_FALSE(enabled(button::kRead));
+    // A linked write that never sent its extension block counts as failed.
+    EXPECT_THAT(ui.ended, ElementsAre(c.completed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, WriteReplyTest, ::testing::ValuesIn(kWriteReplyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// --- While linked, and ending the link ---
+
+TEST_F(LinkSequencerTest, WriteButtonWhileLinkedOnlyAsksToStore) {
+    linkByRead();
+    forgetCalls();
+    seq.writeButton();
+    EXPECT_THAT(port.calls, ElementsAre("write (01S)"));
+    EXPECT_THAT(timers.armed, IsEmpty());
+    EXPECT_THAT(ui.buttonCalls, IsEmpty());
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_EQ(seq.writeMode(), 0);
+}
+
+TEST_F(LinkSequencerTest, ClosingTheViewSaysByeOnceAndOnlyWhenLinked) {
+    seq.viewDestroyed();
+    EXPECT_THAT(port.calls, IsEmpty());
+
+    linkByRead();
+    forgetCalls();
+    seq.viewDestroyed();
+    EXPECT_THAT(port.calls, ElementsAre("write (01bye)"));
+    EXPECT_THAT(timers.armed, IsEmpty());
+    EXPECT_THAT(ui.messages, IsEmpty());
+    EXPECT_THAT(ui.buttonCalls, IsEmpty());
+}
+
+TEST_F(LinkSequencerTest, DisconnectSaysByeThenClosesAndEnablesEveryButton) {
+    linkByRead();
+    forgetCalls();
+    seq.disconnectButton();
+    EXPECT_THAT(port.calls, ElementsAre("write (01bye)"));
+    EXPECT_THAT(timers.armed, ElementsAre(Timer(100, 280)));
+    EXPECT_EQ(seq.state(), State::Disconnecting);
+    EXPECT_TRUE(console.linkReady); // until the wait runs out
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(true));
+
+    fire(linktimer::kDisconnect);
+    EXPECT_THAT(port.calls, ElementsAre("write (01bye)", "close"));
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_EQ(seq.state(), State::Idle);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kDisconnected));
+    EXPECT_THAT(ui.buttonCalls, UnorderedElementsAre(
+                                    Timer(button::kOpenPreset, true), Timer(button::kRead, true),
+                                    Timer(button::kWrite, true), Timer(button::kDisconnect, true)));
+    EXPECT_THAT(ui.ended, ElementsAre(true, true));
+
+    // Still enabled: pressing it again repeats the same steps.
+    seq.disconnectButton();
+    fire(linktimer::kDisconnect);
+    EXPECT_THAT(port.calls, ElementsAre("write (01bye)", "close", "write (01bye)", "close"));
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kDisconnected, linktext::kDisconnected));
+    EXPECT_EQ(seq.state(), State::Idle);
+}
+
+// --- Overlapping sequences and stale timers ---
+
+TEST_F(LinkSequencerTest, WritePressedDuringReadTakesOverAndTheReadTimerFindsNoReply) {
+    onePort();
+    seq.readButton();
+    answerGreeting(); // the main block read is pending
+    seq.writeButton();
+    EXPECT_EQ(seq.state(), State::Greeting);
+    EXPECT_EQ(seq.writeMode(), 1);
+
+    arrive(frame::kHelloReply); // the processor answers the new greeting
+    fire(linktimer::kReadMain); // the read's wait runs out now
+    EXPECT_EQ(seq.state(), State::Greeting);
+    EXPECT_EQ(console.image, startImage);
+    EXPECT_THAT(ui.ended, IsEmpty());
+
+    fire(linktimer::kGreeting);
+    arrive("(01P376)");
+    fire(linktimer::kWriteMain);
+    arrive("(01p1032)");
+    fire(linktimer::kWriteExtension);
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kWriteDone));
+    EXPECT_THAT(ui.ended, ElementsAre(true));
+    ASSERT_EQ(port.calls.size(), 9u);
+    EXPECT_THAT(std::vector(port.calls.begin(), port.calls.begin() + 7),
+                ElementsAre("open 1", "start", "write (01hello)", "write (01Q)", "open 1", "start",
+                            "write (01hello)"));
+    EXPECT_EQ(port.writes[3], "(01P376" + mainHex(startImage) + ")");
+}
+
+TEST_F(LinkSequencerTest, EachArmingActsOnce) {
+    onePort();
+    seq.readButton();
+    answerGreeting();
+    fire(linktimer::kGreeting);   // a second firing of the same arming
+    fire(linktimer::kDisconnect); // never armed
+    EXPECT_THAT(port.writes, ElementsAre("(01hello)", "(01Q)"));
+    EXPECT_EQ(seq.state(), State::ReadingMain);
+}
+
+TEST_F(LinkSequencerTest, PortLostMidReadDropsTheSequenceAndItsTimerNeverActs) {
+    onePort();
+    seq.readButton();
+    answerGreeting();
+    arrive(mainReadReply(pattern)); // would pass, had the port stayed
+    forgetCalls();
+
+    seq.portLost();
+    EXPECT_EQ(seq.state(), State::Idle);
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_THAT(ui.micRefreshes, ElementsAre(true));
+    EXPECT_THAT(ui.messages, IsEmpty()); // the driver has reported the loss
+    EXPECT_TRUE(enabled(button::kOpenPreset));
+    EXPECT_TRUE(enabled(button::kRead));
+    EXPECT_TRUE(enabled(button::kWrite));
+    EXPECT_FALSE(enabled(button::kDisconnect));
+    EXPECT_THAT(ui.ended, ElementsAre(false));
+
+    fire(linktimer::kReadMain);
+    EXPECT_THAT(port.calls, IsEmpty());
+    EXPECT_EQ(console.image, startImage);
+    EXPECT_EQ(seq.state(), State::Idle);
+
+    // The timers of a new sequence act as usual.
+    seq.readButton();
+    answerGreeting();
+    EXPECT_EQ(port.writes.back(), "(01Q)");
+    EXPECT_EQ(seq.state(), State::ReadingMain);
+}
+
+TEST_F(LinkSequencerTest, PortLostWhileLinkedEndsTheLink) {
+    linkByRead(/*deviceHasExtension=*/false);
+    forgetCalls();
+    seq.portLost();
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_FALSE(enabled(button::kDisconnect));
+    EXPECT_TRUE(enabled(button::kRead));
+    EXPECT_TRUE(enabled(button::kOpenPreset));
+    EXPECT_THAT(ui.ended, ElementsAre(true, false));
+
+    seq.viewDestroyed(); // no goodbye to a port that is gone
+    seq.writeButton();   // a new link, not "(01S)"
+    EXPECT_THAT(port.calls, ElementsAre("open 1", "start", "write (01hello)"));
+}
+
+} // namespace
+} // namespace mivo

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
+#include "link/LinkSequencer.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace mivo::fakes {
+
+// A port driver without a line: records every call; the test feeds replies into rxLine.
+class FakePort : public SerialPortInterface {
+public:
+    std::set<int> existing; // numbers PortExists reports
+    std::set<int> openable; // numbers OpenPort opens; the others are held elsewhere
+
+    std::vector<int> probed;
+    std::vector<std::string> calls; // "open 3", "open 4 refused", "start", "write ...", "close"
+    std::vector<std::string> writes;
+    std::vector<PortSettings> settings;
+    int openPort = 0; // 0 when none is open
+
+    bool PortExists(int n) override {
+        probed.push_back(n);
+        return existing.contains(n);
+    }
+    bool OpenPort(int n, const PortSettings& s) override {
+        settings.push_back(s);
+        openPort = 0; // an opening closes the previous port first
+        if (!openable.contains(n)) {
+            calls.push_back("open " + std::to_string(n) + " refused");
+            return false;
+        }
+        openPort = n;
+        calls.push_back("open " + std::to_string(n));
+        return true;
+    }
+    bool StartMonitor() override {
+        calls.emplace_back("start");
+        return true;
+    }
+    void Write(std::string_view frame) override {
+        writes.emplace_back(frame);
+        calls.push_back("write " + std::string(frame));
+    }
+    void ClosePort() override {
+        openPort = 0;
+        calls.emplace_back("close");
+    }
+};
+
+// Records each arming; the test fires timers itself.
+class FakeTimers : public LinkTimers {
+public:
+    std::vector<std::pair<int, int>> armed; // id, ms
+    void arm(int id, int ms) override { armed.emplace_back(id, ms); }
+};
+
+// Button states start as the view creates them.
+class FakeUi : public LinkUi {
+public:
+    explicit FakeUi(const ConsoleState& console) : console_(console) {}
+
+    std::map<int, bool> enabled{{button::kOpenPreset, true}, {button::kSavePreset, true},
+                                {button::kRead, true},       {button::kWrite, true},
+                                {button::kMode, true},       {button::kDisconnect, false}};
+    std::vector<std::pair<int, bool>> buttonCalls;
+    std::vector<std::string> messages;
+    std::vector<ParameterImage> imagesShown; // the image at each refresh of all pages
+    std::vector<bool> micRefreshes;          // extensionEnabled at each microphone refresh
+    std::vector<bool> ended;
+
+    void setButtonEnabled(int id, bool on) override {
+        enabled[id] = on;
+        buttonCalls.emplace_back(id, on);
+    }
+    void showMessage(std::string_view text) override { messages.emplace_back(text); }
+    void refreshAllPages() override { imagesShown.push_back(console_.image); }
+    void refreshMicPage() override { micRefreshes.push_back(console_.extensionEnabled); }
+    void sequenceEnded(bool succeeded) override { ended.push_back(succeeded); }
+
+private:
+    const ConsoleState& console_;
+};
+
+} // namespace mivo::fakes
