@@ -9,12 +9,24 @@ void printHelp(std::ostream& os) {
     os << "usage: mivo-cli COMMAND [ARGS]\n"
           "Exit status: 0 success, 1 failure (message on stderr), 2 usage.\n"
           "Commands:\n";
-    for (const Command& c : offlineCommands()) {
-        os << "  " << c.usage << '\n';
+    for (const Command* c : allCommands()) {
+        os << "  " << c->usage << '\n';
     }
 }
 
 } // namespace
+
+const std::vector<const Command*>& allCommands() {
+    static const std::vector<const Command*> commands = [] {
+        std::vector<const Command*> list;
+        for (const Command& c : offlineCommands()) {
+            list.push_back(&c);
+        }
+        list.push_back(&plotCommand());
+        return list;
+    }();
+    return commands;
+}
 
 int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
     if (words.empty()) {
@@ -26,7 +38,8 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         printHelp(out);
         return kExitOk;
     }
-    for (const Command& c : offlineCommands()) {
+    for (const Command* command : allCommands()) {
+        const Command& c = *command;
         if (name != c.name) {
             continue;
         }

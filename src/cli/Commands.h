@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace mivo {
+class ParameterImage;
+}
+
 namespace mivo::cli {
 
 struct Command {
@@ -17,5 +21,12 @@ struct Command {
 
 // Commands that work on files alone.
 const std::vector<Command>& offlineCommands();
+// Renders a page's response panel to a PNG.
+const Command& plotCommand();
+// Every command, in the order the help lists them.
+const std::vector<const Command*>& allCommands();
+
+// Loads a preset as the console would; on failure prints why on `err`.
+bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err);
 
 } // namespace mivo::cli

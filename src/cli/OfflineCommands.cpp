@@ -5,9 +5,8 @@
 #include "presets/PresetFile.h"
 
 namespace mivo::cli {
-namespace {
 
-bool loadForCli(const std::string& path, ParameterImage& image, std::ostream& err) {
+bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err) {
     const PresetResult r = loadPreset(path, image);
     if (r.ok()) {
         return true;
@@ -19,6 +18,8 @@ bool loadForCli(const std::string& path, ParameterImage& image, std::ostream& er
     }
     return false;
 }
+
+namespace {
 
 int usage(std::ostream& err, const char* text) {
     err << "usage: mivo-cli " << text << '\n';
@@ -45,7 +46,7 @@ int runShow(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return usage(err, "show FILE");
     }
     ParameterImage image;
-    if (!loadForCli(args.positional[0], image, err)) {
+    if (!loadPresetForCli(args.positional[0], image, err)) {
         return kExitFailure;
     }
     for (const FieldInfo& f : FieldTable()) {
@@ -62,7 +63,8 @@ int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     ParameterImage a;
     ParameterImage b;
-    if (!loadForCli(args.positional[0], a, err) || !loadForCli(args.positional[1], b, err)) {
+    if (!loadPresetForCli(args.positional[0], a, err) ||
+        !loadPresetForCli(args.positional[1], b, err)) {
         return kExitFailure;
     }
     bool same = true;

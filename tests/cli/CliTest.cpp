@@ -1,8 +1,11 @@
 #include "cli/Cli.h"
 #include "model/ParameterImage.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +119,36 @@ TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
         EXPECT_EQ(run(c.words), c.code) << err.str();
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+}
+
+TEST_F(CliTest, PlotRendersThePanelOfAPage) {
+    ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0);
+    const struct {
+        const char* page;
+        int width;
+        QColor curve;
+    } cases[] = {{"effect", 954, QColor(24, 180, 255)}, {"output", 516, QColor(0, 255, 0)}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(run({"plot", path("d.cfg"), "--page", c.page, "-o", path("p.png")}), 0)
+            << err.str();
+        const QImage png(QString::fromStdString(path("p.png")));
+        ASSERT_EQ(png.size(), QSize(c.width, 264)) << c.page;
+        // The flat curve lies on the 0 dB row (132), antialiased over its neighbours.
+        int curvePixels = 0;
+        for (int x = 100; x < png.width() - 100; ++x) {
+            for (int y = 130; y <= 134; ++y) {
+                const QColor p = png.pixelColor(x, y);
+                curvePixels += std::abs(p.red() - c.curve.red()) +
+                                   std::abs(p.green() - c.curve.green()) +
+                                   std::abs(p.blue() - c.curve.blue()) <
+                               90;
+            }
+        }
+        const bool curveSeen = curvePixels > (png.width() - 200) / 2;
+        EXPECT_TRUE(curveSeen) << c.page;
+    }
+    EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "lobby", "-o", path("p.png")}), 2);
+    EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "mic", "-o", path("no/dir/p.png")}), 1);
 }
 
 } // namespace

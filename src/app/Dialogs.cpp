@@ -1,0 +1,41 @@
+#include "app/Dialogs.h"
+
+#include "presets/PresetFile.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace mivo {
+namespace {
+QString filter() {
+    return QString::fromUtf8(preset::kDialogFilter.data(), int(preset::kDialogFilter.size()));
+}
+} // namespace
+
+void QtDialogs::message(const QString& caption, const QString& text, Icon icon) {
+    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information, caption,
+                    text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::openPresetPath() {
+    const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter());
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> QtDialogs::savePresetPath() {
+    QFileDialog dialog(parent_, QString(), QString(), filter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(
+        QString::fromUtf8(preset::kExtension.substr(1).data(), int(preset::kExtension.size() - 1)));
+    // QFileDialog asks before an existing file is replaced.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front();
+}
+
+} // namespace mivo

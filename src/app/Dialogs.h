@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace mivo {
+
+// Message boxes and file dialogs of the view, behind an interface so that tests answer them.
+class Dialogs {
+public:
+    enum class Icon { Information, Error };
+
+    virtual ~Dialogs() = default;
+    // Modal: returns once the box is closed.
+    virtual void message(const QString& caption, const QString& text, Icon icon) = 0;
+    // The chosen preset path, or none when cancelled.
+    virtual std::optional<QString> openPresetPath() = 0;
+    // The chosen path (an existing file confirmed for replacing), or none when cancelled.
+    virtual std::optional<QString> savePresetPath() = 0;
+};
+
+// The real boxes and dialogs, owned by a parent window.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    void message(const QString& caption, const QString& text, Icon icon) override;
+    std::optional<QString> openPresetPath() override;
+    std::optional<QString> savePresetPath() override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace mivo

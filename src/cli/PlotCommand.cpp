@@ -1,0 +1,84 @@
+#include "cli/Commands.h"
+
+#include "graph/PanelGeometry.h"
+#include "presets/PresetFile.h"
+#include "render/ResponseGraphPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace mivo::cli {
+namespace {
+
+struct PageName {
+    std::string_view name;
+    GraphPage page;
+};
+constexpr std::array<PageName, 4> kPages = {{{"effect", GraphPage::Effect},
+                                             {"mic", GraphPage::Mic},
+                                             {"music", GraphPage::Music},
+                                             {"output", GraphPage::Output}}};
+
+std::optional<GraphPage> pageByName(std::string_view name) {
+    for (const PageName& p : kPages) {
+        if (p.name == name) {
+            return p.page;
+        }
+    }
+    return std::nullopt;
+}
+
+// Text needs a GUI application for its fonts; the offscreen platform needs no display.
+std::unique_ptr<QGuiApplication> ensureGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static int argc = 1;
+    static char name[] = "mivo-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+int runPlot(const CliArgs& args, std::ostream&, std::ostream& err) {
+    const auto pageText = args.option("--page");
+    const auto outFile = args.option("-o");
+    if (args.positional.size() != 1 || !pageText || !outFile) {
+        err << "usage: mivo-cli plot FILE --page effect|mic|music|output -o OUT.png\n";
+        return kExitUsage;
+    }
+    const auto page = pageByName(*pageText);
+    if (!page) {
+        err << "mivo-cli: unknown page '" << *pageText << "' (effect, mic, music, output)\n";
+        return kExitUsage;
+    }
+    ParameterImage image;
+    if (!loadPresetForCli(args.positional[0], image, err)) {
+        return kExitFailure;
+    }
+    const auto app = ensureGuiApplication();
+    const QImage panel = renderResponsePanel(*page, image);
+    if (!panel.save(QString::fromStdString(*outFile), "PNG")) {
+        err << "mivo-cli: cannot write " << *outFile << '\n';
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+const Command& plotCommand() {
+    static const Command command = {
+        "plot", "plot FILE --page NAME -o OUT.png", {"--page", "-o"}, runPlot};
+    return command;
+}
+
+} // namespace mivo::cli
