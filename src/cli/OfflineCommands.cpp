@@ -1,8 +1,14 @@
 #include "cli/Commands.h"
 
+#include "graph/CurveComputation.h"
+#include "graph/ResponseCurveSet.h"
+#include "graph/ResponseMath.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
+#include "model/ValueScales.h"
 #include "presets/PresetFile.h"
+
+#include <cstdio>
 
 namespace mivo::cli {
 
@@ -78,6 +84,35 @@ int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return same ? kExitOk : kExitFailure;
 }
 
+int runResponse(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    const auto curveName = args.option("--curve");
+    if (args.positional.size() != 1 || !curveName) {
+        return usage(err, "response FILE --curve effect|mic|music|room|centre|bass|crossover");
+    }
+    const auto curve = curveByName(*curveName);
+    if (!curve) {
+        err << "mivo-cli: unknown curve '" << *curveName
+            << "' (effect, mic, music, room, centre, bass, crossover)\n";
+        return kExitUsage;
+    }
+    ParameterImage image;
+    if (!loadPresetForCli(args.positional[0], image, err)) {
+        return kExitFailure;
+    }
+    const CurveDb db = curveDb(*curve, image);
+    // The crossover is evaluated at the table frequencies, every other curve on the exact
+    // 1/12-octave series.
+    const bool tableFrequencies = *curve == CurveId::Crossover;
+    out << "index,frequency_hz,db\n";
+    char line[96];
+    for (int j = 1; j <= kLastGridPoint; ++j) {
+        const double hz = tableFrequencies ? frequencyAt(j) : gridFrequency(j);
+        std::snprintf(line, sizeof line, "%d,%.4f,%.6f\n", j, hz, db[static_cast<std::size_t>(j)]);
+        out << line;
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 const std::vector<Command>& offlineCommands() {
@@ -85,6 +120,7 @@ const std::vector<Command>& offlineCommands() {
         {"defaults", "defaults -o FILE", {"-o"}, runDefaults},
         {"show", "show FILE", {}, runShow},
         {"diff", "diff A B", {}, runDiff},
+        {"response", "response FILE --curve NAME", {"--curve"}, runResponse},
     };
     return commands;
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +122,47 @@ TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
         EXPECT_EQ(run(c.words), c.code) << err.str();
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
+}
+
+// Checked against the analogue prototypes evaluated here, independently of the console's math.
+TEST_F(CliTest, ResponseAgreesWithTheFilterPrototypes) {
+    ParameterImage image;
+    image.ResetToDefaults();
+    // Music band 3: peaking +12 dB at index 69 (1015.9 Hz), Q index 46 (4.33); others flat.
+    for (int b = 0; b < 5; ++b) {
+        image.set(static_cast<std::size_t>(114 + 4 * b), 0);
+    }
+    image.setBandAt(126, EqBand{1, 69, 48, 46});
+    std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
+    writeBytes("m.cfg", bytes);
+
+    ASSERT_EQ(run({"response", path("m.cfg"), "--curve", "music"}), 0) << err.str();
+    const auto lines = outLines();
+    ASSERT_EQ(lines.size(), 122u);
+    EXPECT_EQ(lines[0], "index,frequency_hz,db");
+    for (int j = 1; j <= 121; ++j) {
+        int index = 0;
+        double hz = 0;
+        double db = 0;
+        ASSERT_EQ(
+            std::sscanf(lines[static_cast<std::size_t>(j)].c_str(), "%d,%lf,%lf", &index, &hz, &db),
+            3);
+        EXPECT_EQ(index, j);
+        EXPECT_NEAR(hz, 20.0 * std::pow(2.0, (j - 1) / 12.0), 1e-3);
+        const double w = std::pow(2.0, (j - 69) / 12.0);
+        const double a = std::pow(10.0, 12.0 / 40.0);
+        const double q = 4.33;
+        const std::complex<double> s(0.0, w);
+        const auto h = (s * s + s * (a / q) + 1.0) / (s * s + s / (a * q) + 1.0);
+        EXPECT_NEAR(db, 20.0 * std::log10(std::abs(h)), 1e-4) << j;
+    }
+
+    // Crossover with the defaults: the 80 Hz low-pass alone, -3 dB at its cut-off.
+    ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0);
+    ASSERT_EQ(run({"response", path("d.cfg"), "--curve", "crossover"}), 0) << err.str();
+    EXPECT_EQ(outLines()[25], "25,80.0000,-3.010300");
+    EXPECT_EQ(run({"response", path("d.cfg"), "--curve", "lobby"}), 2);
+    EXPECT_EQ(run({"response", path("d.cfg")}), 2);
 }
 
 TEST_F(CliTest, PlotRendersThePanelOfAPage) {
