@@ -1,0 +1,32 @@
+#include "app/CMainFrame.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace mivo {
+
+namespace {
+constexpr const char* kTitle = "卡拉OK前级控制台[V5270]"; // karaoke pre-amplifier console
+}
+
+CMainFrame::CMainFrame(QWidget* view) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setMenuBar(nullptr);
+    menuBar()->hide();
+    setCentralWidget(view);
+    setFixedSize(kClientWidth, kClientHeight);
+    setWindowTitle(QString::fromUtf8(kTitle));
+}
+
+void CMainFrame::centreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+} // namespace mivo

@@ -1,0 +1,113 @@
+#include "app/CMivoApp.h"
+
+#include "app/CMainFrame.h"
+#include "app/CMivoView.h"
+#include "app/Dialogs.h"
+#include "link/ConsoleState.h"
+#include "serial/CSerialPort.h"
+#include "serial/PortDirectory.h"
+
+#ifdef Q_OS_UNIX
+#include "sim/PtySimulator.h"
+#endif
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <iostream>
+
+namespace mivo {
+
+namespace {
+constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
+constexpr const char* kApplicationName = "Mivo";
+// Long enough for "(01bye)" to leave at 38400 baud, short enough not to hold up the exit.
+constexpr int kGoodbyeWaitMs = 300;
+} // namespace
+
+ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,
+                             std::string& message) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--simulate") {
+            options.simulate = true;
+        } else if (a == "--port") {
+            if (i + 1 >= args.size()) {
+                message = "--port needs a device";
+                return ParseOutcome::Error;
+            }
+            options.ports.push_back(args[++i]);
+        } else if (a == "--help" || a == "-h") {
+            return ParseOutcome::Help;
+        } else if (a.rfind("-", 0) == 0 && a.rfind("-qt", 0) != 0) {
+            message = "unknown option " + a;
+            return ParseOutcome::Error;
+        }
+    }
+    return ParseOutcome::Run;
+}
+
+struct CMivoApp::Parts {
+    Parts(int& argc, char** argv) : app(argc, argv) {}
+    QApplication app;
+    ConsoleState console;
+#ifdef Q_OS_UNIX
+    std::unique_ptr<PtySimulator> simulator;
+#endif
+    std::unique_ptr<CSerialPort> port;
+    std::unique_ptr<QtDialogs> dialogs;
+    std::unique_ptr<CMainFrame> frame;
+    CMivoView* view = nullptr;
+};
+
+CMivoApp::CMivoApp(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
+    QCoreApplication::setOrganizationName(kOrganisation);
+    QCoreApplication::setApplicationName(kApplicationName);
+}
+
+CMivoApp::~CMivoApp() {
+    if (!parts_) {
+        return;
+    }
+    // The view says goodbye as it goes; give the frame a moment on the line before the driver
+    // stops its thread.
+    parts_->frame.reset();
+    if (parts_->port) {
+        parts_->port->waitForPendingWrite(kGoodbyeWaitMs);
+    }
+    parts_->port.reset();
+    parts_->dialogs.reset();
+#ifdef Q_OS_UNIX
+    parts_->simulator.reset();
+#endif
+}
+
+int CMivoApp::run(const AppOptions& options) {
+    Parts& p = *parts_;
+    std::vector<std::string> preferred = options.ports;
+    if (options.simulate) {
+#ifdef Q_OS_UNIX
+        p.simulator = std::make_unique<PtySimulator>();
+        std::string error;
+        if (!p.simulator->start(&error)) {
+            std::cerr << "mivo: cannot start the simulator: " << error << '\n';
+            return 1;
+        }
+        preferred.insert(preferred.begin(), p.simulator->devicePath());
+        std::cerr << "mivo: simulated processor on " << p.simulator->devicePath() << '\n';
+#else
+        std::cerr << "mivo: --simulate needs pseudo-terminals, which this system lacks\n";
+        return 1;
+#endif
+    }
+    p.port = std::make_unique<CSerialPort>(nullptr, PortDirectory(preferred));
+    p.dialogs = std::make_unique<QtDialogs>(nullptr);
+    p.view = new CMivoView(p.console, *p.port, *p.dialogs);
+    p.port->setOwner(p.view);
+    p.frame = std::make_unique<CMainFrame>(p.view);
+    p.frame->show();
+    p.frame->centreOnScreen();
+    return QApplication::exec();
+}
+
+} // namespace mivo

@@ -1,0 +1,54 @@
+#include "app/CMivoApp.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage = "usage: mivo [--port DEVICE]... [--simulate]\n"
+                               "  --port DEVICE  try this serial device first (repeatable)\n"
+                               "  --simulate     start the built-in processor simulator and try "
+                               "it first\n";
+
+// Qt aborts without a display; say why instead.
+bool displayAvailable() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0') {
+        return true;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    mivo::AppOptions options;
+    std::string message;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    switch (mivo::parseAppOptions(args, options, message)) {
+    case mivo::ParseOutcome::Help:
+        std::cout << kUsage;
+        return 0;
+    case mivo::ParseOutcome::Error:
+        std::cerr << "mivo: " << message << '\n' << kUsage;
+        return 2;
+    case mivo::ParseOutcome::Run:
+        break;
+    }
+    if (!displayAvailable()) {
+        std::cerr << "mivo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                     "Start it from a desktop session, or set QT_QPA_PLATFORM=offscreen to run "
+                     "it without a screen.\n";
+        return 1;
+    }
+    mivo::CMivoApp app(argc, argv);
+    return app.run(options);
+}

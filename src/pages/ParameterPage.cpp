@@ -1,0 +1,45 @@
+#include "pages/ParameterPage.h"
+
+#include "link/CommandFrame.h"
+#include "pages/ResponseGraph.h"
+
+#include <QMouseEvent>
+
+namespace mivo {
+namespace {
+// The panel stands at the page's top-left, 13 x 8 dialog units in.
+constexpr int kGraphLeft = 26;
+constexpr int kGraphTop = 16;
+} // namespace
+
+ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page,
+                             QWidget* parent)
+    : QWidget(parent), console_(console), sink_(sink), page_(page),
+      graph_(new ResponseGraph(page, console.image, this)),
+      repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
+    setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);
+    graph_->move(kGraphLeft, kGraphTop);
+    setMouseTracking(repaintOnMouseMove_);
+}
+
+void ParameterPage::redrawGraph() {
+    graph_->redraw();
+}
+
+void ParameterPage::LiveSend(std::size_t offset) {
+    if (!console_.linkReady) {
+        return;
+    }
+    if (const auto frame = liveFrame(console_.image, offset)) {
+        sink_.Write(*frame);
+    }
+}
+
+void ParameterPage::mouseMoveEvent(QMouseEvent* event) {
+    if (repaintOnMouseMove_) {
+        redrawGraph();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+} // namespace mivo

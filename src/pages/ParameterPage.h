@@ -1,0 +1,50 @@
+#pragma once
+
+#include "graph/PanelGeometry.h"
+#include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
+
+#include <QWidget>
+
+#include <cstddef>
+
+namespace mivo {
+
+class ResponseGraph;
+
+// What every page offers the view: set its controls from the image, apply the full-function
+// flag, repaint its response panel. A page keeps no parameter of its own: it shows the image.
+class ParameterPage : public QWidget {
+    Q_OBJECT
+public:
+    // Pages are 504 x 296 dialog units at two pixels each; the output page is one unit wider.
+    static constexpr int kWidth = 1008;
+    static constexpr int kOutputWidth = 1010;
+    static constexpr int kHeight = 592;
+
+    ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page, QWidget* parent);
+
+    virtual void PageRefresh() {}
+    virtual void EditRestriction() {}
+    void redrawGraph();
+
+    GraphPage graphPage() const { return page_; }
+    ResponseGraph* graph() const { return graph_; }
+
+protected:
+    // Sends the live frame of the byte at `offset`, built from the image, while linked.
+    void LiveSend(std::size_t offset);
+
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+    ConsoleState& console_;
+    FrameSink& sink_;
+
+private:
+    GraphPage page_;
+    ResponseGraph* graph_;
+    // The effect and microphone panels follow every mouse move over their page.
+    bool repaintOnMouseMove_;
+};
+
+} // namespace mivo

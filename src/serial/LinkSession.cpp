@@ -1,0 +1,173 @@
+#include "serial/LinkSession.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <optional>
+
+namespace mivo {
+namespace {
+
+// Holds a QCoreApplication for one call when the caller has none.
+class AppGuard {
+public:
+    AppGuard() {
+        if (QCoreApplication::instance() == nullptr) {
+            app_.emplace(argc_, argv_);
+        }
+    }
+
+private:
+    int argc_ = 1;
+    char name_[8] = "mivo";
+    char* argv_[2] = {name_, nullptr};
+    std::optional<QCoreApplication> app_;
+};
+
+std::string stalledMessage(LinkSequencer::State state, bool writing) {
+    if (state == LinkSequencer::State::Stalled) {
+        return "The processor's reply to the block read failed its test";
+    }
+    if (writing && state == LinkSequencer::State::Linked) {
+        return "The processor did not confirm the main block write";
+    }
+    return "The link ended in state " + std::string(stateName(state));
+}
+
+} // namespace
+
+LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit)
+    : port_(this, std::move(directory)), sequencer_(console_, port_, *this, *this), limit_(limit) {}
+
+LinkSession::~LinkSession() {
+    timers_.clear();
+    port_.ClosePort();
+}
+
+LinkResult LinkSession::read(const std::string& device, ParameterImage& image) {
+    const AppGuard app;
+    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
+    return session.read(image);
+}
+
+LinkResult LinkSession::write(const std::string& device, const ParameterImage& image) {
+    const AppGuard app;
+    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
+    return session.write(image);
+}
+
+LinkResult LinkSession::read(ParameterImage& image) {
+    console_.image = image;
+    LinkResult result = run(false);
+    if (result.ok) {
+        image = console_.image;
+    }
+    return result;
+}
+
+LinkResult LinkSession::write(const ParameterImage& image) {
+    console_.image = image;
+    return run(true);
+}
+
+LinkResult LinkSession::run(bool writing) {
+    const AppGuard app;
+    messages_.clear();
+    serialErrors_.clear();
+    lost_ = false;
+    console_.linkReady = false;
+    console_.extensionEnabled = true;
+    console_.rxLine.clear();
+
+    ended_ = false;
+    if (writing) {
+        sequencer_.writeButton();
+    } else {
+        sequencer_.readButton();
+    }
+    const bool ended = waitForEnd();
+    LinkResult result;
+    result.ok = ended && succeeded_;
+    result.extension = console_.extensionEnabled;
+    if (result.ok) {
+        result.message = messages_.empty() ? std::string() : messages_.back();
+    } else if (!ended) {
+        result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
+    } else if (lost_) {
+        result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
+    } else if (!messages_.empty()) {
+        result.message = messages_.back();
+    } else {
+        result.message = stalledMessage(sequencer_.state(), writing);
+    }
+
+    // A greeted processor is told goodbye whatever came of the transfer.
+    const auto state = sequencer_.state();
+    if (ended && !lost_ &&
+        (state == LinkSequencer::State::Linked || state == LinkSequencer::State::Stalled)) {
+        const std::size_t shown = messages_.size();
+        ended_ = false;
+        sequencer_.disconnectButton();
+        if (!waitForEnd() && result.ok) {
+            result = LinkResult{false, "No end of the disconnect", result.extension};
+        }
+        messages_.resize(shown);
+    }
+    timers_.clear();
+    port_.ClosePort();
+    return result;
+}
+
+bool LinkSession::waitForEnd() {
+    if (ended_) {
+        return true; // ended without waiting for anything, e.g. no port at all
+    }
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(limit_);
+    loop_ = &loop;
+    loop.exec();
+    loop_ = nullptr;
+    return ended_;
+}
+
+void LinkSession::serialChar(std::uint8_t byte, int) {
+    console_.rxLine.feed(static_cast<char>(byte));
+}
+
+void LinkSession::serialError(const std::string& text) {
+    serialErrors_.push_back(text);
+}
+
+void LinkSession::portLost() {
+    lost_ = true;
+    sequencer_.portLost();
+}
+
+void LinkSession::arm(int id, int ms) {
+    auto& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { sequencer_.timerFired(id); });
+    }
+    timer->start(ms);
+}
+
+void LinkSession::showMessage(std::string_view text) {
+    messages_.emplace_back(text);
+}
+
+void LinkSession::sequenceEnded(bool succeeded) {
+    ended_ = true;
+    succeeded_ = succeeded;
+    if (loop_ != nullptr) {
+        loop_->quit();
+    }
+}
+
+} // namespace mivo

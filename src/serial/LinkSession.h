@@ -1,0 +1,90 @@
+#pragma once
+
+#include "link/ConsoleState.h"
+#include "link/LinkSequencer.h"
+#include "serial/CSerialPort.h"
+#include "serial/PortDirectory.h"
+#include "serial/SerialOwner.h"
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QEventLoop;
+class QTimer;
+
+namespace mivo {
+
+struct LinkResult {
+    bool ok = false;
+    // The sequencer's last message ("Device Not Found!....", the completion text) or, for a
+    // failure without one, what went wrong.
+    std::string message;
+    // False when the processor did not handle the extension block.
+    bool extension = true;
+};
+
+// One whole link without a window: finds the processor, greets it, reads or writes the whole
+// parameter image, says goodbye and closes. The connection sequencer runs against a CSerialPort
+// with real one-shot timers inside a Qt event loop on the calling thread, which must be the
+// thread of the running QCoreApplication (one is made for the call when there is none).
+class LinkSession final : private SerialOwner, private LinkTimers, private LinkUi {
+public:
+    // A sequence that has not ended by then has failed; the protocol's own waits add up to
+    // a little over two seconds.
+    static constexpr std::chrono::milliseconds kDefaultLimit{20000};
+
+    explicit LinkSession(PortDirectory directory, std::chrono::milliseconds limit = kDefaultLimit);
+    ~LinkSession() override;
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    // On the processor at `device` alone. `image` changes only after a complete read.
+    static LinkResult read(const std::string& device, ParameterImage& image);
+    static LinkResult write(const std::string& device, const ParameterImage& image);
+
+    // On the first port of the directory whose processor answers.
+    LinkResult read(ParameterImage& image);
+    LinkResult write(const ParameterImage& image);
+
+    // Driver error texts of the last run, in order.
+    const std::vector<std::string>& serialErrors() const { return serialErrors_; }
+    LinkSequencer::State state() const { return sequencer_.state(); }
+    const std::vector<std::string>& messages() const { return messages_; }
+
+private:
+    enum class Phase { Transfer, Goodbye };
+
+    LinkResult run(bool writing);
+    // Runs the event loop until the sequencer comes to rest or the limit passes; false then.
+    bool waitForEnd();
+
+    // SerialOwner
+    void serialChar(std::uint8_t byte, int portNumber) override;
+    void serialError(const std::string& text) override;
+    void portLost() override;
+    // LinkTimers
+    void arm(int id, int ms) override;
+    // LinkUi
+    void setButtonEnabled(int, bool) override {}
+    void showMessage(std::string_view text) override;
+    void refreshAllPages() override {}
+    void refreshMicPage() override {}
+    void sequenceEnded(bool succeeded) override;
+
+    ConsoleState console_;
+    CSerialPort port_;
+    LinkSequencer sequencer_;
+    std::chrono::milliseconds limit_;
+    std::map<int, std::unique_ptr<QTimer>> timers_;
+    QEventLoop* loop_ = nullptr;
+    bool ended_ = false;
+    bool succeeded_ = false;
+    bool lost_ = false;
+    std::vector<std::string> messages_;
+    std::vector<std::string> serialErrors_;
+};
+
+} // namespace mivo

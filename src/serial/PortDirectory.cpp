@@ -1,0 +1,75 @@
+#include "serial/PortDirectory.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace mivo {
+
+PortDirectory::PortDirectory(std::vector<std::string> preferred, SystemPorts system)
+    : preferred_(std::move(preferred)), system_(system) {}
+
+std::string PortDirectory::windowsDeviceName(int portNumber) {
+    // Only COM1..COM9 have the short DOS name; higher numbers need the device namespace.
+    const std::string name = "COM" + std::to_string(portNumber);
+    return portNumber < 10 ? name : "\\\\.\\" + name;
+}
+
+void PortDirectory::refresh() {
+    devices_ = preferred_;
+    if (system_ == SystemPorts::Include) {
+        std::vector<std::string> found;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+#ifdef Q_OS_WIN
+            found.push_back(info.portName().toStdString());
+#else
+            found.push_back(info.systemLocation().toStdString());
+#endif
+        }
+        std::sort(found.begin(), found.end());
+        for (std::string& name : found) {
+            if (std::find(devices_.begin(), devices_.end(), name) == devices_.end()) {
+                devices_.push_back(std::move(name));
+            }
+        }
+    }
+    if (devices_.size() > static_cast<std::size_t>(kLastPort)) {
+        devices_.resize(kLastPort);
+    }
+    listed_ = true;
+}
+
+std::optional<std::string> PortDirectory::device(int portNumber) {
+    if (portNumber < kFirstPort || portNumber > kLastPort) {
+        return std::nullopt;
+    }
+    if (portNumber == kFirstPort || !listed_) {
+        refresh();
+    }
+#ifdef Q_OS_WIN
+    return windowsDeviceName(portNumber);
+#else
+    const auto index = static_cast<std::size_t>(portNumber - kFirstPort);
+    if (index >= devices_.size()) {
+        return std::nullopt;
+    }
+    return devices_[index];
+#endif
+}
+
+bool PortDirectory::exists(int portNumber) {
+    const std::optional<std::string> name = device(portNumber);
+    if (!name) {
+        return false;
+    }
+#ifdef Q_OS_WIN
+    // The list taken at port 1 holds the system's "COMn" names.
+    const std::string shortName = "COM" + std::to_string(portNumber);
+    return std::find(devices_.begin(), devices_.end(), shortName) != devices_.end();
+#else
+    return QFileInfo::exists(QString::fromStdString(*name));
+#endif
+}
+
+} // namespace mivo

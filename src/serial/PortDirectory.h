@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mivo {
+
+// Maps the port numbers 1..256 that the connection sequencer scans onto devices. On Windows
+// number n is the device "COMn". Elsewhere the devices named on the command line come first, in
+// the order given, followed by the system's serial ports sorted by name.
+class PortDirectory {
+public:
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 256;
+
+    enum class SystemPorts { Include, Exclude };
+
+    explicit PortDirectory(std::vector<std::string> preferred = {},
+                           SystemPorts system = SystemPorts::Include);
+
+    // "COM9" below 10, "\\.\COM10" from 10 up: the form the Windows API opens.
+    static std::string windowsDeviceName(int portNumber);
+
+    // The device behind a port number, none when the number is out of range or unused. Asking
+    // for port 1 takes a fresh look at the system's ports: every scan starts there.
+    std::optional<std::string> device(int portNumber);
+    bool exists(int portNumber);
+
+    // The whole mapping as it stands, port 1 first (on Windows: the system's "COMn" names).
+    const std::vector<std::string>& devices() const { return devices_; }
+    void refresh();
+
+private:
+    std::vector<std::string> preferred_;
+    SystemPorts system_;
+    std::vector<std::string> devices_;
+    bool listed_ = false;
+};
+
+} // namespace mivo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mivo {
+
+// Receives what the serial driver has to tell. Every call arrives on the thread that built the
+// driver (the user-interface thread), never on the monitor thread.
+class SerialOwner {
+public:
+    virtual ~SerialOwner() = default;
+    // One received byte. The monitor thread waits until this returns before it reads the next.
+    virtual void serialChar(std::uint8_t byte, int portNumber) = 0;
+    // A driver failure, composed by composeErrorReport; shown under the caption "Application
+    // Error".
+    virtual void serialError(const std::string& text) = 0;
+    // The open port went away (cable pulled, peer gone). The driver has already stopped
+    // monitoring and closed it.
+    virtual void portLost() = 0;
+};
+
+// Caption under which the owner shows serialError texts.
+inline constexpr const char* kSerialErrorCaption = "Application Error";
+
+// "WARNING:  <operation> Failed with the following error: \n<system text>\nPort: <n>\n"
+std::string composeErrorReport(std::string_view operation, std::string_view systemText,
+                               int portNumber);
+
+} // namespace mivo

@@ -1,0 +1,113 @@
+// mivo-sim: the processor simulator on a pseudo-terminal, for trying the console without
+// hardware and for scripted tests. Prints the device path first, serves until SIGINT/SIGTERM.
+#include "sim/PtySimulator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mivo-sim [--image FILE] [--store FILE] [--log FILE] [--silent] [--no-extension]\n"
+    "                [--wrong-length] [--extra-char] [--delay MS]\n";
+
+int usage(const std::string& problem) {
+    std::cerr << "mivo-sim: " << problem << '\n' << kUsage;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace mivo;
+    PtySimulator::Options options;
+    std::filesystem::path imagePath;
+    std::string logPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--silent") {
+            options.faults.silent = true;
+        } else if (arg == "--no-extension") {
+            options.faults.noExtension = true;
+        } else if (arg == "--wrong-length") {
+            options.faults.wrongLength = true;
+        } else if (arg == "--extra-char") {
+            options.faults.extraChar = true;
+        } else if (arg == "--delay" || arg == "--image" || arg == "--store" || arg == "--log") {
+            const char* v = value();
+            if (v == nullptr) {
+                return usage(std::string(arg) + " needs a value");
+            }
+            if (arg == "--delay") {
+                char* end = nullptr;
+                const long ms = std::strtol(v, &end, 10);
+                if (*v == '\0' || *end != '\0' || ms < 0 || ms > 60000) {
+                    return usage("--delay takes milliseconds, 0 to 60000");
+                }
+                options.faults.delay = std::chrono::milliseconds(ms);
+            } else if (arg == "--image") {
+                imagePath = v;
+            } else if (arg == "--store") {
+                options.storePath = v;
+            } else {
+                logPath = v;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            return usage("unknown option " + std::string(arg));
+        }
+    }
+
+    // The store keeps the image across runs; an explicit image wins over it.
+    std::string error;
+    if (imagePath.empty() && !options.storePath.empty() &&
+        std::filesystem::exists(options.storePath)) {
+        imagePath = options.storePath;
+    }
+    if (!imagePath.empty()) {
+        options.image = loadImageFile(imagePath, &error);
+        if (!options.image) {
+            std::cerr << "mivo-sim: " << imagePath.string() << ": " << error << '\n';
+            return 1;
+        }
+    }
+
+    std::ofstream logFile;
+    if (!logPath.empty()) {
+        logFile.open(logPath, std::ios::app);
+        if (!logFile) {
+            std::cerr << "mivo-sim: cannot open log " << logPath << '\n';
+            return 1;
+        }
+    }
+    std::ostream& logStream = logPath.empty() ? std::cerr : logFile;
+    options.log = [&logStream](std::string_view line) { logStream << line << std::endl; };
+
+    // Blocked before the serving thread starts, so that only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    PtySimulator simulator(std::move(options));
+    if (!simulator.start(&error)) {
+        std::cerr << "mivo-sim: " << error << '\n';
+        return 1;
+    }
+    std::cout << simulator.devicePath() << std::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.stop();
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/Dialogs.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace mivo::fakes {
+
+// Answers the view's dialogs from queues and records every message box.
+class FakeDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString caption;
+        QString text;
+        Icon icon;
+    };
+    std::vector<Shown> shown;
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+
+    void message(const QString& caption, const QString& text, Icon icon) override {
+        shown.push_back({caption, text, icon});
+    }
+    std::optional<QString> openPresetPath() override { return next(openAnswers); }
+    std::optional<QString> savePresetPath() override { return next(saveAnswers); }
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace mivo::fakes

@@ -1,0 +1,217 @@
+#include "FakeDialogs.h"
+#include "app/CHoverButton.h"
+#include "app/CMainFrame.h"
+#include "app/CMivoView.h"
+#include "link/fakes/LinkFakes.h"
+#include "pages/ParameterPage.h"
+#include "pages/ResponseGraph.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mivo {
+namespace {
+
+using fakes::FakeDialogs;
+using fakes::FakePort;
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<CMivoView>(console, port, dialogs);
+        view->resize(CMainFrame::kClientWidth, CMainFrame::kClientHeight);
+        view->show();
+        QApplication::processEvents();
+    }
+
+    QPushButton* button(int id) { return view->commandButton(id); }
+    QString path(const char* name) { return dir.filePath(name); }
+    void writeFile(const char* name, const QByteArray& bytes) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    ConsoleState console;
+    FakePort port;
+    FakeDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<CMivoView> view;
+};
+
+TEST_F(ViewTest, StartsOnTheEffectPageWithDefaults) {
+    EXPECT_EQ(view->visiblePage(), CMivoView::EffectPage);
+    EXPECT_EQ(view->pageButton(CMivoView::EffectPage)->faceColour(), QColor(192, 192, 0));
+    EXPECT_EQ(view->pageButton(CMivoView::EffectPage)->textColour(), QColor(0, 0, 255));
+    EXPECT_EQ(view->pageButton(CMivoView::MicPage)->faceColour(), QColor(100, 100, 100));
+    for (int id : {1201, 1202, 1203, 1204, 1205}) {
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
+    }
+    EXPECT_FALSE(button(1206)->isEnabled());
+    EXPECT_EQ(button(1205)->text(), "简易模式");
+    EXPECT_EQ(button(1203)->geometry(), QRect(340, 10, 162, 30));
+    EXPECT_EQ(view->pageButton(CMivoView::OutputPage)->geometry(), QRect(772, 50, 235, 30));
+    ParameterImage defaults;
+    defaults.ResetToDefaults();
+    EXPECT_EQ(console.image, defaults);
+    EXPECT_NE(view->findChild<QPushButton*>("1204"), nullptr);
+
+    // Each page exists at its place and size, with its panel.
+    const QSize panels[] = {{954, 264}, {612, 264}, {584, 264}, {516, 264}};
+    for (int i = 0; i < CMivoView::kPageCount; ++i) {
+        ParameterPage* page = view->page(i);
+        EXPECT_EQ(page->pos(), QPoint(3, 90));
+        EXPECT_EQ(page->width(), i == CMivoView::OutputPage ? 1010 : 1008);
+        EXPECT_EQ(page->height(), 592);
+        auto* graph = page->findChild<ResponseGraph*>("1000");
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->size(), panels[i]);
+        EXPECT_FALSE(graph->backBuffer().isNull()) << "drawn by the refresh of all pages";
+    }
+}
+
+TEST_F(ViewTest, PageButtonsSwitchPagesAndColours) {
+    QTest::mouseClick(view->pageButton(CMivoView::MusicPage), Qt::LeftButton);
+    EXPECT_EQ(view->visiblePage(), CMivoView::MusicPage);
+    EXPECT_EQ(view->pageButton(CMivoView::MusicPage)->faceColour(), QColor(192, 192, 0));
+    EXPECT_EQ(view->pageButton(CMivoView::EffectPage)->faceColour(), QColor(100, 100, 100));
+    EXPECT_TRUE(view->page(CMivoView::EffectPage)->isHidden());
+
+    QTest::mouseClick(view->pageButton(CMivoView::MusicPage), Qt::LeftButton);
+    EXPECT_EQ(view->visiblePage(), CMivoView::MusicPage);
+    view->SelectPage(CMivoView::OutputPage);
+    EXPECT_EQ(view->visiblePage(), CMivoView::OutputPage);
+}
+
+TEST_F(ViewTest, ModeButtonTogglesCaptionAndSendsOnlyWhileLinked) {
+    QTest::mouseClick(button(1205), Qt::LeftButton);
+    EXPECT_EQ(console.image[1], 1);
+    EXPECT_EQ(button(1205)->text(), "全功能模式");
+    EXPECT_TRUE(port.writes.empty());
+
+    console.linkReady = true;
+    QTest::mouseClick(button(1205), Qt::LeftButton);
+    EXPECT_EQ(console.image[1], 0);
+    EXPECT_EQ(button(1205)->text(), "简易模式");
+    ASSERT_EQ(port.writes.size(), 1u);
+    EXPECT_EQ(port.writes[0], "(01O0)");
+
+    console.image.set(1, 2); // only a file or the device holds such a code
+    QTest::mouseClick(button(1205), Qt::LeftButton);
+    EXPECT_EQ(console.image[1], 2);
+    EXPECT_EQ(button(1205)->text(), "简易模式");
+    EXPECT_EQ(port.writes.size(), 1u);
+}
+
+TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
+    QByteArray bytes(204, '\0');
+    bytes[1] = 1; // full-function mode
+    bytes[59] = 12;
+    writeFile("good.cfg", bytes);
+    writeFile("bad.cfg", QByteArray(100, '\1'));
+
+    dialogs.openAnswers = {path("good.cfg"), path("bad.cfg"), std::nullopt, path("gone.cfg")};
+    QTest::mouseClick(button(1201), Qt::LeftButton);
+    EXPECT_EQ(console.image[59], 12);
+    EXPECT_EQ(button(1205)->text(), "全功能模式") << "pages and mode refreshed";
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    const ParameterImage loaded = console.image;
+    QTest::mouseClick(button(1201), Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Warning");
+    EXPECT_EQ(dialogs.shown[0].text, "The File is invalid...!");
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+    EXPECT_EQ(console.image, loaded);
+
+    QTest::mouseClick(button(1201), Qt::LeftButton); // cancelled
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(console.image, loaded);
+
+    QTest::mouseClick(button(1201), Qt::LeftButton); // missing file: the system's reason
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_TRUE(dialogs.shown[1].text.contains("No such file"))
+        << dialogs.shown[1].text.toStdString();
+}
+
+TEST_F(ViewTest, SavePresetWritesTheMirroredImage) {
+    console.image.set(12, 33);
+    dialogs.saveAnswers = {path("out.cfg"), std::nullopt, path("no/such/dir/out.cfg")};
+    QTest::mouseClick(button(1202), Qt::LeftButton);
+    QFile f(path("out.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    ASSERT_EQ(saved.size(), 204);
+    EXPECT_EQ(saved[48], 33) << "sends mirrored before saving";
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    QTest::mouseClick(button(1202), Qt::LeftButton); // cancelled: nothing
+    EXPECT_TRUE(dialogs.shown.empty());
+    QTest::mouseClick(button(1202), Qt::LeftButton);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Warnning");
+}
+
+TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
+    port.existing = {1};
+    port.openable = {1};
+    QTest::mouseClick(button(1203), Qt::LeftButton);
+    EXPECT_FALSE(button(1203)->isEnabled());
+    ASSERT_FALSE(port.writes.empty());
+    EXPECT_EQ(port.writes.back(), "(01hello)");
+    // No reply: after the greeting wait the view shows the sequencer's message.
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), std::size_t(1), 3000);
+    EXPECT_EQ(dialogs.shown[0].caption, "Message");
+    EXPECT_EQ(dialogs.shown[0].text, "Device Not Found!....");
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Information);
+    EXPECT_TRUE(button(1203)->isEnabled());
+}
+
+TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
+    for (const char c : std::string("x(01hello13)")) {
+        view->serialChar(static_cast<std::uint8_t>(c), 1);
+    }
+    EXPECT_EQ(console.rxLine.text(), "(01hello13)");
+    view->serialError("WARNING:  ReadFile() Failed with the following error: \nbroken\nPort: 1\n");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, "Application Error");
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+
+    console.linkReady = true;
+    button(1203)->setEnabled(false);
+    button(1201)->setEnabled(false);
+    view->portLost();
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_TRUE(button(1203)->isEnabled());
+    EXPECT_TRUE(button(1201)->isEnabled());
+    EXPECT_TRUE(button(1204)->isEnabled());
+}
+
+TEST_F(ViewTest, ClosingWhileLinkedSaysGoodbyeOnce) {
+    console.linkReady = true;
+    view.reset();
+    ASSERT_EQ(port.writes.size(), 1u);
+    EXPECT_EQ(port.writes[0], "(01bye)");
+}
+
+TEST(MainFrame, FixedSizeWithTitleAndNoMenu) {
+    ConsoleState console;
+    FakePort port;
+    FakeDialogs dialogs;
+    CMainFrame frame(new CMivoView(console, port, dialogs));
+    frame.show();
+    EXPECT_EQ(frame.windowTitle(), "卡拉OK前级控制台[V5270]");
+    EXPECT_EQ(frame.minimumSize(), frame.maximumSize());
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(frame.menuWidget() == nullptr || frame.menuWidget()->isHidden());
+}
+
+} // namespace
+} // namespace mivo
