@@ -78,7 +78,7 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
     return loadPresetBytes(bytes, image);
 }
 
-PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image) {
+PresetResult storeImage(const std::filesystem::path& path, const ParameterImage& image) {
     const std::filesystem::path target = resolveTarget(path);
     std::filesystem::path temp;
     FilePtr file(nullptr, &std::fclose);
@@ -95,7 +95,6 @@ PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image
                        "Cannot create \"" + path.string() + "\": " + systemReason(errno));
     }
 
-    image.MirrorEffectSends();
     const auto bytes = image.bytes();
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     const bool flushed = std::fflush(file.get()) == 0;
@@ -115,6 +114,18 @@ PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image
                        "Cannot create \"" + path.string() + "\": " + ec.message());
     }
     return {};
+}
+
+PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image) {
+    ParameterImage mirrored = image;
+    mirrored.MirrorEffectSends();
+    const PresetResult result = storeImage(path, mirrored);
+    // Once the file was created the save has mirrored the image, whether or not all of it
+    // reached the disk; a file that could not be created leaves the image as it was.
+    if (result.status != PresetStatus::CreateFailed) {
+        image.MirrorEffectSends();
+    }
+    return result;
 }
 
 } // namespace mivo

@@ -51,4 +51,8 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
 // never destroys the preset it was replacing.
 PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image);
 
+// Writes the 204 bytes as they stand, through a temporary file beside the target like a save,
+// but without touching the sends: for a copy of a device's image.
+PresetResult storeImage(const std::filesystem::path& path, const ParameterImage& image);
+
 } // namespace mivo

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -194,20 +193,7 @@ std::optional<ParameterImage> loadImageFile(const std::filesystem::path& path, s
 }
 
 bool storeImageFile(const std::filesystem::path& path, const ParameterImage& image) {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        const auto bytes = image.bytes();
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        if (!file.flush()) {
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    return !ec;
+    return storeImage(path, image).ok();
 }
 
 } // namespace mivo
