@@ -23,6 +23,9 @@ const std::vector<const Command*>& allCommands() {
             list.push_back(&c);
         }
         list.push_back(&plotCommand());
+        for (const Command& c : linkCommands()) {
+            list.push_back(&c);
+        }
         return list;
     }();
     return commands;

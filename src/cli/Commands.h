@@ -21,6 +21,8 @@ struct Command {
 
 // Commands that work on files alone.
 const std::vector<Command>& offlineCommands();
+// Read from and write to a processor on a serial device.
+const std::vector<Command>& linkCommands();
 // Renders a page's response panel to a PNG.
 const Command& plotCommand();
 // Every command, in the order the help lists them.
