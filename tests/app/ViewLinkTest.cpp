@@ -1,0 +1,109 @@
+// The whole window against the processor simulator over a real pseudo-terminal.
+#ifdef __unix__
+
+#include "FakeDialogs.h"
+#include "app/CMivoView.h"
+#include "serial/CSerialPort.h"
+#include "sim/PtySimulator.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace mivo {
+namespace {
+
+using fakes::FakeDialogs;
+
+class ViewLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        device.ResetToDefaults();
+        device.set(59, 21); // micMainLevel
+        device.set(200, 4); // micTone[3].type
+        PtySimulator::Options options;
+        options.image = device;
+        sim = std::make_unique<PtySimulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim->start(&error)) << error;
+        port = std::make_unique<CSerialPort>(
+            nullptr, PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
+        view = std::make_unique<CMivoView>(console, *port, dialogs);
+        port->setOwner(view.get());
+    }
+    void TearDown() override {
+        view.reset();
+        port.reset();
+    }
+
+    void click(int id) { QTest::mouseClick(view->commandButton(id), Qt::LeftButton); }
+    bool waitForMessage(std::size_t count) {
+        return QTest::qWaitFor([&] { return dialogs.shown.size() >= count; }, 5000);
+    }
+
+    ParameterImage device;
+    ConsoleState console;
+    FakeDialogs dialogs;
+    std::unique_ptr<PtySimulator> sim;
+    std::unique_ptr<CSerialPort> port;
+    std::unique_ptr<CMivoView> view;
+};
+
+TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
+    click(1203);
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(dialogs.shown[0].caption, "Message");
+    EXPECT_EQ(dialogs.shown[0].text, "已联机并成功读取设备数据!");
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_EQ(console.image, device);
+    EXPECT_FALSE(view->commandButton(1201)->isEnabled());
+    EXPECT_TRUE(view->commandButton(1206)->isEnabled());
+
+    // A live edit reaches the processor's image.
+    click(1205);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim->image()[1] == 1; }, 2000));
+
+    // While linked the write button only asks the processor to store.
+    click(1204);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sim->recentFrames().empty() && sim->recentFrames().back() == "(01S)"; },
+        2000));
+
+    click(1206);
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[1].text, "已成功断开设备连接!");
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_EQ(sim->recentFrames().back(), "(01bye)");
+
+    // A write link puts the console's image into the processor.
+    console.image.set(101, 9);
+    click(1204);
+    ASSERT_TRUE(waitForMessage(3));
+    EXPECT_EQ(dialogs.shown[2].text, "已成功向设备写入配置!");
+    EXPECT_EQ(sim->image(), console.image);
+    EXPECT_FALSE(view->commandButton(1203)->isEnabled());
+}
+
+TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
+    click(1203);
+    ASSERT_TRUE(waitForMessage(1));
+    ASSERT_TRUE(console.linkReady);
+
+    sim->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady; }, 3000));
+    QTest::qWait(300); // time for any repeated report to show up
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[1].caption, "Application Error");
+    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    for (int id : {1201, 1203, 1204}) {
+        EXPECT_TRUE(view->commandButton(id)->isEnabled()) << id;
+    }
+}
+
+} // namespace
+} // namespace mivo
+
+#endif
