@@ -76,13 +76,14 @@ int main(int argc, char** argv) {
         mivo::ConsoleState console;
         mivo::fakes::FakePort port;
         NoDialogs dialogs;
-        auto frame = std::make_unique<mivo::CMainFrame>(new mivo::CMivoView(console, port, dialogs));
+        auto frame =
+            std::make_unique<mivo::CMainFrame>(new mivo::CMivoView(console, port, dialogs));
         frame->show();
         QApplication::processEvents();
         const double ms =
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
         std::printf("startup_to_shown_window_ms %.1f\nresident_memory_mb %.1f\n", ms,
-                    residentKiB() / 1024.0);
+                    static_cast<double>(residentKiB()) / 1024.0);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -41,7 +41,10 @@ std::filesystem::path resolveTarget(const std::filesystem::path& path) {
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     std::random_device rd;
     const auto tag = std::to_string(rd() % 1000000u);
-    auto name = "." + target.filename().string() + ".tmp" + tag;
+    std::string name(".");
+    name += target.filename().string();
+    name += ".tmp";
+    name += tag;
     return target.parent_path() / name;
 }
 

@@ -20,8 +20,9 @@ public:
         Icon icon;
     };
     std::vector<Shown> shown;
-    std::deque<std::optional<QString>> openAnswers;
-    std::deque<std::optional<QString>> saveAnswers;
+    // A null QString answers "cancelled".
+    std::deque<QString> openAnswers;
+    std::deque<QString> saveAnswers;
 
     void message(const QString& caption, const QString& text, Icon icon) override {
         shown.push_back({caption, text, icon});
@@ -30,11 +31,14 @@ public:
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }
 
 private:
-    static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
-        if (answers.empty()) {
+    static std::optional<QString> next(std::deque<QString>& answers) {
+        if (answers.empty() || answers.front().isNull()) {
+            if (!answers.empty()) {
+                answers.pop_front();
+            }
             return std::nullopt;
         }
-        auto answer = answers.front();
+        const QString answer = answers.front();
         answers.pop_front();
         return answer;
     }

@@ -117,7 +117,7 @@ TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
     writeFile("good.cfg", bytes);
     writeFile("bad.cfg", QByteArray(100, '\1'));
 
-    dialogs.openAnswers = {path("good.cfg"), path("bad.cfg"), std::nullopt, path("gone.cfg")};
+    dialogs.openAnswers = {path("good.cfg"), path("bad.cfg"), QString(), path("gone.cfg")};
     QTest::mouseClick(button(1201), Qt::LeftButton);
     EXPECT_EQ(console.image[59], 12);
     EXPECT_EQ(button(1205)->text(), "全功能模式") << "pages and mode refreshed";
@@ -143,7 +143,7 @@ TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
 
 TEST_F(ViewTest, SavePresetWritesTheMirroredImage) {
     console.image.set(12, 33);
-    dialogs.saveAnswers = {path("out.cfg"), std::nullopt, path("no/such/dir/out.cfg")};
+    dialogs.saveAnswers = {path("out.cfg"), QString(), path("no/such/dir/out.cfg")};
     QTest::mouseClick(button(1202), Qt::LeftButton);
     QFile f(path("out.cfg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
