@@ -1,5 +1,8 @@
 #include "app/CFilterEdit.h"
 
+#include "pages/PageContext.h"
+
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -59,13 +62,8 @@ void CFilterEdit::keyPressEvent(QKeyEvent* event) {
 void CFilterEdit::keyReleaseEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-        // The view above the page takes the focus so that the page commits. Pages and group
-        // frames take no focus, so the first ancestor that does is the view.
-        QWidget* target = parentWidget();
-        while (target != nullptr && target->focusPolicy() == Qt::NoFocus) {
-            target = target->parentWidget();
-        }
-        if (target != nullptr) {
+        // The view above the page takes the focus so that the page commits.
+        if (QWidget* target = focusSinkOf(this)) {
             target->setFocus(Qt::OtherFocusReason);
         } else {
             clearFocus();
@@ -74,6 +72,13 @@ void CFilterEdit::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyReleaseEvent(event);
+}
+
+void CFilterEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason) {
+        emit focusLost();
+    }
 }
 
 void CFilterEdit::mouseReleaseEvent(QMouseEvent* event) {

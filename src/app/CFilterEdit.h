@@ -21,7 +21,12 @@ public:
     std::uint8_t filterMode() const { return filterMode_; }
     void setFilterMode(std::uint8_t mode) { filterMode_ = mode; }
 
+signals:
+    // The box lost the keyboard focus (not to its own context menu): the page commits.
+    void focusLost();
+
 protected:
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

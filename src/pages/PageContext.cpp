@@ -1,0 +1,36 @@
+#include "pages/PageContext.h"
+
+#include "link/CommandFrame.h"
+
+#include <QWidget>
+
+namespace mivo {
+
+void PageContext::LiveSend(std::size_t offset) const {
+    if (!console.linkReady) {
+        return;
+    }
+    if (const auto frame = liveFrame(console.image, offset)) {
+        sink.Write(*frame);
+    }
+}
+
+void PageContext::sendFrame(std::string_view frame) const {
+    if (console.linkReady) {
+        sink.Write(frame);
+    }
+}
+
+void setControlId(QWidget* widget, int id) {
+    widget->setObjectName(QString::number(id));
+}
+
+QWidget* focusSinkOf(QWidget* widget) {
+    QWidget* target = widget->parentWidget();
+    while (target != nullptr && target->focusPolicy() == Qt::NoFocus) {
+        target = target->parentWidget();
+    }
+    return target;
+}
+
+} // namespace mivo

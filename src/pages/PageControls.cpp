@@ -1,0 +1,361 @@
+#include "pages/PageControls.h"
+
+#include "app/CFilterEdit.h"
+#include "model/DisplayTexts.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace mivo {
+namespace {
+
+QString qtext(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int kGainPositions = 24; // 25 positions of 1 dB, +12 dB at the top
+
+QSlider* makeFader(QWidget* parent, int id, int maximum) {
+    auto* slider = new QSlider(Qt::Vertical, parent);
+    setControlId(slider, id);
+    slider->setRange(0, maximum);
+    slider->setPageStep(1);
+    slider->setSingleStep(1);
+    // Position 0 is the top; Down moves the thumb down, toward the larger position.
+    slider->setInvertedAppearance(true);
+    slider->setInvertedControls(true);
+    slider->setTickPosition(QSlider::TicksBothSides);
+    slider->setTickInterval(maximum);
+    return slider;
+}
+
+// Every way a trackbar notifies its owner: a move, a key or page action (also at a bound), and
+// the end of a drag or a click on the thumb.
+template <typename Handler> void onFaderNotification(QSlider* slider, QObject* owner, Handler h) {
+    QObject::connect(slider, &QSlider::actionTriggered, owner, [h](int) { h(); });
+    QObject::connect(slider, &QSlider::valueChanged, owner, [h](int) { h(); });
+    QObject::connect(slider, &QSlider::sliderReleased, owner, h);
+}
+
+int gainPosition(int code) {
+    return static_cast<int>(std::trunc(24.0 - code / 2.0));
+}
+
+// Arrow keys in a box step its arrows.
+class ArrowKeys : public QObject {
+public:
+    ArrowKeys(SpinArrows* arrows, QWidget* buddy) : QObject(buddy), arrows_(arrows) {
+        buddy->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                emit arrows_->stepped(key == Qt::Key_Up ? SpinArrows::kUp : SpinArrows::kDown);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    SpinArrows* arrows_;
+};
+
+} // namespace
+
+int stepWithin(int value, int delta, int minimum, int maximum, int step) {
+    if (delta < 0) {
+        return value < maximum ? value + step : value;
+    }
+    return value > minimum ? value - step : value;
+}
+
+// --- SpinArrows ---------------------------------------------------------------------------
+
+SpinArrows::SpinArrows(QWidget* parent)
+    : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(false);
+    }
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, [this] { emit stepped(kUp); });
+    connect(down_, &QToolButton::clicked, this, [this] { emit stepped(kDown); });
+    resize(16, 22);
+}
+
+void SpinArrows::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        emit stepped(event->key() == Qt::Key_Up ? kUp : kDown);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SpinArrows::resizeEvent(QResizeEvent*) {
+    const int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+// --- DisplayOnlyEdit ------------------------------------------------------------------------
+
+DisplayOnlyEdit::DisplayOnlyEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignCenter);
+}
+
+void DisplayOnlyEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (QWidget* sink = focusSinkOf(this)) {
+        sink->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// --- LevelFader ------------------------------------------------------------------------------
+
+LevelFader::LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId,
+                       int maximum, OffsetFn offset)
+    : QObject(parent), context_(context), offset_(std::move(offset)), maximum_(maximum),
+      slider_(makeFader(parent, sliderId, maximum)), edit_(new DisplayOnlyEdit(parent)) {
+    setControlId(edit_, editId);
+    onFaderNotification(slider_, this, [this] { notified(); });
+}
+
+void LevelFader::refresh() {
+    const int value = context_.image()[offset()];
+    const QSignalBlocker block(slider_);
+    slider_->setValue(maximum_ - value);
+    slider_->setSliderPosition(maximum_ - value);
+    edit_->setText(qtext(levelText(value)));
+}
+
+void LevelFader::notified() {
+    const std::size_t at = offset();
+    const int stored = context_.image()[at];
+    const int position = slider_->sliderPosition();
+    if (position == maximum_ - stored) {
+        return;
+    }
+    const int value = maximum_ - position;
+    if (accept && !accept(value)) {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(maximum_ - stored);
+        slider_->setSliderPosition(maximum_ - stored);
+        return;
+    }
+    context_.image().set(at, static_cast<std::uint8_t>(value));
+    edit_->setText(qtext(levelText(value)));
+    if (afterStore) {
+        afterStore();
+    }
+    context_.LiveSend(at);
+}
+
+// --- FrequencyBox ----------------------------------------------------------------------------
+
+FrequencyBox::FrequencyBox(QWidget* parent, ParameterImage& image, int editId, int arrowsId,
+                           OffsetFn offset, Formats formats)
+    : QObject(parent), image_(image), offset_(std::move(offset)), formats_(formats),
+      edit_(new CFilterEdit(parent)), arrows_(new SpinArrows(parent)) {
+    setControlId(edit_, editId);
+    setControlId(arrows_, arrowsId);
+    new ArrowKeys(arrows_, edit_);
+    connect(arrows_, &SpinArrows::stepped, this, &FrequencyBox::step);
+    connect(edit_, &CFilterEdit::focusLost, this, &FrequencyBox::commit);
+}
+
+void FrequencyBox::show(const std::string& text) {
+    written_ = QString::fromStdString(text);
+    edit_->setText(written_);
+}
+
+void FrequencyBox::refresh() {
+    show(formats_.refresh.text(image_[offset_()]));
+}
+
+void FrequencyBox::step(int delta) {
+    const std::size_t at = offset_();
+    const int index = stepWithin(image_[at], delta, kMinFrequencyIndex, kMaxFrequencyIndex);
+    image_.set(at, static_cast<std::uint8_t>(index));
+    show(formats_.arrows.text(index));
+    if (changed) {
+        changed();
+    }
+}
+
+void FrequencyBox::commit() {
+    const std::size_t at = offset_();
+    const int index = edit_->text() == written_
+                          ? std::clamp<int>(image_[at], kMinFrequencyIndex, kMaxFrequencyIndex)
+                          : parseFrequency(edit_->text().toStdString());
+    image_.set(at, static_cast<std::uint8_t>(index));
+    show(formats_.commit.text(index));
+    if (changed) {
+        changed();
+    }
+}
+
+// --- BandColumn ------------------------------------------------------------------------------
+
+BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, OffsetFn bandOffset,
+                       Style style)
+    : QObject(parent), context_(context), offset_(std::move(bandOffset)), style_(style),
+      typeButton_(new QPushButton(parent)),
+      gainSlider_(makeFader(parent, ids.gainSlider, kGainPositions)),
+      gainEdit_(new DisplayOnlyEdit(parent)),
+      frequency_(new FrequencyBox(
+          parent, context.image(), ids.freqEdit, ids.freqArrows,
+          [this] { return offset() + layout::kBandFreq; }, style.frequency)),
+      qEdit_(style.qEditFiltered ? new CFilterEdit(parent) : new QLineEdit(parent)),
+      qArrows_(new SpinArrows(parent)) {
+    setControlId(typeButton_, ids.typeButton);
+    setControlId(gainEdit_, ids.gainEdit);
+    setControlId(qEdit_, ids.qEdit);
+    setControlId(qArrows_, ids.qArrows);
+    qEdit_->setAlignment(Qt::AlignCenter);
+    frequency_->edit()->setAlignment(Qt::AlignCenter);
+    new ArrowKeys(qArrows_, qEdit_);
+
+    onFaderNotification(gainSlider_, this, [this] { gainNotified(); });
+    connect(typeButton_, &QPushButton::clicked, this, &BandColumn::typePressed);
+    connect(qArrows_, &SpinArrows::stepped, this, &BandColumn::qStepped);
+    frequency_->changed = [this] { changedBand(); };
+}
+
+void BandColumn::refresh() {
+    const EqBand band = context_.image().bandAt(offset());
+    frequency_->refresh();
+    qEdit_->setText(qtext(qText(band.q)));
+    gainEdit_->setText(qtext(gainText(band.gain)));
+    {
+        const QSignalBlocker block(gainSlider_);
+        gainSlider_->setValue(gainPosition(band.gain));
+        gainSlider_->setSliderPosition(gainPosition(band.gain));
+    }
+    typeButton_->setEnabled(true);
+    for (QWidget* w : {static_cast<QWidget*>(gainEdit_), static_cast<QWidget*>(gainSlider_),
+                       static_cast<QWidget*>(frequency_->edit()), static_cast<QWidget*>(qEdit_)}) {
+        w->setEnabled(true);
+    }
+    // A code above 5 has no name: the button keeps the caption it had.
+    if (const auto name = filterTypeName(band.type)) {
+        typeButton_->setText(qtext(*name));
+    }
+    applyTypeRule();
+}
+
+void BandColumn::applyTypeRule() {
+    const auto type = static_cast<FilterType>(context_.image()[offset() + layout::kBandType]);
+    const bool gainOff =
+        type == FilterType::Bypass || type == FilterType::BandPass || type == FilterType::Notch;
+    const bool freqOff = type == FilterType::Bypass;
+    const bool qOff =
+        type == FilterType::Bypass || type == FilterType::HighShelf || type == FilterType::LowShelf;
+    if (gainOff) {
+        gainEdit_->setEnabled(false);
+        gainSlider_->setEnabled(false);
+    }
+    if (freqOff) {
+        frequency_->edit()->setEnabled(false);
+    }
+    if (qOff) {
+        qEdit_->setEnabled(false);
+    }
+}
+
+void BandColumn::restrict() {
+    typeButton_->setEnabled(false);
+    frequency_->edit()->setEnabled(false);
+    qEdit_->setEnabled(false);
+    const auto type = static_cast<FilterType>(context_.image()[offset() + layout::kBandType]);
+    const bool gainLocked = type == FilterType::Notch ||
+                            (type == FilterType::BandPass && style_.restrictedBandPassGain);
+    gainEdit_->setEnabled(!gainLocked);
+    gainSlider_->setEnabled(!gainLocked);
+}
+
+void BandColumn::gainNotified() {
+    const std::size_t at = offset() + layout::kBandGain;
+    const int code = context_.image()[at];
+    const int position = gainSlider_->sliderPosition();
+    // Compared as real numbers: an odd code lies between two positions, so the first
+    // notification stores the even code of the position shown.
+    if (2 * position == 2 * kGainPositions - code) {
+        return;
+    }
+    const int stored = 2 * kGainPositions - 2 * position;
+    context_.image().set(at, static_cast<std::uint8_t>(stored));
+    gainEdit_->setText(qtext(gainText(stored)));
+    changedBand();
+}
+
+void BandColumn::typePressed() {
+    for (QWidget* w : {static_cast<QWidget*>(gainEdit_), static_cast<QWidget*>(gainSlider_),
+                       static_cast<QWidget*>(frequency_->edit()), static_cast<QWidget*>(qEdit_)}) {
+        w->setEnabled(true);
+    }
+    const std::size_t at = offset() + layout::kBandType;
+    int type = (context_.image()[at] + 1) % kFilterTypeCount;
+    if (type == static_cast<int>(FilterType::Bypass)) {
+        type = static_cast<int>(FilterType::Peaking);
+    } else if (type == static_cast<int>(FilterType::BandPass)) {
+        type = static_cast<int>(FilterType::HighShelf);
+    }
+    context_.image().set(at, static_cast<std::uint8_t>(type));
+    typeButton_->setText(qtext(*filterTypeName(type)));
+    applyTypeRule();
+    changedBand();
+}
+
+void BandColumn::qStepped(int delta) {
+    const std::size_t at = offset() + layout::kBandQ;
+    const int q = stepWithin(context_.image()[at], delta, style_.qMinimum, kMaxQIndex);
+    context_.image().set(at, static_cast<std::uint8_t>(q));
+    qEdit_->setText(qtext(qText(q)));
+    changedBand();
+}
+
+void BandColumn::changedBand() {
+    if (context_.redrawGraph) {
+        context_.redrawGraph();
+    }
+    if (afterChange) {
+        afterChange();
+    }
+    context_.LiveSend(offset());
+}
+
+// --- SteppedValueBox -------------------------------------------------------------------------
+
+SteppedValueBox::SteppedValueBox(QWidget* parent, int editId, int arrowsId)
+    : QObject(parent), edit_(new QLineEdit(parent)), arrows_(new SpinArrows(parent)) {
+    setControlId(edit_, editId);
+    setControlId(arrows_, arrowsId);
+    edit_->setAlignment(Qt::AlignCenter);
+    // Nothing reads what is typed here; the next press or refresh rewrites it.
+    edit_->setReadOnly(true);
+    new ArrowKeys(arrows_, edit_);
+    connect(arrows_, &SpinArrows::stepped, this, [this](int delta) {
+        if (stepped) {
+            stepped(delta);
+        }
+    });
+}
+
+void SteppedValueBox::setText(const std::string& text) {
+    edit_->setText(QString::fromStdString(text));
+}
+
+} // namespace mivo

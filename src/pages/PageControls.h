@@ -1,0 +1,209 @@
+#pragma once
+
+#include "model/ValueScales.h"
+#include "pages/PageContext.h"
+
+#include <QLineEdit>
+#include <QObject>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QPushButton;
+class QSlider;
+class QToolButton;
+
+namespace mivo {
+
+class CFilterEdit;
+
+// Up-down arrows beside a box. They keep no value: each click, auto-repeat or Up/Down key
+// reports one step, -1 for up and +1 for down, and the page decides what it means.
+class SpinArrows : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kUp = -1;
+    static constexpr int kDown = +1;
+
+    explicit SpinArrows(QWidget* parent);
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+
+signals:
+    void stepped(int delta);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+// A box that only shows a value: it hands the focus straight on to the view, so it can never
+// be typed into.
+class DisplayOnlyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DisplayOnlyEdit(QWidget* parent);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+// A vertical fader over a level byte, with its value box: position 0 is the top, the stored
+// value is maximum - position, and a notification acts only when the position moved away from
+// the one the stored value implies.
+class LevelFader : public QObject {
+    Q_OBJECT
+public:
+    LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId, int maximum,
+               OffsetFn offset);
+
+    QSlider* slider() const { return slider_; }
+    QLineEdit* edit() const { return edit_; }
+    std::size_t offset() const { return offset_(); }
+
+    // Position and text from the image; sends nothing.
+    void refresh();
+    // A new value the fader may refuse (the main level above the maximum): the thumb goes back.
+    std::function<bool(int value)> accept;
+    // Runs after the value is stored and shown, before the frame goes out.
+    std::function<void()> afterStore;
+
+private:
+    void notified();
+
+    const PageContext& context_;
+    OffsetFn offset_;
+    int maximum_;
+    QSlider* slider_;
+    QLineEdit* edit_;
+    bool refreshing_ = false;
+};
+
+// How a frequency box writes its text.
+struct FrequencyFormat {
+    int decimals = 2;
+    std::string_view kiloSuffix = "KHz";
+    KiloFactor factor = KiloFactor::Single;
+    std::string text(int index) const {
+        return formatFrequency(index, decimals, kiloSuffix, factor);
+    }
+};
+
+// A typed frequency box with its arrows, over one frequency byte. Arrows step 1..121; losing
+// the focus commits the typed text to the nearest table index. Each change calls `changed`,
+// which repaints and sends.
+class FrequencyBox : public QObject {
+    Q_OBJECT
+public:
+    struct Formats {
+        FrequencyFormat arrows;
+        FrequencyFormat refresh;
+        FrequencyFormat commit;
+    };
+
+    FrequencyBox(QWidget* parent, ParameterImage& image, int editId, int arrowsId, OffsetFn offset,
+                 Formats formats);
+
+    CFilterEdit* edit() const { return edit_; }
+    SpinArrows* arrows() const { return arrows_; }
+    void refresh();
+    std::function<void()> changed;
+
+private:
+    void step(int delta);
+    void commit();
+    void show(const std::string& text);
+
+    ParameterImage& image_;
+    OffsetFn offset_;
+    Formats formats_;
+    CFilterEdit* edit_;
+    SpinArrows* arrows_;
+    // The text this box last wrote. Leaving the box with it unchanged keeps the stored index:
+    // with one decimal, a written text does not always parse back to its own index.
+    QString written_;
+};
+
+// One equaliser band: type button, gain fader and text, frequency box, Q box with arrows.
+class BandColumn : public QObject {
+    Q_OBJECT
+public:
+    struct Ids {
+        int typeButton, gainSlider, gainEdit, freqEdit, freqArrows, qEdit, qArrows;
+    };
+    struct Style {
+        FrequencyBox::Formats frequency;
+        int qMinimum = 0;                    // 0, or 1 where the band's Q stops at index 1
+        bool restrictedBandPassGain = false; // restricted editing also locks a bandpass gain
+        bool qEditFiltered = false;          // the Q box filters typed characters
+    };
+
+    BandColumn(const PageContext& context, QWidget* parent, Ids ids, OffsetFn bandOffset,
+               Style style);
+
+    QPushButton* typeButton() const { return typeButton_; }
+    QSlider* gainSlider() const { return gainSlider_; }
+    QLineEdit* gainEdit() const { return gainEdit_; }
+    FrequencyBox* frequency() const { return frequency_; }
+    QLineEdit* qEdit() const { return qEdit_; }
+    SpinArrows* qArrows() const { return qArrows_; }
+    std::size_t offset() const { return offset_(); }
+
+    // Texts, fader and caption from the image, every control enabled, then the type's rule.
+    void refresh();
+    // Restricted editing: type, frequency and Q locked, gain free but for the types the page
+    // locks. Full-function editing is a refresh.
+    void restrict();
+    // Enables the controls as the type requires, from the base given.
+    void applyTypeRule();
+    // Runs after every change of the band, once it is stored, shown and repainted, before the
+    // frame goes out (the microphone page's group link).
+    std::function<void()> afterChange;
+
+private:
+    void gainNotified();
+    void typePressed();
+    void qStepped(int delta);
+    void changedBand();
+
+    const PageContext& context_;
+    OffsetFn offset_;
+    Style style_;
+    QPushButton* typeButton_;
+    QSlider* gainSlider_;
+    QLineEdit* gainEdit_;
+    FrequencyBox* frequency_;
+    QLineEdit* qEdit_;
+    SpinArrows* qArrows_;
+    bool refreshing_ = false;
+};
+
+// A value box with arrows whose step, text and frame are the page's own (switches, limiter,
+// input select, delays, contrast ...). Every press rewrites the text and sends, also at a
+// bound.
+class SteppedValueBox : public QObject {
+    Q_OBJECT
+public:
+    SteppedValueBox(QWidget* parent, int editId, int arrowsId);
+
+    QLineEdit* edit() const { return edit_; }
+    SpinArrows* arrows() const { return arrows_; }
+    void setText(const std::string& text);
+    // Called with -1 (up) or +1 (down) for each press.
+    std::function<void(int delta)> stepped;
+
+private:
+    QLineEdit* edit_;
+    SpinArrows* arrows_;
+};
+
+// Steps within [minimum, maximum] by `step` per press; up raises the value. A value outside the
+// range from a file or the device only moves back toward it.
+int stepWithin(int value, int delta, int minimum, int maximum, int step = 1);
+
+} // namespace mivo
