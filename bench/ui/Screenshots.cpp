@@ -1,8 +1,8 @@
 // Renders the window with each page in front to PNG files, for the documentation:
 //   mivo_screenshots DIR [PRESET]
+#include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
-#include "app/Dialogs.h"
 #include "link/fakes/LinkFakes.h"
 #include "presets/PresetFile.h"
 
@@ -11,15 +11,6 @@
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-class NoDialogs : public mivo::Dialogs {
-public:
-    void message(const QString&, const QString&, Icon) override {}
-    std::optional<QString> openPresetPath() override { return std::nullopt; }
-    std::optional<QString> savePresetPath() override { return std::nullopt; }
-};
-} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -33,7 +24,7 @@ int main(int argc, char** argv) {
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     mivo::ConsoleState console;
     mivo::fakes::FakePort port;
-    NoDialogs dialogs;
+    mivo::fakes::FakeDialogs dialogs;
     auto* view = new mivo::CMivoView(console, port, dialogs);
     mivo::CMainFrame frame(view);
     if (argc > 2) {

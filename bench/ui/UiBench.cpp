@@ -1,8 +1,8 @@
 // Figures for the window: one full repaint of each page's response panel into its back buffer,
 // and the start-up of the console to a shown window with its resident memory.
+#include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
-#include "app/Dialogs.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ResponseGraph.h"
 
@@ -56,13 +56,6 @@ long residentKiB() {
     return -1;
 }
 
-class NoDialogs : public mivo::Dialogs {
-public:
-    void message(const QString&, const QString&, Icon) override {}
-    std::optional<QString> openPresetPath() override { return std::nullopt; }
-    std::optional<QString> savePresetPath() override { return std::nullopt; }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,7 +68,7 @@ int main(int argc, char** argv) {
     {
         mivo::ConsoleState console;
         mivo::fakes::FakePort port;
-        NoDialogs dialogs;
+        mivo::fakes::FakeDialogs dialogs;
         auto frame =
             std::make_unique<mivo::CMainFrame>(new mivo::CMivoView(console, port, dialogs));
         frame->show();
