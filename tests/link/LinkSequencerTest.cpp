@@ -105,6 +105,9 @@ struct NoDeviceCase {
     std::string_view message;
     std::vector<std::string> calls;
 };
+// Test names carry the case; gtest need not dump its bytes.
+void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.name; }
+
 
 const NoDeviceCase kNoDeviceCases[] = {
     {"NoSerialPort", {}, {}, "", linktext::kNoSerialPort, {}},
@@ -284,6 +287,8 @@ struct StalledReadCase {
     std::string mainReply;                     // "" leaves the greeting reply in rxLine
     std::optional<std::string> extensionReply; // none: the read stops at the main block
 };
+void PrintTo(const StalledReadCase& c, std::ostream* os) { *os << c.name; }
+
 
 std::vector<StalledReadCase> stalledReadCases() {
     const std::string main = mainHex(patternImage());
@@ -389,6 +394,8 @@ struct WriteReplyCase {
     bool completed; // the completion message, disconnect enabled, open-preset disabled
     bool extensionEnabled;
 };
+void PrintTo(const WriteReplyCase& c, std::ostream* os) { *os << c.name; }
+
 
 const WriteReplyCase kWriteReplyCases[] = {
     {"MainReplyWithTrailingChar", "(01P376)\r", std::nullopt, false, true},

@@ -195,6 +195,10 @@ TEST_F(SerialDriver, LossNoticeOfAnEarlierOpeningIsDropped) {
 // for the owner to take a byte. A hang aborts the test through the watchdog.
 enum class Load { Flood, OwnerBusy, StopFromSerialChar };
 enum class Stop { Close, Reopen, Destroy };
+constexpr const char* kLoadNames[] = {"Flood", "OwnerBusy", "FromSerialChar"};
+constexpr const char* kStopNames[] = {"Close", "Reopen", "Destroy"};
+void PrintTo(Load load, std::ostream* os) { *os << kLoadNames[static_cast<int>(load)]; }
+void PrintTo(Stop stop, std::ostream* os) { *os << kStopNames[static_cast<int>(stop)]; }
 
 class SerialDriverStop : public SerialDriver,
                          public ::testing::WithParamInterface<std::tuple<Load, Stop>> {
@@ -259,10 +263,8 @@ TEST_P(SerialDriverStop, NeverDeadlocks) {
 }
 
 std::string stopCaseName(const ::testing::TestParamInfo<std::tuple<Load, Stop>>& param) {
-    static constexpr const char* kLoads[] = {"Flood", "OwnerBusy", "FromSerialChar"};
-    static constexpr const char* kStops[] = {"Close", "Reopen", "Destroy"};
-    return std::string(kLoads[static_cast<int>(std::get<0>(param.param))]) + "_" +
-           kStops[static_cast<int>(std::get<1>(param.param))];
+    return std::string(kLoadNames[static_cast<int>(std::get<0>(param.param))]) + "_" +
+           kStopNames[static_cast<int>(std::get<1>(param.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(AllWays, SerialDriverStop,

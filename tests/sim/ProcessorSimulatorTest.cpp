@@ -79,6 +79,8 @@ struct LiveCase {
     std::size_t offset;
     std::vector<std::uint8_t> bytes; // from `offset` on
 };
+void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
+
 
 class LiveFrame : public ::testing::TestWithParam<LiveCase> {};
 
@@ -148,6 +150,8 @@ struct BadFrame {
     const char* name;
     std::string frame;
 };
+void PrintTo(const BadFrame& c, std::ostream* os) { *os << c.name; }
+
 
 class Malformed : public ::testing::TestWithParam<BadFrame> {};
 
