@@ -1,14 +1,39 @@
 #pragma once
 
+#include "pages/PageContext.h"
 #include "pages/ParameterPage.h"
+
+#include <functional>
+#include <vector>
 
 namespace mivo {
 
+class BandColumn;
+class LevelFader;
+
+// The music channel: main and maximum level, the two inputs and their selection, the sends to
+// the outputs, three dynamics settings and five equaliser bands. The only rule between fields
+// is that the main level never exceeds the maximum.
 class CMusicPage : public ParameterPage {
     Q_OBJECT
 public:
-    CMusicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
-        : ParameterPage(console, sink, GraphPage::Music, parent) {}
+    CMusicPage(ConsoleState& console, FrameSink& sink, QWidget* parent);
+
+    void PageRefresh() override;
+    void EditRestriction() override;
+
+private:
+    void buildLevels();
+    void buildParameters();
+    void buildBands();
+    // A lowered maximum takes the main level with it; only the maximum's frame goes out.
+    void keepMainWithinMaximum();
+
+    PageContext context_;
+    std::vector<LevelFader*> faders_;
+    LevelFader* mainLevel_ = nullptr;
+    std::vector<BandColumn*> bands_;
+    std::vector<std::function<void()>> parameterTexts_;
 };
 
 } // namespace mivo

@@ -1,0 +1,376 @@
+#include "pages/COutputPage.h"
+
+#include "app/CFilterEdit.h"
+#include "model/DisplayTexts.h"
+#include "pages/PageControls.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <array>
+#include <string>
+
+namespace mivo {
+namespace {
+
+using namespace layout;
+
+// --- Controls ------------------------------------------------------------------------------
+
+struct Fader {
+    int slider, edit;
+    std::size_t offset;
+    const char* caption;
+};
+// "输出音量", left to right.
+constexpr std::array<Fader, 4> kFaders = {{{1179, 1178, kOutCenterLevel, "中置"},
+                                           {1005, 1006, kOutSubwooferLevel, "超低音"},
+                                           {1181, 1180, kOutAux1Level, "辅助1"},
+                                           {1011, 1182, kOutAux2Level, "辅助2"}}};
+constexpr int kLevelMaximum = 50;
+
+struct Equaliser {
+    const char* title;
+    std::size_t start;
+    std::size_t count;
+};
+constexpr std::array<Equaliser, 3> kEqualisers = {{{"房间均衡", kOutRoomEq, kOutRoomEqCount},
+                                                   {"中置均衡", kOutCenterEq, kOutCenterEqCount},
+                                                   {"低音均衡", kOutBassEq, kOutBassEqCount}}};
+// Type, gain slider, gain text, frequency, its arrows, Q, its arrows; room 1..7, centre 1..2,
+// bass 1..2. Every band's Q goes down to index 0, and restricted editing locks the gain of a
+// Notch band only.
+constexpr std::array<BandColumn::Ids, 11> kBandIds = {{
+    {1017, 1013, 1026, 1027, 1064, 1028, 1065},
+    {1021, 1014, 1031, 1029, 1066, 1030, 1077},
+    {1022, 1015, 1034, 1032, 1189, 1033, 1068},
+    {1023, 1016, 1187, 1188, 1069, 1036, 1070},
+    {1024, 1018, 1040, 1038, 1071, 1039, 1072},
+    {1025, 1019, 1043, 1041, 1073, 1042, 1074},
+    {1122, 1121, 1123, 1117, 1118, 1119, 1120},
+    {1129, 1128, 1130, 1124, 1125, 1126, 1127},
+    {1105, 1104, 1106, 1093, 1094, 1095, 1096},
+    {1108, 1107, 1109, 1097, 1098, 1099, 1100},
+    {1115, 1114, 1116, 1110, 1111, 1112, 1113},
+}};
+
+enum class StepRule {
+    Plain,
+    Reversed,     // automatic attenuation counts toward mute: its up arrow lowers the value
+    RedrawsGraph, // the crossover filters: the overlay follows before the frame goes out
+};
+std::string panelLock(int value) {
+    return std::string(panelLockText(value));
+}
+std::string bassPhase(int value) {
+    return std::string(bassPhaseText(value));
+}
+struct Setting {
+    int edit, arrows;
+    std::size_t offset;
+    int minimum, maximum;
+    std::string (*text)(int);
+    StepRule rule;
+    const char* caption;
+};
+// The header's panel lock and contrast go out as their fixed commands ("(01CD)", "(01T2)"):
+// the field table knows them.
+constexpr Setting kPanelLock = {1079, 1080,      kHdrPanelLock,   0,
+                                1,    panelLock, StepRule::Plain, "面板锁"};
+constexpr Setting kContrast = {1081, 1082,         kHdrDisplayContrast, 0,
+                               3,    contrastText, StepRule::Plain,     "显示对比度"};
+// Never shown: the effect mode stepped from here would behave as on the effect page.
+constexpr Setting kEffectMode = {1012, 1078,           kFxMode,         0,
+                                 2,    effectModeName, StepRule::Plain, "效果模式"};
+constexpr std::array<Setting, 4> kBassSettings = {{
+    {1190, 1194, kOutBassPhase, 0, 1, bassPhase, StepRule::Plain, "低音相位"},
+    {1191, 1195, kOutBassHighPass, 0, 25, bassHighPassText, StepRule::RedrawsGraph, "低音高通"},
+    {1198, 1196, kOutBassLowPass, 25, 50, bassLowPassText, StepRule::RedrawsGraph, "低音低通"},
+    {1192, 1197, kOutAutoAttenuation, 0, 5, autoAttenuationText, StepRule::Reversed, "自动衰减"},
+}};
+
+struct Delay {
+    std::size_t offset;
+    int timeEdit, timeArrows, distanceEdit, distanceArrows;
+    const char* caption;
+};
+// Both spinners of a delay step the one value, in half milliseconds.
+constexpr std::array<Delay, 2> kDelays = {{{kOutAux1Delay, 1083, 1084, 1085, 1086, "辅助1："},
+                                           {kOutAux2Delay, 1087, 1088, 1089, 1090, "辅助2"}}};
+constexpr int kDelayMaximum = 100;
+
+// --- Layout, in dialog units of two pixels ----------------------------------------------------
+
+constexpr int du(int units) {
+    return 2 * units;
+}
+QRect duRect(int x, int y, int w, int h) {
+    return {du(x), du(y), du(w), du(h)};
+}
+
+const QColor kPageBackground(36, 40, 46);
+const QColor kCaptionText(226, 230, 236);
+const QColor kDisabledText(112, 112, 112);
+const QColor kGroove(150, 150, 150);
+
+// The view paints black behind the pages: a dark page with light captions reads on it.
+// Disabled boxes keep their values legible, and the faders show no fill: with the top as the
+// maximum, a fill from the top would read as the opposite of the level.
+void applyPageLook(QWidget* page) {
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, kPageBackground);
+    palette.setColor(QPalette::WindowText, kCaptionText);
+    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+    for (QSlider* slider : page->findChildren<QSlider*>()) {
+        QPalette faderPalette = slider->palette();
+        faderPalette.setColor(QPalette::Highlight, kGroove);
+        slider->setPalette(faderPalette);
+    }
+}
+
+QGroupBox* makeGroup(QWidget* page, QRect rect, const char* title = "") {
+    auto* group = new QGroupBox(QString::fromUtf8(title), page);
+    group->setGeometry(rect);
+    group->setFocusPolicy(Qt::NoFocus);
+    return group;
+}
+
+QLabel* makeLabel(QWidget* page, QRect rect, const QString& text,
+                  Qt::Alignment align = Qt::AlignCenter) {
+    auto* label = new QLabel(text, page);
+    label->setGeometry(rect);
+    label->setAlignment(align);
+    return label;
+}
+
+QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape) {
+    auto* line = new QFrame(page);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(rect);
+    return line;
+}
+
+constexpr int kRow = 11;    // height of a text box
+constexpr int kArrows = 8;  // width of a spinner
+constexpr int kValueW = 40; // width of a setting's text
+
+// A level column: caption, value box, fader, and the scale "50", "25", "0" left of the fader.
+constexpr int kFaderColumn = 30;
+void placeFader(QWidget* page, LevelFader* fader, const char* caption, int x, int top,
+                int sliderHeight) {
+    constexpr int kScale = 10, kSliderWidth = 14, kEditWidth = 24;
+    const int centre = x + kScale + kSliderWidth / 2;
+    makeLabel(page, duRect(centre - 14, top, 28, 9), QString::fromUtf8(caption));
+    fader->edit()->setGeometry(duRect(centre - kEditWidth / 2, top + 10, kEditWidth, kRow));
+    const int sliderTop = top + 23;
+    fader->slider()->setGeometry(duRect(x + kScale, sliderTop, kSliderWidth, sliderHeight));
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    makeLabel(page, duRect(x, sliderTop, kScale - 1, 10), "50", right);
+    makeLabel(page, duRect(x, sliderTop + sliderHeight / 2 - 5, kScale - 1, 10), "25", right);
+    makeLabel(page, duRect(x, sliderTop + sliderHeight - 10, kScale - 1, 10), "0", right);
+}
+
+// A band column, top to bottom: caption, gain text, gain fader, frequency, Q, type button.
+// Eleven columns share 440 units: narrower arrows and a smaller font keep "20.00KHz" whole.
+constexpr int kBandColumn = 37;
+constexpr int kBandArrows = 6;
+constexpr int kBandFontPixels = 11;
+constexpr int kBandSliderTop = 23;
+constexpr int kBandSliderHeight = 62;
+void placeBand(QWidget* page, BandColumn* band, std::size_t number, int x, int top) {
+    constexpr int kGainWidth = 24, kSliderWidth = 14, kBoxWidth = kBandColumn - kBandArrows;
+    makeLabel(page, duRect(x, top, kBandColumn, 9),
+              QString::fromUtf8("均衡%1").arg(static_cast<int>(number)));
+    band->gainEdit()->setGeometry(
+        duRect(x + (kBandColumn - kGainWidth) / 2, top + 10, kGainWidth, kRow));
+    band->gainSlider()->setGeometry(duRect(x + (kBandColumn - kSliderWidth) / 2,
+                                           top + kBandSliderTop, kSliderWidth, kBandSliderHeight));
+    const int freqTop = top + kBandSliderTop + kBandSliderHeight + 3;
+    band->frequency()->edit()->setGeometry(duRect(x, freqTop, kBoxWidth, kRow));
+    band->frequency()->arrows()->setGeometry(duRect(x + kBoxWidth, freqTop, kBandArrows, kRow));
+    band->qEdit()->setGeometry(duRect(x, freqTop + 13, kBoxWidth, kRow));
+    band->qArrows()->setGeometry(duRect(x + kBoxWidth, freqTop + 13, kBandArrows, kRow));
+    band->typeButton()->setGeometry(duRect(x, freqTop + 26, kBandColumn, 13));
+    for (QWidget* w : std::initializer_list<QWidget*>{band->gainEdit(), band->frequency()->edit(),
+                                                      band->qEdit(), band->typeButton()}) {
+        QFont font = w->font();
+        font.setPixelSize(kBandFontPixels);
+        w->setFont(font);
+    }
+}
+
+// Stores, shows and sends on every press, also at a bound.
+SteppedValueBox* addSetting(QWidget* page, const PageContext& context, const Setting& s, int x,
+                            int y, std::vector<std::function<void()>>& texts) {
+    auto* box = new SteppedValueBox(page, s.edit, s.arrows);
+    box->edit()->setGeometry(duRect(x, y, kValueW, kRow));
+    box->arrows()->setGeometry(duRect(x + kValueW, y, kArrows, kRow));
+    box->stepped = [&context, s, box](int delta) {
+        ParameterImage& image = context.image();
+        const int direction = s.rule == StepRule::Reversed ? -delta : delta;
+        const int value = stepWithin(image[s.offset], direction, s.minimum, s.maximum);
+        image.set(s.offset, static_cast<std::uint8_t>(value));
+        box->setText(s.text(value));
+        if (s.rule == StepRule::RedrawsGraph && context.redrawGraph) {
+            context.redrawGraph();
+        }
+        context.LiveSend(s.offset);
+    };
+    texts.push_back([&context, s, box] { box->setText(s.text(context.image()[s.offset])); });
+    return box;
+}
+
+} // namespace
+
+COutputPage::COutputPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
+    : ParameterPage(console, sink, GraphPage::Output, parent), context_{console, sink,
+                                                                        [this] { redrawGraph(); }} {
+    buildLevels();
+    buildPanelAndDelays();
+    buildBands();
+    buildBassManagement();
+    applyPageLook(this);
+    PageRefresh();
+}
+
+void COutputPage::buildLevels() {
+    makeGroup(this, duRect(282, 4, 126, 136), "输出音量");
+    for (std::size_t i = 0; i < kFaders.size(); ++i) {
+        const Fader& f = kFaders[i];
+        auto* fader =
+            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        placeFader(this, fader, f.caption, 286 + kFaderColumn * static_cast<int>(i), 14, 96);
+        faders_.push_back(fader);
+    }
+}
+
+void COutputPage::buildPanelAndDelays() {
+    makeGroup(this, duRect(410, 4, 92, 136));
+    constexpr int kLabelX = 414, kValueX = 450;
+    const auto left = Qt::AlignLeft | Qt::AlignVCenter;
+
+    makeLabel(this, duRect(kLabelX, 124, kValueX - kLabelX, kRow),
+              QString::fromUtf8(kEffectMode.caption), left)
+        ->hide();
+    auto* mode = addSetting(this, context_, kEffectMode, kValueX, 124, settingTexts_);
+    mode->edit()->hide();
+    mode->arrows()->hide();
+
+    int y = 14;
+    for (const Setting* s : {&kPanelLock, &kContrast}) {
+        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), QString::fromUtf8(s->caption),
+                  left);
+        addSetting(this, context_, *s, kValueX, y, settingTexts_);
+        y += 16;
+    }
+    makeLine(this, duRect(kLabelX, 46, 84, 2), QFrame::HLine);
+    makeLabel(this, duRect(kLabelX, 51, 84, 10), QString::fromUtf8("环绕延时"), left);
+
+    y = 65;
+    for (const Delay& d : kDelays) {
+        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), QString::fromUtf8(d.caption),
+                  left);
+        auto* time = new SteppedValueBox(this, d.timeEdit, d.timeArrows);
+        auto* distance = new SteppedValueBox(this, d.distanceEdit, d.distanceArrows);
+        int row = y;
+        for (SteppedValueBox* box : {time, distance}) {
+            box->edit()->setGeometry(duRect(kValueX, row, kValueW, kRow));
+            box->arrows()->setGeometry(duRect(kValueX + kValueW, row, kArrows, kRow));
+            row += 13;
+        }
+        const auto show = [this, d, time, distance] {
+            const int value = context_.image()[d.offset];
+            time->setText(delayTimeText(value));
+            distance->setText(delayDistanceText(value));
+        };
+        const auto step = [this, d, show](int delta) {
+            ParameterImage& image = context_.image();
+            const int value = stepWithin(image[d.offset], delta, 0, kDelayMaximum);
+            image.set(d.offset, static_cast<std::uint8_t>(value));
+            show();
+            context_.LiveSend(d.offset);
+        };
+        time->stepped = step;
+        distance->stepped = step;
+        settingTexts_.push_back(show);
+        y += 31;
+    }
+}
+
+void COutputPage::buildBands() {
+    // Eleven columns leave room for one gain scale, left of the room equaliser.
+    constexpr int kGroupTop = 142, kColumnTop = 157, kScaleX = 3, kFirstColumn = 24, kGap = 2;
+    makeGroup(this, duRect(1, kGroupTop, 440, 151));
+
+    const int sliderTop = kColumnTop + kBandSliderTop;
+    const auto right = Qt::AlignRight | Qt::AlignVCenter;
+    const int scaleWidth = kFirstColumn - kScaleX - 1;
+    for (const auto& [text, y] :
+         {std::pair{"+12dB", sliderTop}, std::pair{"0 dB", sliderTop + kBandSliderHeight / 2 - 5},
+          std::pair{"-12dB", sliderTop + kBandSliderHeight - 10}}) {
+        QLabel* label = makeLabel(this, duRect(kScaleX, y, scaleWidth, 10), text, right);
+        QFont small = label->font();
+        small.setPixelSize(kBandFontPixels);
+        label->setFont(small);
+    }
+
+    std::size_t id = 0;
+    int x = kFirstColumn;
+    for (const Equaliser& eq : kEqualisers) {
+        if (x != kFirstColumn) {
+            makeLine(this, duRect(x - kGap, kGroupTop + 6, kGap, 142), QFrame::VLine);
+        }
+        const int width = kBandColumn * static_cast<int>(eq.count);
+        makeLabel(this, duRect(x, kGroupTop + 5, width, 9), QString::fromUtf8(eq.title));
+        for (std::size_t i = 0; i < eq.count; ++i, ++id, x += kBandColumn) {
+            auto* column = new BandColumn(context_, this, kBandIds[id],
+                                          fixedOffset(band(eq.start, i)), BandColumn::Style{});
+            placeBand(this, column, i + 1, x, kColumnTop);
+            bands_.push_back(column);
+        }
+        x += kGap;
+    }
+}
+
+void COutputPage::buildBassManagement() {
+    makeGroup(this, duRect(444, 143, 56, 150));
+    int y = 150;
+    for (const Setting& s : kBassSettings) {
+        makeLabel(this, duRect(448, y, 48, 10), QString::fromUtf8(s.caption),
+                  Qt::AlignLeft | Qt::AlignVCenter);
+        addSetting(this, context_, s, 448, y + 11, settingTexts_);
+        y += 35;
+    }
+}
+
+void COutputPage::PageRefresh() {
+    for (BandColumn* band : bands_) {
+        band->refresh();
+    }
+    for (LevelFader* fader : faders_) {
+        fader->refresh();
+    }
+    for (const auto& refreshText : settingTexts_) {
+        refreshText();
+    }
+}
+
+void COutputPage::EditRestriction() {
+    if (context_.image()[kHdrFullFunction] != 0) {
+        PageRefresh();
+        return;
+    }
+    for (BandColumn* band : bands_) {
+        band->restrict();
+    }
+}
+
+} // namespace mivo
