@@ -4,7 +4,10 @@
 #include "model/DisplayTexts.h"
 
 #include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -357,5 +360,115 @@ SteppedValueBox::SteppedValueBox(QWidget* parent, int editId, int arrowsId)
 void SteppedValueBox::setText(const std::string& text) {
     edit_->setText(QString::fromStdString(text));
 }
+
+// --- pagelayout ------------------------------------------------------------------------------
+
+namespace pagelayout {
+namespace {
+const QColor kPageBackground(36, 40, 46);
+const QColor kCaptionText(226, 230, 236);
+const QColor kDisabledText(112, 112, 112);
+const QColor kGroove(150, 150, 150);
+} // namespace
+
+void applyPageLook(QWidget* page) {
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, kPageBackground);
+    palette.setColor(QPalette::WindowText, kCaptionText);
+    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+    for (QSlider* slider : page->findChildren<QSlider*>()) {
+        QPalette faderPalette = slider->palette();
+        faderPalette.setColor(QPalette::Highlight, kGroove);
+        slider->setPalette(faderPalette);
+    }
+}
+
+QGroupBox* makeGroup(QWidget* page, QRect rect, const QString& title) {
+    auto* group = new QGroupBox(title, page);
+    group->setGeometry(rect);
+    group->setFocusPolicy(Qt::NoFocus);
+    group->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return group;
+}
+
+QLabel* makeLabel(QWidget* page, QRect rect, const QString& text, Qt::Alignment align) {
+    auto* label = new QLabel(text, page);
+    label->setGeometry(rect);
+    label->setAlignment(align);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape) {
+    auto* line = new QFrame(page);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(rect);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return line;
+}
+
+void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts) {
+    const int rowHeight = du(10);
+    const int x = slider.left() - du(width);
+    const int tops[] = {slider.top(), slider.center().y() - rowHeight / 2,
+                        slider.bottom() + 1 - rowHeight};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        makeLabel(page, {x, tops[i], du(width - 1), rowHeight}, texts[i],
+                  Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+namespace {
+constexpr int kCaptionHeight = 9;
+constexpr int kRowHeight = 11;
+constexpr int kSliderWidth = 14;
+constexpr int kValueWidth = 24;
+constexpr int kArrowsWidth = 8;
+constexpr int kButtonHeight = 13;
+} // namespace
+
+void placeFader(QWidget* page, LevelFader* fader, const QString& caption, FaderColumn column,
+                const std::array<QString, 3>& scale) {
+    int y = column.top;
+    if (!caption.isEmpty()) {
+        makeLabel(page, duRect(column.x, y, column.width, kCaptionHeight), caption);
+        y += kCaptionHeight + 1;
+    }
+    const int blockLeft = column.x + (column.width - column.scaleWidth - kSliderWidth) / 2;
+    const int sliderLeft = blockLeft + column.scaleWidth;
+    const int centre = sliderLeft + kSliderWidth / 2;
+    fader->edit()->setGeometry(duRect(centre - kValueWidth / 2, y, kValueWidth, kRowHeight));
+    const QRect slider = duRect(sliderLeft, y + kRowHeight + 2, kSliderWidth, column.sliderHeight);
+    fader->slider()->setGeometry(slider);
+    placeScale(page, slider, column.scaleWidth, scale);
+}
+
+void placeBand(QWidget* page, BandColumn* band, const QString& caption, BandPlace place) {
+    int y = place.top;
+    if (!caption.isEmpty()) {
+        makeLabel(page, duRect(place.x, y, place.width, kCaptionHeight), caption);
+        y += kCaptionHeight + 1;
+    }
+    const int centre = place.x + place.width / 2;
+    band->gainEdit()->setGeometry(duRect(centre - kValueWidth / 2, y, kValueWidth, kRowHeight));
+    y += kRowHeight + 2;
+    band->gainSlider()->setGeometry(
+        duRect(centre - kSliderWidth / 2, y, kSliderWidth, place.sliderHeight));
+    y += place.sliderHeight + 3;
+    const int boxWidth = place.width - kArrowsWidth;
+    band->frequency()->edit()->setGeometry(duRect(place.x, y, boxWidth, kRowHeight));
+    band->frequency()->arrows()->setGeometry(
+        duRect(place.x + boxWidth, y, kArrowsWidth, kRowHeight));
+    y += kRowHeight + 2;
+    band->qEdit()->setGeometry(duRect(place.x, y, boxWidth, kRowHeight));
+    band->qArrows()->setGeometry(duRect(place.x + boxWidth, y, kArrowsWidth, kRowHeight));
+    y += kRowHeight + 2;
+    band->typeButton()->setGeometry(duRect(place.x, y, place.width, kButtonHeight));
+}
+} // namespace pagelayout
 
 } // namespace mivo

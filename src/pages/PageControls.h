@@ -3,13 +3,18 @@
 #include "model/ValueScales.h"
 #include "pages/PageContext.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QObject>
+#include <QRect>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <string>
 
+class QGroupBox;
+class QLabel;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -205,5 +210,45 @@ private:
 // Steps within [minimum, maximum] by `step` per press; up raises the value. A value outside the
 // range from a file or the device only moves back toward it.
 int stepWithin(int value, int delta, int minimum, int maximum, int step = 1);
+
+// Placing controls on a page, in dialog units of two pixels, and the look pages share on the
+// black view.
+namespace pagelayout {
+constexpr int du(int units) {
+    return 2 * units;
+}
+inline QRect duRect(int x, int y, int w, int h) {
+    return {du(x), du(y), du(w), du(h)};
+}
+// A dark page with light captions, disabled boxes that stay legible, and faders without a
+// fill (with the top as the maximum, a fill from the top would read as the opposite level).
+void applyPageLook(QWidget* page);
+// A frame around a group of controls. It takes neither the focus nor the mouse: a move over it
+// is a move over the page.
+QGroupBox* makeGroup(QWidget* page, QRect rect, const QString& title);
+// A caption the mouse passes through, so that moves over it reach the page.
+QLabel* makeLabel(QWidget* page, QRect rect, const QString& text,
+                  Qt::Alignment align = Qt::AlignCenter);
+// A sunken line that the mouse passes through.
+QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape);
+// Top, middle and bottom texts of a fader's travel, right-aligned in the `width` units left of
+// the slider.
+void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts);
+
+// A fader column, in units: caption (when there is one), value box, then the slider with its
+// scale at the left, centred in `width`.
+struct FaderColumn {
+    int x, top, width, sliderHeight, scaleWidth;
+};
+void placeFader(QWidget* page, LevelFader* fader, const QString& caption, FaderColumn column,
+                const std::array<QString, 3>& scale);
+
+// A band column, in units: caption (when there is one), gain box, gain slider, frequency and Q
+// boxes with their arrows, type button.
+struct BandPlace {
+    int x, top, width, sliderHeight;
+};
+void placeBand(QWidget* page, BandColumn* band, const QString& caption, BandPlace place);
+} // namespace pagelayout
 
 } // namespace mivo

@@ -1,0 +1,227 @@
+#include "pages/CEffectPage.h"
+
+#include "model/DisplayTexts.h"
+#include "pages/PageControls.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <array>
+#include <string>
+
+namespace mivo {
+namespace {
+
+using namespace layout;
+using namespace pagelayout;
+
+// --- Controls ------------------------------------------------------------------------------
+
+// Where a field of the effect record is read and written.
+enum class Record {
+    Current, // the record of the current effect mode
+    First,   // record 0 whatever the mode: the sends
+};
+struct Fader {
+    int slider, edit;
+    std::size_t recordByte;
+    Record record;
+    const char* caption;
+};
+// "效果参数": 0..100.
+constexpr std::array<Fader, 4> kEffectFaders = {{
+    {1105, 1016, fx::kDelay, Record::Current, "延时"},
+    {1106, 1019, fx::kRepeat, Record::Current, "重复"},
+    {1107, 1022, fx::kReverbTime, Record::Current, "混响时间"},
+    {1023, 1024, fx::kReverbEchoMix, Record::Current, "混响/回声"},
+}};
+constexpr int kEffectMaximum = 100;
+// "效果音量": 0..50.
+constexpr std::array<Fader, 5> kLevelFaders = {{
+    {1094, 1093, fx::kMainLevel, Record::Current, "主音量"},
+    {1096, 1095, fx::kToLeftRight, Record::First, "到左右"},
+    {1098, 1097, fx::kToCenter, Record::First, "到中置"},
+    {1100, 1099, fx::kToAux1, Record::First, "到辅助1"},
+    {1102, 1101, fx::kToAux2, Record::First, "到辅助2"},
+}};
+constexpr int kLevelMaximum = 50;
+
+constexpr int kModeBox = 1108, kModeArrows = 1109;
+constexpr int kExtensionBox = 1103, kExtensionArrows = 1104;
+constexpr int kLastMode = static_cast<int>(kFxRecordCount) - 1;
+
+// "效果参量均衡": type, gain slider, gain text, frequency, its arrows, Q, its arrows.
+constexpr std::array<BandColumn::Ids, fx::kEqCount> kBandIds = {{
+    {1085, 1081, 1079, 1083, 1089, 1084, 1090},
+    {1088, 1082, 1080, 1086, 1091, 1087, 1092},
+}};
+constexpr std::array<const char*, fx::kEqCount> kBandCaptions = {"均衡1:", "均衡2:"};
+// Restricted editing locks the gain of a bandpass band on the first band only.
+constexpr std::array<bool, fx::kEqCount> kBandPassGainLocked = {true, false};
+// Arrows and refresh write two decimals and "KH"; a commit writes one decimal and "KHz".
+constexpr FrequencyBox::Formats kFrequencyTexts = {
+    {2, text::kEffectKiloSuffix, KiloFactor::Single},
+    {2, text::kEffectKiloSuffix, KiloFactor::Single},
+    {1, text::kKiloSuffix, KiloFactor::Double},
+};
+constexpr int kQMinimum = 1;
+
+// --- Layout, in dialog units ---------------------------------------------------------------
+
+constexpr int kGroupTop = 144;
+constexpr int kGroupHeight = 148;
+const std::array<QString, 3> kEffectScale = {"100", "50", "0"};
+const std::array<QString, 3> kLevelScale = {"50", "25", "0"};
+const std::array<QString, 3> kGainScale = {"+12dB", "0   dB", "-12dB"};
+
+// A caption between two short lines; its leading blanks are part of it, so the gap on the
+// right matches them.
+void placeHeading(QWidget* page, const QString& caption, int left, int right, int top) {
+    const QFontMetrics metrics = page->fontMetrics();
+    const int shown = metrics.horizontalAdvance(caption.trimmed());
+    const int blanks = metrics.horizontalAdvance(caption) - shown;
+    const int centre = du(left + right) / 2;
+    const QRect label(centre - shown / 2 - blanks, du(top), blanks + shown + 2, du(9));
+    makeLabel(page, label, caption, Qt::AlignLeft | Qt::AlignVCenter);
+    const int lineY = label.center().y();
+    const int lineLength = du(14);
+    for (const int x : {label.left() - lineLength - 1, label.right() + blanks}) {
+        makeLine(page, {x, lineY - 1, lineLength, 3}, QFrame::HLine);
+    }
+}
+
+} // namespace
+
+CEffectPage::CEffectPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
+    : ParameterPage(console, sink, GraphPage::Effect, parent), context_{console, sink,
+                                                                        [this] { redrawGraph(); }} {
+    buildParameters();
+    buildLevels();
+    buildBands();
+    applyPageLook(this);
+    PageRefresh();
+}
+
+void CEffectPage::buildParameters() {
+    constexpr int kLeft = 3, kGroupWidth = 146;
+    makeGroup(this, duRect(kLeft, kGroupTop, kGroupWidth, kGroupHeight), {});
+
+    constexpr int kRow = kGroupTop + 9;
+    const auto label = Qt::AlignRight | Qt::AlignVCenter;
+    makeLabel(this, duRect(7, kRow, 27, 11), QString::fromUtf8("效果模式:"), label);
+    mode_ = new SteppedValueBox(this, kModeBox, kModeArrows);
+    mode_->edit()->setGeometry(duRect(35, kRow, 22, 11));
+    mode_->arrows()->setGeometry(duRect(57, kRow, 8, 11));
+    mode_->stepped = [this](int delta) { stepMode(delta); };
+
+    makeLabel(this, duRect(72, kRow, 31, 11), QString::fromUtf8("效果扩展:"), label);
+    extension_ = new SteppedValueBox(this, kExtensionBox, kExtensionArrows);
+    extension_->edit()->setGeometry(duRect(104, kRow, 24, 11));
+    extension_->arrows()->setGeometry(duRect(128, kRow, 8, 11));
+    extension_->stepped = [this](int delta) { stepExtension(delta); };
+
+    placeHeading(this, QString::fromUtf8("       效果参数"), kLeft, kLeft + kGroupWidth, kRow + 14);
+
+    constexpr int kColumn = 35;
+    for (std::size_t i = 0; i < kEffectFaders.size(); ++i) {
+        const Fader& f = kEffectFaders[i];
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, kEffectMaximum, [this, f] {
+            return context_.image().currentFxField(f.recordByte);
+        });
+        placeFader(this, fader, QString::fromUtf8(f.caption),
+                   {kLeft + 3 + kColumn * static_cast<int>(i), kRow + 25, kColumn, 84, 13},
+                   kEffectScale);
+        faders_.push_back(fader);
+    }
+}
+
+void CEffectPage::buildLevels() {
+    constexpr int kLeft = 152, kColumn = 34;
+    makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), QString::fromUtf8("效果音量"));
+    for (std::size_t i = 0; i < kLevelFaders.size(); ++i) {
+        const Fader& f = kLevelFaders[i];
+        OffsetFn offset =
+            f.record == Record::First
+                ? fixedOffset(ParameterImage::fxSendField(f.recordByte))
+                : OffsetFn([this, f] { return context_.image().currentFxField(f.recordByte); });
+        auto* fader =
+            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, std::move(offset));
+        placeFader(this, fader, QString::fromUtf8(f.caption),
+                   {kLeft + 4 + kColumn * static_cast<int>(i), kGroupTop + 11, kColumn, 108, 10},
+                   kLevelScale);
+        faders_.push_back(fader);
+    }
+}
+
+void CEffectPage::buildBands() {
+    constexpr int kLeft = 333, kColumn = 62;
+    makeGroup(this, duRect(kLeft, kGroupTop, 168, kGroupHeight), QString::fromUtf8("效果参量均衡"));
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+        BandColumn::Style style;
+        style.frequency = kFrequencyTexts;
+        style.qMinimum = kQMinimum;
+        style.restrictedBandPassGain = kBandPassGainLocked[b];
+        style.qEditFiltered = true;
+        const std::size_t recordByte = fx::kEq + kBandSize * b;
+        bands_[b] = new BandColumn(
+            context_, this, kBandIds[b],
+            [this, recordByte] { return context_.image().currentFxField(recordByte); }, style);
+        placeBand(this, bands_[b], QString::fromUtf8(kBandCaptions[b]),
+                  {kLeft + 27 + (kColumn + 10) * static_cast<int>(b), kGroupTop + 11, kColumn, 68});
+    }
+    placeScale(this, bands_[0]->gainSlider()->geometry(), 24, kGainScale);
+}
+
+void CEffectPage::stepMode(int delta) {
+    ParameterImage& image = context_.image();
+    // A mode beyond the records (from a file) is shown as mode 0 and steps from there.
+    const int mode = stepWithin(static_cast<int>(image.effectiveFxMode()), delta, 0, kLastMode);
+    image.set(kFxMode, static_cast<std::uint8_t>(mode));
+    mode_->setText(effectModeName(mode));
+    redrawGraph();
+    PageRefresh();
+    EditRestriction();
+    // Only the mode goes out: the processor holds the new mode's record already.
+    context_.LiveSend(kFxMode);
+}
+
+void CEffectPage::stepExtension(int delta) {
+    ParameterImage& image = context_.image();
+    const std::size_t at = image.currentFxField(fx::kExtension);
+    const bool on = delta == SpinArrows::kUp;
+    if (on && image[at] == 0) {
+        image.set(at, 1);
+    } else if (!on && image[at] == 1) {
+        image.set(at, 0);
+    }
+    // The text follows the press, not the stored byte.
+    extension_->setText(std::string(on ? text::kOn : text::kOffTrailing));
+    context_.LiveSend(at);
+}
+
+void CEffectPage::PageRefresh() {
+    for (BandColumn* band : bands_) {
+        band->refresh();
+    }
+    for (LevelFader* fader : faders_) {
+        fader->refresh();
+    }
+    const ParameterImage& image = context_.image();
+    extension_->setText(
+        std::string(effectExtensionText(image[image.currentFxField(fx::kExtension)])));
+    mode_->setText(effectModeName(image[kFxMode]));
+}
+
+void CEffectPage::EditRestriction() {
+    if (context_.image()[kHdrFullFunction] != 0) {
+        PageRefresh();
+        return;
+    }
+    for (BandColumn* band : bands_) {
+        band->restrict();
+    }
+}
+
+} // namespace mivo
