@@ -4,10 +4,7 @@
 #include "model/DisplayTexts.h"
 #include "pages/PageControls.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
 #include <array>
@@ -17,6 +14,7 @@ namespace mivo {
 namespace {
 
 using namespace layout;
+using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
@@ -76,98 +74,21 @@ constexpr std::array<Band, kMusEqCount> kBands = {{
 
 // --- Layout, in dialog units of two pixels ----------------------------------------------------
 
-constexpr int du(int units) {
-    return 2 * units;
-}
-QRect duRect(int x, int y, int w, int h) {
-    return {du(x), du(y), du(w), du(h)};
-}
+const std::array<QString, 3> kLevelScale = {"50", "25", "0"};
+const std::array<QString, 3> kGainScale = {"+12dB", "0 dB", "-12dB"};
 
-const QColor kPageBackground(36, 40, 46);
-const QColor kCaptionText(226, 230, 236);
-const QColor kDisabledText(112, 112, 112);
-const QColor kGroove(150, 150, 150);
-
-// The view paints black behind the pages: a dark page with light captions reads on it.
-// Disabled boxes keep their values legible, and the faders show no fill: with the top as the
-// maximum, a fill from the top would read as the opposite of the level.
-void applyPageLook(QWidget* page) {
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, kPageBackground);
-    palette.setColor(QPalette::WindowText, kCaptionText);
-    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
-    page->setPalette(palette);
-    page->setAutoFillBackground(true);
-    for (QSlider* slider : page->findChildren<QSlider*>()) {
-        QPalette faderPalette = slider->palette();
-        faderPalette.setColor(QPalette::Highlight, kGroove);
-        slider->setPalette(faderPalette);
-    }
-}
-
-QGroupBox* makeGroup(QWidget* page, QRect rect, const char* title) {
-    auto* group = new QGroupBox(QString::fromUtf8(title), page);
-    group->setGeometry(rect);
-    group->setFocusPolicy(Qt::NoFocus);
-    return group;
-}
-
-QLabel* makeLabel(QWidget* page, QRect rect, const QString& text,
-                  Qt::Alignment align = Qt::AlignCenter) {
-    auto* label = new QLabel(text, page);
-    label->setGeometry(rect);
-    label->setAlignment(align);
-    return label;
-}
-
-// A level column: caption, value box, fader, and the scale "50", "25", "0" left of the fader.
+// A level column: caption over the fader, value box, fader, and its scale at the left.
 constexpr int kFaderColumn = 36;
-void placeFader(QWidget* page, LevelFader* fader, const char* caption, int x, int top,
-                int sliderHeight) {
-    constexpr int kScale = 10, kSliderWidth = 14, kEditWidth = 26;
-    const int centre = x + kScale + kSliderWidth / 2;
-    makeLabel(page, duRect(centre - kFaderColumn / 2, top, kFaderColumn, 9),
-              QString::fromUtf8(caption));
-    fader->edit()->setGeometry(duRect(centre - kEditWidth / 2, top + 10, kEditWidth, 11));
-    const int sliderTop = top + 23;
-    fader->slider()->setGeometry(duRect(x + kScale, sliderTop, kSliderWidth, sliderHeight));
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    makeLabel(page, duRect(x, sliderTop, kScale - 1, 10), "50", right);
-    makeLabel(page, duRect(x, sliderTop + sliderHeight / 2 - 5, kScale - 1, 10), "25", right);
-    makeLabel(page, duRect(x, sliderTop + sliderHeight - 10, kScale - 1, 10), "0", right);
+FaderColumn faderColumn(int x, int top, int sliderHeight) {
+    FaderColumn column{x, top, 24, sliderHeight, 10};
+    column.valueWidth = 26;
+    column.captionWidth = kFaderColumn;
+    return column;
 }
 
 // A band column, top to bottom: caption, gain text, gain fader, frequency, Q, type button.
 constexpr int kBandColumn = 46;
-constexpr int kBandSliderTop = 23;
 constexpr int kBandSliderHeight = 68;
-void placeBand(QWidget* page, BandColumn* band, int number, int x, int top) {
-    constexpr int kArrows = 8, kRow = 11, kGainWidth = 26, kSliderWidth = 14;
-    makeLabel(page, duRect(x, top, kBandColumn, 9), QString::fromUtf8("均衡%1").arg(number));
-    band->gainEdit()->setGeometry(
-        duRect(x + (kBandColumn - kGainWidth) / 2, top + 10, kGainWidth, kRow));
-    band->gainSlider()->setGeometry(duRect(x + (kBandColumn - kSliderWidth) / 2,
-                                           top + kBandSliderTop, kSliderWidth, kBandSliderHeight));
-    const int freqTop = top + kBandSliderTop + kBandSliderHeight + 3;
-    band->frequency()->edit()->setGeometry(duRect(x, freqTop, kBandColumn - kArrows, kRow));
-    band->frequency()->arrows()->setGeometry(
-        duRect(x + kBandColumn - kArrows, freqTop, kArrows, kRow));
-    band->qEdit()->setGeometry(duRect(x, freqTop + 13, kBandColumn - kArrows, kRow));
-    band->qArrows()->setGeometry(duRect(x + kBandColumn - kArrows, freqTop + 13, kArrows, kRow));
-    band->typeButton()->setGeometry(duRect(x, freqTop + 26, kBandColumn, 13));
-}
-
-// The gain scale left of the first band column.
-constexpr int kScaleWidth = 23;
-void placeGainScale(QWidget* page, int x, int top) {
-    const int sliderTop = top + kBandSliderTop;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    makeLabel(page, duRect(x, sliderTop, kScaleWidth, 10), "+12dB", right);
-    makeLabel(page, duRect(x, sliderTop + kBandSliderHeight / 2 - 5, kScaleWidth, 10), "0 dB",
-              right);
-    makeLabel(page, duRect(x, sliderTop + kBandSliderHeight - 10, kScaleWidth, 10), "-12dB", right);
-}
 
 // Where the groups stand: the graph fills the top left up to x = 305.
 constexpr int kBottomTop = 144;
@@ -185,12 +106,13 @@ CMusicPage::CMusicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
 }
 
 void CMusicPage::buildLevels() {
-    makeGroup(this, duRect(4, kBottomTop, 228, 148), "音乐音量");
-    makeGroup(this, duRect(418, 4, 82, 136), "输入增益");
+    makeGroup(this, duRect(4, kBottomTop, 228, 148), QString::fromUtf8("音乐音量"));
+    makeGroup(this, duRect(418, 4, 82, 136), QString::fromUtf8("输入增益"));
     const auto add = [this](const Fader& f, int x, int top, int sliderHeight) {
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
-        placeFader(this, fader, f.caption, x, top, sliderHeight);
+        placeFader(this, fader, QString::fromUtf8(f.caption), faderColumn(x, top, sliderHeight),
+                   kLevelScale);
         faders_.push_back(fader);
         return fader;
     };
@@ -205,7 +127,7 @@ void CMusicPage::buildLevels() {
 }
 
 void CMusicPage::buildParameters() {
-    makeGroup(this, duRect(310, 4, 104, 136), "音乐参数");
+    makeGroup(this, duRect(310, 4, 104, 136), QString::fromUtf8("音乐参数"));
     for (std::size_t i = 0; i < kParameters.size(); ++i) {
         const Parameter& p = kParameters[i];
         const int y = 20 + 23 * static_cast<int>(i);
@@ -233,18 +155,23 @@ void CMusicPage::buildParameters() {
 }
 
 void CMusicPage::buildBands() {
-    makeGroup(this, duRect(236, kBottomTop, 264, 148), "音乐参量均衡");
+    makeGroup(this, duRect(236, kBottomTop, 264, 148), QString::fromUtf8("音乐参量均衡"));
     constexpr int kFirstColumn = 262;
-    placeGainScale(this, kFirstColumn - kScaleWidth - 1, kBottomTop + 10);
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         BandColumn::Style style;
         style.restrictedBandPassGain = kBands[i].bandPassGainLocked;
         auto* column =
             new BandColumn(context_, this, kBands[i].ids, fixedOffset(band(kMusEq, i)), style);
-        placeBand(this, column, static_cast<int>(i) + 1,
-                  kFirstColumn + kBandColumn * static_cast<int>(i), kBottomTop + 10);
+        BandPlace place{kFirstColumn + kBandColumn * static_cast<int>(i), kBottomTop + 10,
+                        kBandColumn, kBandSliderHeight};
+        place.valueWidth = 26;
+        placeBand(this, column, QString::fromUtf8("均衡%1").arg(i + 1), place);
         bands_.push_back(column);
     }
+    // The gain scale stands left of the first column, not of its fader.
+    QRect travel = bands_.front()->gainSlider()->geometry();
+    travel.moveLeft(du(kFirstColumn));
+    placeScale(this, travel, 24, kGainScale);
 }
 
 void CMusicPage::keepMainWithinMaximum() {

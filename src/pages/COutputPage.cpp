@@ -5,10 +5,8 @@
 #include "pages/PageControls.h"
 
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 
 #include <array>
@@ -18,6 +16,7 @@ namespace mivo {
 namespace {
 
 using namespace layout;
+using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
@@ -105,106 +104,30 @@ constexpr int kDelayMaximum = 100;
 
 // --- Layout, in dialog units of two pixels ----------------------------------------------------
 
-constexpr int du(int units) {
-    return 2 * units;
-}
-QRect duRect(int x, int y, int w, int h) {
-    return {du(x), du(y), du(w), du(h)};
-}
-
-const QColor kPageBackground(36, 40, 46);
-const QColor kCaptionText(226, 230, 236);
-const QColor kDisabledText(112, 112, 112);
-const QColor kGroove(150, 150, 150);
-
-// The view paints black behind the pages: a dark page with light captions reads on it.
-// Disabled boxes keep their values legible, and the faders show no fill: with the top as the
-// maximum, a fill from the top would read as the opposite of the level.
-void applyPageLook(QWidget* page) {
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, kPageBackground);
-    palette.setColor(QPalette::WindowText, kCaptionText);
-    palette.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
-    palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDisabledText);
-    page->setPalette(palette);
-    page->setAutoFillBackground(true);
-    for (QSlider* slider : page->findChildren<QSlider*>()) {
-        QPalette faderPalette = slider->palette();
-        faderPalette.setColor(QPalette::Highlight, kGroove);
-        slider->setPalette(faderPalette);
-    }
-}
-
-QGroupBox* makeGroup(QWidget* page, QRect rect, const char* title = "") {
-    auto* group = new QGroupBox(QString::fromUtf8(title), page);
-    group->setGeometry(rect);
-    group->setFocusPolicy(Qt::NoFocus);
-    return group;
-}
-
-QLabel* makeLabel(QWidget* page, QRect rect, const QString& text,
-                  Qt::Alignment align = Qt::AlignCenter) {
-    auto* label = new QLabel(text, page);
-    label->setGeometry(rect);
-    label->setAlignment(align);
-    return label;
-}
-
-QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape) {
-    auto* line = new QFrame(page);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(rect);
-    return line;
-}
-
 constexpr int kRow = 11;    // height of a text box
 constexpr int kArrows = 8;  // width of a spinner
 constexpr int kValueW = 40; // width of a setting's text
 
-// A level column: caption, value box, fader, and the scale "50", "25", "0" left of the fader.
+const std::array<QString, 3> kLevelScale = {"50", "25", "0"};
+const std::array<QString, 3> kGainScale = {"+12dB", "0 dB", "-12dB"};
+
+// A level column: caption over the fader, value box, fader, and its scale at the left.
 constexpr int kFaderColumn = 30;
-void placeFader(QWidget* page, LevelFader* fader, const char* caption, int x, int top,
-                int sliderHeight) {
-    constexpr int kScale = 10, kSliderWidth = 14, kEditWidth = 24;
-    const int centre = x + kScale + kSliderWidth / 2;
-    makeLabel(page, duRect(centre - 14, top, 28, 9), QString::fromUtf8(caption));
-    fader->edit()->setGeometry(duRect(centre - kEditWidth / 2, top + 10, kEditWidth, kRow));
-    const int sliderTop = top + 23;
-    fader->slider()->setGeometry(duRect(x + kScale, sliderTop, kSliderWidth, sliderHeight));
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    makeLabel(page, duRect(x, sliderTop, kScale - 1, 10), "50", right);
-    makeLabel(page, duRect(x, sliderTop + sliderHeight / 2 - 5, kScale - 1, 10), "25", right);
-    makeLabel(page, duRect(x, sliderTop + sliderHeight - 10, kScale - 1, 10), "0", right);
+FaderColumn faderColumn(int x, int top, int sliderHeight) {
+    FaderColumn column{x, top, 24, sliderHeight, 10};
+    column.captionWidth = 28;
+    return column;
 }
 
 // A band column, top to bottom: caption, gain text, gain fader, frequency, Q, type button.
 // Eleven columns share 440 units: narrower arrows and a smaller font keep "20.00KHz" whole.
 constexpr int kBandColumn = 37;
-constexpr int kBandArrows = 6;
 constexpr int kBandFontPixels = 11;
-constexpr int kBandSliderTop = 23;
-constexpr int kBandSliderHeight = 62;
-void placeBand(QWidget* page, BandColumn* band, std::size_t number, int x, int top) {
-    constexpr int kGainWidth = 24, kSliderWidth = 14, kBoxWidth = kBandColumn - kBandArrows;
-    makeLabel(page, duRect(x, top, kBandColumn, 9),
-              QString::fromUtf8("均衡%1").arg(static_cast<int>(number)));
-    band->gainEdit()->setGeometry(
-        duRect(x + (kBandColumn - kGainWidth) / 2, top + 10, kGainWidth, kRow));
-    band->gainSlider()->setGeometry(duRect(x + (kBandColumn - kSliderWidth) / 2,
-                                           top + kBandSliderTop, kSliderWidth, kBandSliderHeight));
-    const int freqTop = top + kBandSliderTop + kBandSliderHeight + 3;
-    band->frequency()->edit()->setGeometry(duRect(x, freqTop, kBoxWidth, kRow));
-    band->frequency()->arrows()->setGeometry(duRect(x + kBoxWidth, freqTop, kBandArrows, kRow));
-    band->qEdit()->setGeometry(duRect(x, freqTop + 13, kBoxWidth, kRow));
-    band->qArrows()->setGeometry(duRect(x + kBoxWidth, freqTop + 13, kBandArrows, kRow));
-    band->typeButton()->setGeometry(duRect(x, freqTop + 26, kBandColumn, 13));
-    for (QWidget* w : std::initializer_list<QWidget*>{band->gainEdit(), band->frequency()->edit(),
-                                                      band->qEdit(), band->typeButton()}) {
-        QFont font = w->font();
-        font.setPixelSize(kBandFontPixels);
-        w->setFont(font);
-    }
+BandPlace bandPlace(int x, int top) {
+    BandPlace place{x, top, kBandColumn, 62};
+    place.arrowsWidth = 6;
+    place.fontPixels = kBandFontPixels;
+    return place;
 }
 
 // Stores, shows and sends on every press, also at a bound.
@@ -242,18 +165,19 @@ COutputPage::COutputPage(ConsoleState& console, FrameSink& sink, QWidget* parent
 }
 
 void COutputPage::buildLevels() {
-    makeGroup(this, duRect(282, 4, 126, 136), "输出音量");
+    makeGroup(this, duRect(282, 4, 126, 136), QString::fromUtf8("输出音量"));
     for (std::size_t i = 0; i < kFaders.size(); ++i) {
         const Fader& f = kFaders[i];
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
-        placeFader(this, fader, f.caption, 286 + kFaderColumn * static_cast<int>(i), 14, 96);
+        placeFader(this, fader, QString::fromUtf8(f.caption),
+                   faderColumn(286 + kFaderColumn * static_cast<int>(i), 14, 96), kLevelScale);
         faders_.push_back(fader);
     }
 }
 
 void COutputPage::buildPanelAndDelays() {
-    makeGroup(this, duRect(410, 4, 92, 136));
+    makeGroup(this, duRect(410, 4, 92, 136), {});
     constexpr int kLabelX = 414, kValueX = 450;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -308,19 +232,7 @@ void COutputPage::buildPanelAndDelays() {
 void COutputPage::buildBands() {
     // Eleven columns leave room for one gain scale, left of the room equaliser.
     constexpr int kGroupTop = 142, kColumnTop = 157, kScaleX = 3, kFirstColumn = 24, kGap = 2;
-    makeGroup(this, duRect(1, kGroupTop, 440, 151));
-
-    const int sliderTop = kColumnTop + kBandSliderTop;
-    const auto right = Qt::AlignRight | Qt::AlignVCenter;
-    const int scaleWidth = kFirstColumn - kScaleX - 1;
-    for (const auto& [text, y] :
-         {std::pair{"+12dB", sliderTop}, std::pair{"0 dB", sliderTop + kBandSliderHeight / 2 - 5},
-          std::pair{"-12dB", sliderTop + kBandSliderHeight - 10}}) {
-        QLabel* label = makeLabel(this, duRect(kScaleX, y, scaleWidth, 10), text, right);
-        QFont small = label->font();
-        small.setPixelSize(kBandFontPixels);
-        label->setFont(small);
-    }
+    makeGroup(this, duRect(1, kGroupTop, 440, 151), {});
 
     std::size_t id = 0;
     int x = kFirstColumn;
@@ -333,15 +245,19 @@ void COutputPage::buildBands() {
         for (std::size_t i = 0; i < eq.count; ++i, ++id, x += kBandColumn) {
             auto* column = new BandColumn(context_, this, kBandIds[id],
                                           fixedOffset(band(eq.start, i)), BandColumn::Style{});
-            placeBand(this, column, i + 1, x, kColumnTop);
+            placeBand(this, column, QString::fromUtf8("均衡%1").arg(i + 1),
+                      bandPlace(x, kColumnTop));
             bands_.push_back(column);
         }
         x += kGap;
     }
+    QRect travel = bands_.front()->gainSlider()->geometry();
+    travel.moveLeft(du(kFirstColumn));
+    placeScale(this, travel, kFirstColumn - kScaleX, kGainScale, kBandFontPixels);
 }
 
 void COutputPage::buildBassManagement() {
-    makeGroup(this, duRect(444, 143, 56, 150));
+    makeGroup(this, duRect(444, 143, 56, 150), {});
     int y = 150;
     for (const Setting& s : kBassSettings) {
         makeLabel(this, duRect(448, y, 48, 10), QString::fromUtf8(s.caption),

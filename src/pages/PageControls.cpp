@@ -411,37 +411,50 @@ QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape) {
     return line;
 }
 
-void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts) {
+namespace {
+constexpr int kCaptionHeight = 9;
+constexpr int kRowHeight = 11;
+constexpr int kSliderWidth = 14;
+constexpr int kButtonHeight = 13;
+
+void setFontPixels(QWidget* w, int pixels) {
+    if (pixels > 0) {
+        QFont font = w->font();
+        font.setPixelSize(pixels);
+        w->setFont(font);
+    }
+}
+} // namespace
+
+void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts,
+                int fontPixels) {
     const int rowHeight = du(10);
     const int x = slider.left() - du(width);
     const int tops[] = {slider.top(), slider.center().y() - rowHeight / 2,
                         slider.bottom() + 1 - rowHeight};
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        makeLabel(page, {x, tops[i], du(width - 1), rowHeight}, texts[i],
-                  Qt::AlignRight | Qt::AlignVCenter);
+        setFontPixels(makeLabel(page, {x, tops[i], du(width - 1), rowHeight}, texts[i],
+                                Qt::AlignRight | Qt::AlignVCenter),
+                      fontPixels);
     }
 }
 
-namespace {
-constexpr int kCaptionHeight = 9;
-constexpr int kRowHeight = 11;
-constexpr int kSliderWidth = 14;
-constexpr int kValueWidth = 24;
-constexpr int kArrowsWidth = 8;
-constexpr int kButtonHeight = 13;
-} // namespace
-
 void placeFader(QWidget* page, LevelFader* fader, const QString& caption, FaderColumn column,
                 const std::array<QString, 3>& scale) {
-    int y = column.top;
-    if (!caption.isEmpty()) {
-        makeLabel(page, duRect(column.x, y, column.width, kCaptionHeight), caption);
-        y += kCaptionHeight + 1;
-    }
     const int blockLeft = column.x + (column.width - column.scaleWidth - kSliderWidth) / 2;
     const int sliderLeft = blockLeft + column.scaleWidth;
     const int centre = sliderLeft + kSliderWidth / 2;
-    fader->edit()->setGeometry(duRect(centre - kValueWidth / 2, y, kValueWidth, kRowHeight));
+    int y = column.top;
+    if (!caption.isEmpty()) {
+        const QRect rect =
+            column.captionWidth > 0
+                ? duRect(centre - column.captionWidth / 2, y, column.captionWidth, kCaptionHeight)
+                : duRect(column.x, y, column.width, kCaptionHeight);
+        makeLabel(page, rect, caption);
+        y += kCaptionHeight + 1;
+    }
+    fader->edit()->setGeometry(
+        duRect(centre - column.valueWidth / 2, y, column.valueWidth, kRowHeight));
     const QRect slider = duRect(sliderLeft, y + kRowHeight + 2, kSliderWidth, column.sliderHeight);
     fader->slider()->setGeometry(slider);
     placeScale(page, slider, column.scaleWidth, scale);
@@ -454,20 +467,26 @@ void placeBand(QWidget* page, BandColumn* band, const QString& caption, BandPlac
         y += kCaptionHeight + 1;
     }
     const int centre = place.x + place.width / 2;
-    band->gainEdit()->setGeometry(duRect(centre - kValueWidth / 2, y, kValueWidth, kRowHeight));
+    band->gainEdit()->setGeometry(
+        duRect(centre - place.valueWidth / 2, y, place.valueWidth, kRowHeight));
     y += kRowHeight + 2;
     band->gainSlider()->setGeometry(
         duRect(centre - kSliderWidth / 2, y, kSliderWidth, place.sliderHeight));
     y += place.sliderHeight + 3;
-    const int boxWidth = place.width - kArrowsWidth;
+    const int boxWidth = place.width - place.arrowsWidth;
     band->frequency()->edit()->setGeometry(duRect(place.x, y, boxWidth, kRowHeight));
     band->frequency()->arrows()->setGeometry(
-        duRect(place.x + boxWidth, y, kArrowsWidth, kRowHeight));
+        duRect(place.x + boxWidth, y, place.arrowsWidth, kRowHeight));
     y += kRowHeight + 2;
     band->qEdit()->setGeometry(duRect(place.x, y, boxWidth, kRowHeight));
-    band->qArrows()->setGeometry(duRect(place.x + boxWidth, y, kArrowsWidth, kRowHeight));
+    band->qArrows()->setGeometry(duRect(place.x + boxWidth, y, place.arrowsWidth, kRowHeight));
     y += kRowHeight + 2;
     band->typeButton()->setGeometry(duRect(place.x, y, place.width, kButtonHeight));
+    for (QWidget* w :
+         {static_cast<QWidget*>(band->gainEdit()), static_cast<QWidget*>(band->frequency()->edit()),
+          static_cast<QWidget*>(band->qEdit()), static_cast<QWidget*>(band->typeButton())}) {
+        setFontPixels(w, place.fontPixels);
+    }
 }
 } // namespace pagelayout
 

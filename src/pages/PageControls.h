@@ -232,21 +232,28 @@ QLabel* makeLabel(QWidget* page, QRect rect, const QString& text,
 // A sunken line that the mouse passes through.
 QFrame* makeLine(QWidget* page, QRect rect, QFrame::Shape shape);
 // Top, middle and bottom texts of a fader's travel, right-aligned in the `width` units left of
-// the slider.
-void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts);
+// the slider, in a font of `fontPixels` pixels (0: the page's font).
+void placeScale(QWidget* page, QRect slider, int width, const std::array<QString, 3>& texts,
+                int fontPixels = 0);
 
 // A fader column, in units: caption (when there is one), value box, then the slider with its
 // scale at the left, centred in `width`.
 struct FaderColumn {
     int x, top, width, sliderHeight, scaleWidth;
+    int valueWidth = 24;  // the value box
+    int captionWidth = 0; // 0: the caption spans the column; else it is centred over the slider
 };
 void placeFader(QWidget* page, LevelFader* fader, const QString& caption, FaderColumn column,
                 const std::array<QString, 3>& scale);
 
 // A band column, in units: caption (when there is one), gain box, gain slider, frequency and Q
 // boxes with their arrows, type button.
+// Narrow columns take narrower arrows and a smaller font in their boxes and button.
 struct BandPlace {
     int x, top, width, sliderHeight;
+    int valueWidth = 24; // the gain box
+    int arrowsWidth = 8; // the arrows beside the frequency and Q boxes
+    int fontPixels = 0;  // 0: the page's font; else the pixel size of the boxes and the button
 };
 void placeBand(QWidget* page, BandColumn* band, const QString& caption, BandPlace place);
 } // namespace pagelayout
