@@ -214,14 +214,4 @@ void CEffectPage::PageRefresh() {
     mode_->setText(effectModeName(image[kFxMode]));
 }
 
-void CEffectPage::EditRestriction() {
-    if (context_.image()[kHdrFullFunction] != 0) {
-        PageRefresh();
-        return;
-    }
-    for (BandColumn* band : bands_) {
-        band->restrict();
-    }
-}
-
 } // namespace mivo

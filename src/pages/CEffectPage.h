@@ -21,7 +21,9 @@ public:
     CEffectPage(ConsoleState& console, FrameSink& sink, QWidget* parent);
 
     void PageRefresh() override;
-    void EditRestriction() override;
+
+protected:
+    std::span<BandColumn* const> bandColumns() const override { return bands_; }
 
 private:
     void buildParameters();

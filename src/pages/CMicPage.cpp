@@ -339,15 +339,4 @@ void CMicPage::PageRefresh() {
     refreshTone();
 }
 
-void CMicPage::EditRestriction() {
-    if (context_.image()[kHdrFullFunction] != 0) {
-        PageRefresh();
-        return;
-    }
-    // Here a bandpass band keeps its gain; only Notch locks it.
-    for (BandColumn* column : bands_) {
-        column->restrict();
-    }
-}
-
 } // namespace mivo

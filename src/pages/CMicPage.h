@@ -27,9 +27,11 @@ public:
     CMicPage(ConsoleState& console, FrameSink& sink, QWidget* parent);
 
     void PageRefresh() override;
-    void EditRestriction() override;
     // Rewrites the linked band pair and both input gains after a group-link copy.
     void LinkedColumnRefresh();
+
+protected:
+    std::span<BandColumn* const> bandColumns() const override { return bands_; }
 
 private:
     void buildParameters();

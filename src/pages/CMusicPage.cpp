@@ -194,14 +194,4 @@ void CMusicPage::PageRefresh() {
     }
 }
 
-void CMusicPage::EditRestriction() {
-    if (context_.image()[kHdrFullFunction] != 0) {
-        PageRefresh();
-        return;
-    }
-    for (BandColumn* band : bands_) {
-        band->restrict();
-    }
-}
-
 } // namespace mivo

@@ -279,14 +279,4 @@ void COutputPage::PageRefresh() {
     }
 }
 
-void COutputPage::EditRestriction() {
-    if (context_.image()[kHdrFullFunction] != 0) {
-        PageRefresh();
-        return;
-    }
-    for (BandColumn* band : bands_) {
-        band->restrict();
-    }
-}
-
 } // namespace mivo

@@ -20,7 +20,9 @@ public:
     COutputPage(ConsoleState& console, FrameSink& sink, QWidget* parent);
 
     void PageRefresh() override;
-    void EditRestriction() override;
+
+protected:
+    std::span<BandColumn* const> bandColumns() const override { return bands_; }
 
 private:
     void buildLevels();

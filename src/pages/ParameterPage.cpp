@@ -1,6 +1,7 @@
 #include "pages/ParameterPage.h"
 
 #include "link/CommandFrame.h"
+#include "pages/PageControls.h"
 #include "pages/ResponseGraph.h"
 
 #include <QMouseEvent>
@@ -24,6 +25,16 @@ ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage p
 
 void ParameterPage::redrawGraph() {
     graph_->redraw();
+}
+
+void ParameterPage::EditRestriction() {
+    if (console_.image[layout::kHdrFullFunction] != 0) {
+        PageRefresh();
+        return;
+    }
+    for (BandColumn* band : bandColumns()) {
+        band->restrict();
+    }
 }
 
 void ParameterPage::LiveSend(std::size_t offset) {

@@ -7,9 +7,11 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <span>
 
 namespace mivo {
 
+class BandColumn;
 class ResponseGraph;
 
 // What every page offers the view: set its controls from the image, apply the full-function
@@ -25,13 +27,18 @@ public:
     ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page, QWidget* parent);
 
     virtual void PageRefresh() {}
-    virtual void EditRestriction() {}
+    // Restricted editing locks each band's type, frequency and Q boxes (and the gains the page
+    // names); full-function editing refills the whole page.
+    virtual void EditRestriction();
     void redrawGraph();
 
     GraphPage graphPage() const { return page_; }
     ResponseGraph* graph() const { return graph_; }
 
 protected:
+    // The page's equaliser bands, for the restriction.
+    virtual std::span<BandColumn* const> bandColumns() const { return {}; }
+
     // Sends the live frame of the byte at `offset`, built from the image, while linked.
     void LiveSend(std::size_t offset);
 
