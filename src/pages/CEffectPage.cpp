@@ -24,14 +24,14 @@ enum class Record {
     Current, // the record of the current effect mode
     First,   // record 0 whatever the mode: the sends
 };
-struct Fader {
+struct EffectFader {
     int slider, edit;
     std::size_t recordByte;
     Record record;
     const char* caption;
 };
 // "效果参数": 0..100.
-constexpr std::array<Fader, 4> kEffectFaders = {{
+constexpr std::array<EffectFader, 4> kEffectFaders = {{
     {1105, 1016, fx::kDelay, Record::Current, "延时"},
     {1106, 1019, fx::kRepeat, Record::Current, "重复"},
     {1107, 1022, fx::kReverbTime, Record::Current, "混响时间"},
@@ -39,7 +39,7 @@ constexpr std::array<Fader, 4> kEffectFaders = {{
 }};
 constexpr int kEffectMaximum = 100;
 // "效果音量": 0..50.
-constexpr std::array<Fader, 5> kLevelFaders = {{
+constexpr std::array<EffectFader, 5> kLevelFaders = {{
     {1094, 1093, fx::kMainLevel, Record::Current, "主音量"},
     {1096, 1095, fx::kToLeftRight, Record::First, "到左右"},
     {1098, 1097, fx::kToCenter, Record::First, "到中置"},
@@ -126,7 +126,7 @@ void CEffectPage::buildParameters() {
 
     constexpr int kColumn = 35;
     for (std::size_t i = 0; i < kEffectFaders.size(); ++i) {
-        const Fader& f = kEffectFaders[i];
+        const EffectFader& f = kEffectFaders[i];
         auto* fader = new LevelFader(context_, this, f.slider, f.edit, kEffectMaximum, [this, f] {
             return context_.image().currentFxField(f.recordByte);
         });
@@ -141,7 +141,7 @@ void CEffectPage::buildLevels() {
     constexpr int kLeft = 152, kColumn = 34;
     makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), QString::fromUtf8("效果音量"));
     for (std::size_t i = 0; i < kLevelFaders.size(); ++i) {
-        const Fader& f = kLevelFaders[i];
+        const EffectFader& f = kLevelFaders[i];
         OffsetFn offset =
             f.record == Record::First
                 ? fixedOffset(ParameterImage::fxSendField(f.recordByte))

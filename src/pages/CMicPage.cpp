@@ -22,11 +22,6 @@ using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
-struct Fader {
-    int slider, edit;
-    std::size_t offset;
-    const char* caption;
-};
 // "话筒音量", left to right.
 constexpr std::array<Fader, 5> kVolumeFaders = {{{1094, 1093, kMicMainLevel, "主音量"},
                                                  {1096, 1095, kMicToLeftRight, "到左右"},

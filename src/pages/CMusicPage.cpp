@@ -18,11 +18,6 @@ using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
-struct Fader {
-    int slider, edit;
-    std::size_t offset;
-    const char* caption;
-};
 // "音乐音量": main level and the sends, in the order they stand on the page.
 constexpr std::array<Fader, 6> kVolumeFaders = {{{1094, 1175, kMusMainLevel, "主音量"},
                                                  {1177, 1176, kMusToLeftRight, "到左右"},

@@ -20,11 +20,6 @@ using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
-struct Fader {
-    int slider, edit;
-    std::size_t offset;
-    const char* caption;
-};
 // "输出音量", left to right.
 constexpr std::array<Fader, 4> kFaders = {{{1179, 1178, kOutCenterLevel, "中置"},
                                            {1005, 1006, kOutSubwooferLevel, "超低音"},

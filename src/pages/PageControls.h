@@ -214,6 +214,13 @@ int stepWithin(int value, int delta, int minimum, int maximum, int step = 1);
 // Placing controls on a page, in dialog units of two pixels, and the look pages share on the
 // black view.
 namespace pagelayout {
+// One level fader of a page's table: its ids, its byte and its caption.
+struct Fader {
+    int slider, edit;
+    std::size_t offset;
+    const char* caption;
+};
+
 constexpr int du(int units) {
     return 2 * units;
 }
