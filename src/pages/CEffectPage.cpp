@@ -95,8 +95,7 @@ void placeHeading(QWidget* page, const QString& caption, int left, int right, in
 } // namespace
 
 CEffectPage::CEffectPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
-    : ParameterPage(console, sink, GraphPage::Effect, parent), context_{console, sink,
-                                                                        [this] { redrawGraph(); }} {
+    : ParameterPage(console, sink, GraphPage::Effect, parent) {
     buildParameters();
     buildLevels();
     buildBands();

@@ -32,7 +32,6 @@ private:
     void stepMode(int delta);
     void stepExtension(int delta);
 
-    PageContext context_;
     SteppedValueBox* mode_ = nullptr;
     SteppedValueBox* extension_ = nullptr;
     std::vector<LevelFader*> faders_;

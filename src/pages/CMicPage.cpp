@@ -116,8 +116,7 @@ void hideAll(std::initializer_list<QWidget*> widgets) {
 } // namespace
 
 CMicPage::CMicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
-    : ParameterPage(console, sink, GraphPage::Mic, parent), context_{console, sink,
-                                                                     [this] { redrawGraph(); }} {
+    : ParameterPage(console, sink, GraphPage::Mic, parent) {
     buildParameters();
     buildLevels();
     buildBands();

@@ -43,7 +43,6 @@ private:
     void copyToTwin(std::size_t from, std::size_t to, std::size_t size);
     void refreshTone();
 
-    PageContext context_;
     std::vector<LevelFader*> faders_;
     LevelFader* mainLevel_ = nullptr;
     LevelFader* inputGain_ = nullptr;

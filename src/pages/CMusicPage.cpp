@@ -91,8 +91,7 @@ constexpr int kBottomTop = 144;
 } // namespace
 
 CMusicPage::CMusicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
-    : ParameterPage(console, sink, GraphPage::Music, parent), context_{console, sink,
-                                                                       [this] { redrawGraph(); }} {
+    : ParameterPage(console, sink, GraphPage::Music, parent) {
     buildParameters();
     buildLevels();
     buildBands();

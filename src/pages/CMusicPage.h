@@ -31,7 +31,6 @@ private:
     // A lowered maximum takes the main level with it; only the maximum's frame goes out.
     void keepMainWithinMaximum();
 
-    PageContext context_;
     std::vector<LevelFader*> faders_;
     LevelFader* mainLevel_ = nullptr;
     std::vector<BandColumn*> bands_;

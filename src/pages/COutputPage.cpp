@@ -149,8 +149,7 @@ SteppedValueBox* addSetting(QWidget* page, const PageContext& context, const Set
 } // namespace
 
 COutputPage::COutputPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
-    : ParameterPage(console, sink, GraphPage::Output, parent), context_{console, sink,
-                                                                        [this] { redrawGraph(); }} {
+    : ParameterPage(console, sink, GraphPage::Output, parent) {
     buildLevels();
     buildPanelAndDelays();
     buildBands();

@@ -30,7 +30,6 @@ private:
     void buildPanelAndDelays();
     void buildBassManagement();
 
-    PageContext context_;
     std::vector<BandColumn*> bands_;
     std::vector<LevelFader*> faders_;
     // Every other text, refilled in the order the page shows them.

@@ -1,6 +1,5 @@
 #include "pages/ParameterPage.h"
 
-#include "link/CommandFrame.h"
 #include "pages/PageControls.h"
 #include "pages/ResponseGraph.h"
 
@@ -15,8 +14,8 @@ constexpr int kGraphTop = 16;
 
 ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page,
                              QWidget* parent)
-    : QWidget(parent), console_(console), sink_(sink), page_(page),
-      graph_(new ResponseGraph(page, console.image, this)),
+    : QWidget(parent), console_(console), context_{console, sink, [this] { redrawGraph(); }},
+      page_(page), graph_(new ResponseGraph(page, console.image, this)),
       repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
     setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);
     graph_->move(kGraphLeft, kGraphTop);
@@ -34,15 +33,6 @@ void ParameterPage::EditRestriction() {
     }
     for (BandColumn* band : bandColumns()) {
         band->restrict();
-    }
-}
-
-void ParameterPage::LiveSend(std::size_t offset) {
-    if (!console_.linkReady) {
-        return;
-    }
-    if (const auto frame = liveFrame(console_.image, offset)) {
-        sink_.Write(*frame);
     }
 }
 

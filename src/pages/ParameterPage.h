@@ -3,6 +3,7 @@
 #include "graph/PanelGeometry.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
+#include "pages/PageContext.h"
 
 #include <QWidget>
 
@@ -39,13 +40,11 @@ protected:
     // The page's equaliser bands, for the restriction.
     virtual std::span<BandColumn* const> bandColumns() const { return {}; }
 
-    // Sends the live frame of the byte at `offset`, built from the image, while linked.
-    void LiveSend(std::size_t offset);
-
     void mouseMoveEvent(QMouseEvent* event) override;
 
     ConsoleState& console_;
-    FrameSink& sink_;
+    // What the page's controls edit, send on and repaint.
+    PageContext context_;
 
 private:
     GraphPage page_;

@@ -81,15 +81,7 @@ TEST_F(MicPageTest, LoweringTheMaximumDragsTheMainLevelWithoutItsFrame) {
 }
 
 TEST_F(MicPageTest, ParameterSpinnersShowTheirTextsAndSendAtEveryPress) {
-    const struct {
-        int arrows, edit;
-        std::size_t offset;
-        int start;
-        bool up;
-        int value;
-        const char* text;
-        const char* frame;
-    } cases[] = {
+    const pagetest::SpinCase cases[] = {
         {1165, 1170, kMicExciter, 0, true, 1, " ON", "(01$005005001)"},
         {1165, 1170, kMicExciter, 1, true, 1, " ON", "(01$005005001)"},
         {1165, 1170, kMicExciter, 1, false, 0, "OFF", "(01$005005000)"},
@@ -104,13 +96,7 @@ TEST_F(MicPageTest, ParameterSpinnersShowTheirTextsAndSendAtEveryPress) {
         {1176, 1175, kMicFeedbackMode, 3, true, 3, "FB.EX3", "(01$003000  3)"},
         {1176, 1175, kMicFeedbackMode, 0, false, 0, "FB.EX0", "(01$003000  0)"},
     };
-    for (const auto& c : cases) {
-        load({{c.offset, c.start}});
-        c.up ? up(c.arrows) : down(c.arrows);
-        EXPECT_EQ(console.image[c.offset], c.value) << c.arrows << " from " << c.start;
-        EXPECT_EQ(text(c.edit), c.text) << c.arrows << " from " << c.start;
-        EXPECT_EQ(sink.frames, Frames{c.frame}) << c.arrows << " from " << c.start;
-    }
+    expectSpins(cases);
     EXPECT_EQ(console.image[kMicMaxLevel], 50);
 
     // The group link is shown but cannot be changed here.

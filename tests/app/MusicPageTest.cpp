@@ -67,15 +67,7 @@ TEST_F(MusicPageTest, MainLevelStaysWithinTheMaximumWhichDragsItDown) {
 }
 
 TEST_F(MusicPageTest, ParameterSpinnersShowTheirTextsAndSendAtEveryPress) {
-    const struct {
-        int arrows, edit;
-        std::size_t offset;
-        int start;
-        bool up;
-        int value;
-        const char* text;
-        const char* frame;
-    } cases[] = {
+    const pagetest::SpinCase cases[] = {
         {1166, 1171, kMusNoiseGate, 0, true, 1, "ON ", "(01$006004001)"},
         {1166, 1171, kMusNoiseGate, 1, true, 1, "ON ", "(01$006004001)"},
         {1166, 1171, kMusNoiseGate, 1, false, 0, "OFF", "(01$006004000)"},
@@ -88,13 +80,7 @@ TEST_F(MusicPageTest, ParameterSpinnersShowTheirTextsAndSendAtEveryPress) {
         {1186, 1185, kMusInputSelect, 0, false, 0, "AUTO", "(01$002000000)"},
         {1184, 1183, kMusMaxLevel, 50, true, 50, "50", "(01$006001050)"},
     };
-    for (const auto& c : cases) {
-        load({{c.offset, c.start}});
-        c.up ? up(c.arrows) : down(c.arrows);
-        EXPECT_EQ(console.image[c.offset], c.value) << c.arrows << " from " << c.start;
-        EXPECT_EQ(text(c.edit), c.text) << c.arrows << " from " << c.start;
-        EXPECT_EQ(sink.frames, std::vector<std::string>{c.frame}) << c.arrows;
-    }
+    expectSpins(cases);
 }
 
 TEST_F(MusicPageTest, InputSelectAtItsBoundKeepsValueAndTextButStillSends) {

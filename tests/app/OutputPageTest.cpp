@@ -53,15 +53,7 @@ TEST_F(OutputPageTest, LevelFadersSendTheirFrames) {
 }
 
 TEST_F(OutputPageTest, BassManagementStepsWithinItsRangesAndResendsAtABound) {
-    const struct {
-        int arrows, edit;
-        std::size_t offset;
-        int start;
-        bool up;
-        int value;
-        const char* text;
-        const char* frame;
-    } cases[] = {
+    const pagetest::SpinCase cases[] = {
         // Automatic attenuation runs the other way: up toward OFF, down toward MUTE.
         {1197, 1192, kOutAutoAttenuation, 1, true, 0, "OFF", "(01$007013000)"},
         {1197, 1192, kOutAutoAttenuation, 1, false, 2, "-6dB", "(01$007013002)"},
@@ -76,13 +68,7 @@ TEST_F(OutputPageTest, BassManagementStepsWithinItsRangesAndResendsAtABound) {
         {1194, 1190, kOutBassPhase, 0, true, 1, "Reverse", "(01$007012001)"},
         {1194, 1190, kOutBassPhase, 1, false, 0, "Normal", "(01$007012000)"},
     };
-    for (const auto& c : cases) {
-        load({{c.offset, c.start}});
-        c.up ? up(c.arrows) : down(c.arrows);
-        EXPECT_EQ(console.image[c.offset], c.value) << c.arrows << " from " << c.start;
-        EXPECT_EQ(text(c.edit), c.text) << c.arrows << " from " << c.start;
-        EXPECT_EQ(sink.frames, Frames{c.frame}) << c.arrows << " from " << c.start;
-    }
+    expectSpins(cases);
 }
 
 TEST_F(OutputPageTest, EitherDelaySpinnerStepsTimeAndDistance) {

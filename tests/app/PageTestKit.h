@@ -1,4 +1,4 @@
-// What the music and output page tests share: a capturing sink, a view above the page to take
+// What the page tests share: a capturing sink, a view above the page to take
 // the focus, lookup of controls by id, and a check that the page's layout reads.
 #pragma once
 
@@ -35,6 +35,17 @@ struct CapturingSink : FrameSink {
         }
         frames.emplace_back(frame);
     }
+};
+
+// One press of a value box's arrows from a stored value: the value, text and frame after it.
+struct SpinCase {
+    int arrows, edit;
+    std::size_t offset;
+    int start;
+    bool up;
+    int value;
+    const char* text;
+    const char* frame;
 };
 
 // A linked console with the default image in full-function editing, and a focus-taking view
@@ -79,6 +90,18 @@ protected:
         }
         page->PageRefresh();
         sink.frames.clear();
+    }
+
+    // Each case from its own start: one press stores, shows and sends exactly its frame.
+    template <std::size_t N> void expectSpins(const SpinCase (&cases)[N]) {
+        for (const SpinCase& c : cases) {
+            load({{c.offset, c.start}});
+            c.up ? up(c.arrows) : down(c.arrows);
+            EXPECT_EQ(console.image[c.offset], c.value) << c.arrows << " from " << c.start;
+            EXPECT_EQ(text(c.edit), c.text) << c.arrows << " from " << c.start;
+            EXPECT_EQ(sink.frames, std::vector<std::string>{c.frame})
+                << c.arrows << " from " << c.start;
+        }
     }
 
     ConsoleState console;
