@@ -25,28 +25,6 @@ constexpr const char* kApplicationName = "Mivo";
 constexpr int kGoodbyeWaitMs = 300;
 } // namespace
 
-ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,
-                             std::string& message) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--simulate") {
-            options.simulate = true;
-        } else if (a == "--port") {
-            if (i + 1 >= args.size()) {
-                message = "--port needs a device";
-                return ParseOutcome::Error;
-            }
-            options.ports.push_back(args[++i]);
-        } else if (a == "--help" || a == "-h") {
-            return ParseOutcome::Help;
-        } else if (a.rfind("-", 0) == 0 && a.rfind("-qt", 0) != 0) {
-            message = "unknown option " + a;
-            return ParseOutcome::Error;
-        }
-    }
-    return ParseOutcome::Run;
-}
-
 struct CMivoApp::Parts {
     Parts(int& argc, char** argv) : app(argc, argv) {}
     QApplication app;

@@ -1,6 +1,6 @@
 #include "app/CMivoView.h"
 
-#include "app/CHoverButton.h"
+#include "widgets/CHoverButton.h"
 #include "app/Dialogs.h"
 #include "link/CommandFrame.h"
 #include "model/DisplayTexts.h"

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: mivo [--port DEVICE]... [--simulate]\n"
-                               "  --port DEVICE  try this serial device first (repeatable)\n"
-                               "  --simulate     start the built-in processor simulator and try "
-                               "it first\n";
-
 // Qt aborts without a display; say why instead.
 bool displayAvailable() {
 #if defined(__linux__) || defined(__FreeBSD__)
@@ -35,10 +30,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     switch (mivo::parseAppOptions(args, options, message)) {
     case mivo::ParseOutcome::Help:
-        std::cout << kUsage;
+        std::cout << mivo::appUsage();
+        return 0;
+    case mivo::ParseOutcome::Version:
+        std::cout << "mivo " << MIVO_VERSION << '\n';
         return 0;
     case mivo::ParseOutcome::Error:
-        std::cerr << "mivo: " << message << '\n' << kUsage;
+        std::cerr << "mivo: " << message << '\n' << mivo::appUsage();
         return 2;
     case mivo::ParseOutcome::Run:
         break;

@@ -1,6 +1,6 @@
 #include "pages/CMicPage.h"
 
-#include "app/CFilterEdit.h"
+#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "pages/PageControls.h"

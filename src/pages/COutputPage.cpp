@@ -1,6 +1,6 @@
 #include "pages/COutputPage.h"
 
-#include "app/CFilterEdit.h"
+#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
 #include "pages/PageControls.h"
 

@@ -25,12 +25,4 @@ void setControlId(QWidget* widget, int id) {
     widget->setObjectName(QString::number(id));
 }
 
-QWidget* focusSinkOf(QWidget* widget) {
-    QWidget* target = widget->parentWidget();
-    while (target != nullptr && target->focusPolicy() == Qt::NoFocus) {
-        target = target->parentWidget();
-    }
-    return target;
-}
-
 } // namespace mivo

@@ -2,6 +2,7 @@
 
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
+#include "widgets/FocusSink.h"
 
 #include <cstddef>
 #include <functional>
@@ -32,8 +33,5 @@ inline OffsetFn fixedOffset(std::size_t offset) {
 
 // Numeric control ids are the object names that tests and the layout find controls by.
 void setControlId(QWidget* widget, int id);
-
-// The first ancestor that takes the keyboard focus: the view, above the page.
-QWidget* focusSinkOf(QWidget* widget);
 
 } // namespace mivo

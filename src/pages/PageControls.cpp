@@ -1,6 +1,6 @@
 #include "pages/PageControls.h"
 
-#include "app/CFilterEdit.h"
+#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
 
 #include <QFocusEvent>

@@ -1,5 +1,5 @@
 #include "pages/PageControls.h"
-#include "app/CFilterEdit.h"
+#include "widgets/CFilterEdit.h"
 #include "model/ValueScales.h"
 
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "FakeDialogs.h"
-#include "app/CHoverButton.h"
+#include "widgets/CHoverButton.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "link/fakes/LinkFakes.h"

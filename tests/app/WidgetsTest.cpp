@@ -1,5 +1,5 @@
-#include "app/CFilterEdit.h"
-#include "app/CHoverButton.h"
+#include "widgets/CFilterEdit.h"
+#include "widgets/CHoverButton.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/CFilterEdit.h"
+#include "widgets/CFilterEdit.h"
 
-#include "pages/PageContext.h"
+#include "widgets/FocusSink.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

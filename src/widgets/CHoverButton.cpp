@@ -1,4 +1,4 @@
-#include "app/CHoverButton.h"
+#include "widgets/CHoverButton.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,0 +1,107 @@
+#include "app/AppOptions.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace mivo {
+namespace {
+
+// QGuiApplication's and QApplication's own options; Qt reads them with one dash or two.
+constexpr std::array<std::string_view, 16> kQtOptionsWithValue = {
+    "platform",     "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon",  "qwindowtitle",       "session",       "display", "geometry",
+    "style",        "stylesheet",         "name",          "title",   "visual",
+    "qmljsdebugger"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "widgetcount", "nograb",
+                                                      "dograb",  "sync",        "testability"};
+
+template <std::size_t N>
+bool contains(const std::array<std::string_view, N>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// How many arguments a Qt option at args[i] takes up (1 or 2), or 0 when it is not one.
+std::size_t qtOptionLength(const std::vector<std::string>& args, std::size_t i) {
+    std::string_view a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+        return 0;
+    }
+    a.remove_prefix(a[1] == '-' ? 2 : 1);
+    if (a.rfind("qt", 0) == 0) { // -qtwhatever: Qt's private switches
+        return 1;
+    }
+    const std::size_t equals = a.find('=');
+    if (equals != std::string_view::npos) {
+        return contains(kQtOptionsWithValue, a.substr(0, equals)) ? 1 : 0;
+    }
+    if (contains(kQtFlags, a)) {
+        return 1;
+    }
+    if (contains(kQtOptionsWithValue, a)) {
+        return i + 1 < args.size() ? 2 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+const char* appUsage() {
+    return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE]\n"
+           "  --port DEVICE  try this serial device first (repeatable)\n"
+           "  --simulate     start the built-in processor simulator and try it first\n"
+           "  --lang LANG    interface language: en (English) or zh (Chinese); default: the\n"
+           "                 system's language\n"
+           "  --log FILE     append one JSON line per frame sent or received to FILE\n"
+           "  --help         show this text\n"
+           "  --version      show the version\n"
+           "Qt's own options (-platform, -style, -session, -reverse, ...) are accepted too.\n";
+}
+
+ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,
+                             std::string& message) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                message = a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == "--simulate") {
+            options.simulate = true;
+        } else if (a == "--port") {
+            std::string device;
+            if (!value(device)) {
+                return ParseOutcome::Error;
+            }
+            options.ports.push_back(device);
+        } else if (a == "--lang") {
+            if (!value(options.language)) {
+                return ParseOutcome::Error;
+            }
+            if (options.language != "en" && options.language != "zh") {
+                message = "--lang takes en or zh, not " + options.language;
+                return ParseOutcome::Error;
+            }
+        } else if (a == "--log") {
+            if (!value(options.logFile)) {
+                return ParseOutcome::Error;
+            }
+        } else if (a == "--help" || a == "-h") {
+            return ParseOutcome::Help;
+        } else if (a == "--version") {
+            return ParseOutcome::Version;
+        } else if (const std::size_t n = qtOptionLength(args, i); n > 0) {
+            i += n - 1;
+        } else if (a.rfind("-", 0) == 0) {
+            message = "unknown option " + a;
+            return ParseOutcome::Error;
+        }
+    }
+    return ParseOutcome::Run;
+}
+
+} // namespace mivo
