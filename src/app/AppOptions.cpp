@@ -47,8 +47,16 @@ std::size_t qtOptionLength(const std::vector<std::string>& args, std::size_t i) 
 } // namespace
 
 const char* appUsage() {
+    // Also the source of the mivo(1) manual page: see packaging/man.
     return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE]\n"
-           "  --port DEVICE  try this serial device first (repeatable)\n"
+           "The PC control console of the Mivo karaoke audio processor. It finds the processor on "
+           "a\n"
+           "serial port, reads its whole setting, edits every parameter live on four pages\n"
+           "(effect, microphone, music, output) and keeps settings as preset files.\n"
+           "\n"
+           "Options:\n"
+           "  --port DEVICE  try this serial device first (repeatable); then come the system's\n"
+           "                 serial ports, sorted by name\n"
            "  --simulate     start the built-in processor simulator and try it first\n"
            "  --lang LANG    interface language: en (English) or zh (Chinese); default: the\n"
            "                 system's language\n"

@@ -1,5 +1,6 @@
 #include "app/CMivoApp.h"
 
+#include "app/AppIcon.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
@@ -41,6 +42,8 @@ struct CMivoApp::Parts {
 CMivoApp::CMivoApp(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
     QCoreApplication::setOrganizationName(kOrganisation);
     QCoreApplication::setApplicationName(kApplicationName);
+    QGuiApplication::setDesktopFileName(QStringLiteral(MIVO_APP_ID));
+    QApplication::setWindowIcon(appIcon());
 }
 
 CMivoApp::~CMivoApp() {

@@ -1,6 +1,5 @@
 #include "app/CMivoView.h"
 
-#include "widgets/CHoverButton.h"
 #include "app/Dialogs.h"
 #include "link/CommandFrame.h"
 #include "model/DisplayTexts.h"
@@ -9,6 +8,7 @@
 #include "pages/CMusicPage.h"
 #include "pages/COutputPage.h"
 #include "presets/PresetFile.h"
+#include "widgets/CHoverButton.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -250,6 +250,21 @@ void CMivoView::serialError(const std::string& text) {
 
 void CMivoView::portLost() {
     sequencer_.portLost();
+}
+
+void CMivoView::openFailed(const OpenProblem& problem) {
+    openProblems_.push_back(problem);
+}
+
+// After the sequencer's own message, a failed link says which devices were refused or busy.
+void CMivoView::sequenceEnded(bool succeeded) {
+    const std::vector<OpenProblem> problems = std::move(openProblems_);
+    openProblems_.clear();
+    if (!succeeded && !problems.empty()) {
+        dialogs_.message(qtext(linktext::kCaption),
+                         QString::fromStdString(explainOpenProblems(problems)),
+                         Dialogs::Icon::Error);
+    }
 }
 
 void CMivoView::setButtonEnabled(int id, bool enabled) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 class QPushButton;
 class QTimer;
@@ -53,6 +54,7 @@ public:
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;
     void portLost() override;
+    void openFailed(const OpenProblem& problem) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,6 +65,7 @@ private:
     void showMessage(std::string_view text) override;
     void refreshAllPages() override { RefreshAllPages(); }
     void refreshMicPage() override;
+    void sequenceEnded(bool succeeded) override;
     // LinkTimers
     void arm(int id, int ms) override;
 
@@ -78,6 +81,8 @@ private:
     std::array<CHoverButton*, kPageCount> pageButtons_{};
     std::array<ParameterPage*, kPageCount> pages_{};
     std::map<int, QTimer*> timers_;
+    // Devices that did not open during the sequence in progress.
+    std::vector<OpenProblem> openProblems_;
 };
 
 } // namespace mivo

@@ -5,13 +5,28 @@
 namespace mivo::cli {
 namespace {
 
+// Also the source of the mivo-cli(1) manual page: see packaging/man.
 void printHelp(std::ostream& os) {
     os << "usage: mivo-cli COMMAND [ARGS]\n"
-          "Exit status: 0 success, 1 failure (message on stderr), 2 usage.\n"
+          "Reads, writes and inspects the settings of the Mivo karaoke audio processor and its\n"
+          "preset files. For scripts and installers.\n"
+          "\n"
           "Commands:\n";
     for (const Command* c : allCommands()) {
         os << "  " << c->usage << '\n';
+        if (c->summary != nullptr) {
+            os << "      " << c->summary << '\n';
+        }
     }
+    os << "\n"
+          "Options:\n"
+          "  --help     show this text\n"
+          "  --version  show the version\n"
+          "\n"
+          "Exit status:\n"
+          "  0  success\n"
+          "  1  failure, with a message on stderr\n"
+          "  2  usage error\n";
 }
 
 } // namespace
@@ -39,6 +54,10 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     const std::string& name = words.front();
     if (name == "help" || name == "--help" || name == "-h") {
         printHelp(out);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        out << "mivo-cli " << MIVO_VERSION << '\n';
         return kExitOk;
     }
     for (const Command* command : allCommands()) {

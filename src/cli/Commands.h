@@ -17,6 +17,8 @@ struct Command {
     const char* usage;
     std::vector<std::string> valuedOptions;
     int (*run)(const CliArgs& args, std::ostream& out, std::ostream& err);
+    // What it does, one line of the help (and of the manual page made from it).
+    const char* summary = nullptr;
 };
 
 // Commands that work on files alone.

@@ -60,8 +60,17 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 const std::vector<Command>& linkCommands() {
     static const std::vector<Command> commands = {
-        {"read", "read --port DEVICE -o FILE", {"--port", "-o"}, runRead},
-        {"write", "write FILE --port DEVICE", {"--port"}, runWrite},
+        {"read",
+         "read --port DEVICE -o FILE",
+         {"--port", "-o"},
+         runRead,
+         "read the processor's whole setting into a preset file (written only after a complete "
+         "read)"},
+        {"write",
+         "write FILE --port DEVICE",
+         {"--port"},
+         runWrite,
+         "write a preset into the processor"},
     };
     return commands;
 }

@@ -117,10 +117,29 @@ int runResponse(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 const std::vector<Command>& offlineCommands() {
     static const std::vector<Command> commands = {
-        {"defaults", "defaults -o FILE", {"-o"}, runDefaults},
-        {"show", "show FILE", {}, runShow},
-        {"diff", "diff A B", {}, runDiff},
-        {"response", "response FILE --curve NAME", {"--curve"}, runResponse},
+        {"defaults",
+         "defaults -o FILE",
+         {"-o"},
+         runDefaults,
+         "write the start-up default setting as a 204-byte preset"},
+        {"show",
+         "show FILE",
+         {},
+         runShow,
+         "print the 204 bytes, one line each: offset, field name, code, the text the console "
+         "shows (tab-separated)"},
+        {"diff",
+         "diff A B",
+         {},
+         runDiff,
+         "print the fields that differ (offset, name, code in A, code in B); exit 0 when "
+         "equal, 1 when not"},
+        {"response",
+         "response FILE --curve NAME",
+         {"--curve"},
+         runResponse,
+         "print CSV index,frequency_hz,db of one response curve (effect, mic, music, room, "
+         "centre, bass or crossover) in decibels"},
     };
     return commands;
 }

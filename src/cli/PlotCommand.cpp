@@ -77,7 +77,12 @@ int runPlot(const CliArgs& args, std::ostream&, std::ostream& err) {
 
 const Command& plotCommand() {
     static const Command command = {
-        "plot", "plot FILE --page NAME -o OUT.png", {"--page", "-o"}, runPlot};
+        "plot",
+        "plot FILE --page NAME -o OUT.png",
+        {"--page", "-o"},
+        runPlot,
+        "render a page's response panel (effect, mic, music or output) to a PNG, without a "
+        "display"};
     return command;
 }
 

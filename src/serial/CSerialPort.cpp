@@ -98,6 +98,8 @@ public:
 
     // Driver thread: whether the port opened. The thread ends by itself when it did not.
     bool waitOpened() { return opened_.get_future().get(); }
+    // Driver thread, after waitOpened() returned false: why the device did not open.
+    QSerialPort::SerialPortError openError() const { return openError_; }
 
     bool requestStart() {
         const std::lock_guard lock(mutex_);
@@ -188,6 +190,7 @@ private:
         port.setPortName(QString::fromStdString(device_));
         // Qt takes a lock on the device, so a port held by another program does not open.
         if (!port.open(QIODevice::ReadWrite)) {
+            openError_ = port.error();
             return false;
         }
         const auto dataBits = dataBitsOf(settings_.dataBits);
@@ -343,6 +346,8 @@ private:
     const std::uint64_t generation_;
     ByteHandover handover_;
     std::promise<bool> opened_;
+    // Written before opened_ is set, read after it: the promise orders the two threads.
+    QSerialPort::SerialPortError openError_ = QSerialPort::NoError;
     std::thread thread_;
 
     mutable std::mutex mutex_;     // guards the members below that both threads touch
@@ -390,6 +395,12 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
     auto monitor = std::make_unique<Monitor>(*this, device, portNumber, settings, generation_);
     monitor->start();
     if (!monitor->waitOpened()) {
+        if (owner_ != nullptr) {
+            const bool permission = monitor->openError() == QSerialPort::PermissionError;
+            if (const auto problem = diagnoseOpenFailure(device, permission)) {
+                owner_->openFailed(*problem);
+            }
+        }
         return false;
     }
     monitor_ = std::move(monitor);

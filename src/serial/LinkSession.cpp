@@ -75,6 +75,7 @@ LinkResult LinkSession::run(bool writing) {
     const AppGuard app;
     messages_.clear();
     serialErrors_.clear();
+    openProblems_.clear();
     lost_ = false;
     console_.linkReady = false;
     console_.extensionEnabled = true;
@@ -100,6 +101,9 @@ LinkResult LinkSession::run(bool writing) {
         result.message = messages_.back();
     } else {
         result.message = stalledMessage(sequencer_.state(), writing);
+    }
+    if (!result.ok && !openProblems_.empty()) {
+        result.message += '\n' + explainOpenProblems(openProblems_);
     }
 
     // A greeted processor is told goodbye whatever came of the transfer.
@@ -145,6 +149,10 @@ void LinkSession::serialError(const std::string& text) {
 void LinkSession::portLost() {
     lost_ = true;
     sequencer_.portLost();
+}
+
+void LinkSession::openFailed(const OpenProblem& problem) {
+    openProblems_.push_back(problem);
 }
 
 void LinkSession::arm(int id, int ms) {

@@ -20,7 +20,8 @@ namespace mivo {
 struct LinkResult {
     bool ok = false;
     // The sequencer's last message ("Device Not Found!....", the completion text) or, for a
-    // failure without one, what went wrong.
+    // failure without one, what went wrong; after a failure, followed by a line on each device
+    // that exists but did not open (refused, busy).
     std::string message;
     // False when the processor did not handle the extension block.
     bool extension = true;
@@ -65,6 +66,7 @@ private:
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;
     void portLost() override;
+    void openFailed(const OpenProblem& problem) override;
     // LinkTimers
     void arm(int id, int ms) override;
     // LinkUi
@@ -85,6 +87,7 @@ private:
     bool lost_ = false;
     std::vector<std::string> messages_;
     std::vector<std::string> serialErrors_;
+    std::vector<OpenProblem> openProblems_;
 };
 
 } // namespace mivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "serial/OpenProblem.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +21,9 @@ public:
     // The open port went away (cable pulled, peer gone). The driver has already stopped
     // monitoring and closed it.
     virtual void portLost() = 0;
+    // A device that exists did not open, for a reason the user can act on. Called during the
+    // failing OpenPort, so that the owner can explain it once the link's own message is out.
+    virtual void openFailed(const OpenProblem& /*problem*/) {}
 };
 
 // Caption under which the owner shows serialError texts.

@@ -13,9 +13,27 @@
 
 namespace {
 
+// Also the source of the mivo-sim(1) manual page: see packaging/man.
 constexpr const char* kUsage =
     "usage: mivo-sim [--image FILE] [--store FILE] [--log FILE] [--silent] [--no-extension]\n"
-    "                [--wrong-length] [--extra-char] [--delay MS]\n";
+    "                [--wrong-length] [--extra-char] [--delay MS]\n"
+    "Simulates the Mivo karaoke audio processor on a pseudo-terminal. It prints the device\n"
+    "path as its first line (point mivo or mivo-cli at it), answers the greeting and the bulk\n"
+    "transfers, applies every live frame to its own image and logs what it receives, until\n"
+    "SIGINT or SIGTERM.\n"
+    "\n"
+    "Options:\n"
+    "  --image FILE    start with the setting in this preset file\n"
+    "  --store FILE    keep the setting in this file across runs (read at start unless\n"
+    "                  --image is given, written on every change)\n"
+    "  --log FILE      append the log to FILE instead of standard error\n"
+    "  --silent        answer nothing, like a device that is switched off\n"
+    "  --no-extension  refuse the extension block, like an older processor\n"
+    "  --wrong-length  announce 375 hex characters in the main block reply\n"
+    "  --extra-char    send a carriage return after every reply\n"
+    "  --delay MS      answer MS milliseconds late (0 to 60000)\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n";
 
 int usage(const std::string& problem) {
     std::cerr << "mivo-sim: " << problem << '\n' << kUsage;
@@ -61,6 +79,9 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "mivo-sim " << MIVO_VERSION << '\n';
             return 0;
         } else {
             return usage("unknown option " + std::string(arg));

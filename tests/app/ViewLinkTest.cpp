@@ -103,6 +103,28 @@ TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
     }
 }
 
+// The processor's port held by another program: the usual message, then which device is busy.
+// Once freed, the same button links as usual and says no more.
+TEST_F(ViewLinkTest, ADeviceHeldElsewhereIsReportedAsBusyAfterTheUsualMessage) {
+    auto holder = std::make_unique<CSerialPort>();
+    ASSERT_TRUE(holder->OpenDevice(sim->devicePath(), 1, PortSettings{}));
+    click(1203);
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[0].text, "Device Not Found...");
+    EXPECT_EQ(dialogs.shown[1].caption, "Message");
+    EXPECT_EQ(dialogs.shown[1].text.toStdString(),
+              "The serial device " + sim->devicePath() +
+                  " is in use by another program: close that program and try again.");
+    EXPECT_TRUE(view->commandButton(1203)->isEnabled());
+
+    holder.reset();
+    click(1203);
+    ASSERT_TRUE(waitForMessage(3));
+    EXPECT_EQ(dialogs.shown[2].text, "已联机并成功读取设备数据!");
+    QTest::qWait(50);
+    EXPECT_EQ(dialogs.shown.size(), 3u);
+}
+
 } // namespace
 } // namespace mivo
 

@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "cli/Commands.h"
 #include "model/ParameterImage.h"
 
 #include <QImage>
@@ -56,6 +57,19 @@ protected:
     std::ostringstream out;
     std::ostringstream err;
 };
+
+TEST_F(CliTest, VersionAndHelp) {
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_EQ(out.str(), std::string("mivo-cli ") + MIVO_VERSION + "\n");
+    // The help is the manual page's source: every command with what it does.
+    EXPECT_EQ(run({"--help"}), 0);
+    for (const Command* c : allCommands()) {
+        ASSERT_NE(c->summary, nullptr) << c->name;
+        EXPECT_NE(out.str().find(std::string("\n  ") + c->usage + "\n      " + c->summary + "\n"),
+                  std::string::npos)
+            << c->name;
+    }
+}
 
 TEST_F(CliTest, DefaultsWritesTheStartUpImage) {
     ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0) << err.str();
