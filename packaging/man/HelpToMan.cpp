@@ -255,8 +255,12 @@ int main(int argc, char** argv) {
     const std::string output = argv[4];
     std::vector<std::string> seeAlso;
     std::vector<std::string> includes;
-    for (int a = 5; a + 1 < argc; a += 2) {
+    for (int a = 5; a < argc; a += 2) {
         const std::string_view option = argv[a];
+        if ((option != "--see-also" && option != "--include") || a + 1 >= argc) {
+            std::cerr << "help-to-man: unexpected " << option << '\n';
+            return 2;
+        }
         (option == "--see-also" ? seeAlso : includes).push_back(argv[a + 1]);
     }
 
