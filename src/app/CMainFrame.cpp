@@ -7,8 +7,9 @@
 namespace mivo {
 
 namespace {
-constexpr const char* kTitle = "卡拉OK前级控制台[V5270]"; // karaoke pre-amplifier console
-}
+// Karaoke pre-amplifier console.
+constexpr const char* kTitle = QT_TRANSLATE_NOOP("mivo::CMainFrame", "卡拉OK前级控制台[V5270]");
+} // namespace
 
 CMainFrame::CMainFrame(QWidget* view) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -18,7 +19,7 @@ CMainFrame::CMainFrame(QWidget* view) {
     menuBar()->hide();
     setCentralWidget(view);
     setFixedSize(kClientWidth, kClientHeight);
-    setWindowTitle(QString::fromUtf8(kTitle));
+    setWindowTitle(tr(kTitle));
 }
 
 void CMainFrame::centreOnScreen() {

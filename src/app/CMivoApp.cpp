@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/Language.h"
 #include "link/ConsoleState.h"
 #include "serial/CSerialPort.h"
 #include "serial/PortDirectory.h"
@@ -29,6 +30,7 @@ constexpr int kGoodbyeWaitMs = 300;
 struct CMivoApp::Parts {
     Parts(int& argc, char** argv) : app(argc, argv) {}
     QApplication app;
+    std::unique_ptr<LanguageScope> language;
     ConsoleState console;
 #ifdef Q_OS_UNIX
     std::unique_ptr<PtySimulator> simulator;
@@ -65,6 +67,8 @@ CMivoApp::~CMivoApp() {
 
 int CMivoApp::run(const AppOptions& options) {
     Parts& p = *parts_;
+    // Chosen once: every caption is translated as its widget is built.
+    p.language = std::make_unique<LanguageScope>(chooseLanguage(options.language));
     std::vector<std::string> preferred = options.ports;
     if (options.simulate) {
 #ifdef Q_OS_UNIX

@@ -7,6 +7,7 @@
 #include "pages/CMicPage.h"
 #include "pages/CMusicPage.h"
 #include "pages/COutputPage.h"
+#include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 #include "widgets/CHoverButton.h"
 
@@ -17,21 +18,18 @@
 namespace mivo {
 namespace {
 
-QString qtext(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 struct CommandButton {
     int id;
     const char* caption;
 };
 // Open preset, save preset, read from device, write to device, mode, disconnect.
-constexpr std::array<CommandButton, 6> kCommandButtons = {{{button::kOpenPreset, "打开配置文件"},
-                                                           {button::kSavePreset, "保存配置文件"},
-                                                           {button::kRead, "从设备读取"},
-                                                           {button::kWrite, "向设备写配置"},
-                                                           {button::kMode, "简易模式"},
-                                                           {button::kDisconnect, "断开联接"}}};
+constexpr std::array<CommandButton, 6> kCommandButtons = {
+    {{button::kOpenPreset, QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件")},
+     {button::kSavePreset, QT_TRANSLATE_NOOP("mivo::CMivoView", "保存配置文件")},
+     {button::kRead, QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取")},
+     {button::kWrite, QT_TRANSLATE_NOOP("mivo::CMivoView", "向设备写配置")},
+     {button::kMode, QT_TRANSLATE_NOOP("mivo::CMivoView", "简易模式")},
+     {button::kDisconnect, QT_TRANSLATE_NOOP("mivo::CMivoView", "断开联接")}}};
 constexpr int kCommandLeft = 4;
 constexpr int kCommandStep = 168;
 constexpr int kCommandTop = 10;
@@ -45,10 +43,11 @@ struct PageButton {
     int width;
 };
 // Effect, microphone, music, system (the output page).
-constexpr std::array<PageButton, CMivoView::kPageCount> kPageButtons = {{{1207, "效果", 4, 250},
-                                                                         {1208, "话筒", 260, 250},
-                                                                         {1209, "音乐", 516, 250},
-                                                                         {1210, "系统", 772, 235}}};
+constexpr std::array<PageButton, CMivoView::kPageCount> kPageButtons = {
+    {{1207, QT_TRANSLATE_NOOP("mivo::CMivoView", "效果"), 4, 250},
+     {1208, QT_TRANSLATE_NOOP("mivo::CMivoView", "话筒"), 260, 250},
+     {1209, QT_TRANSLATE_NOOP("mivo::CMivoView", "音乐"), 516, 250},
+     {1210, QT_TRANSLATE_NOOP("mivo::CMivoView", "系统"), 772, 235}}};
 constexpr int kPageRowTop = 50;
 constexpr int kPageLeft = 3;
 constexpr int kPageTop = 90;
@@ -103,7 +102,7 @@ CMivoView::~CMivoView() {
 void CMivoView::createCommandButtons() {
     for (std::size_t i = 0; i < kCommandButtons.size(); ++i) {
         const CommandButton& b = kCommandButtons[i];
-        auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+        auto* button = new QPushButton(tr(b.caption), this);
         button->setObjectName(QString::number(b.id));
         button->setGeometry(kCommandLeft + kCommandStep * static_cast<int>(i), kCommandTop,
                             kCommandWidth, kRowHeight);
@@ -127,7 +126,7 @@ void CMivoView::createCommandButtons() {
 void CMivoView::createPageButtons() {
     for (std::size_t i = 0; i < kPageButtons.size(); ++i) {
         const PageButton& b = kPageButtons[i];
-        auto* button = new CHoverButton(QString::fromUtf8(b.caption), this);
+        auto* button = new CHoverButton(tr(b.caption), this);
         button->setObjectName(QString::number(b.id));
         button->setGeometry(b.left, kPageRowTop, b.width, kRowHeight);
         pageButtons_[i] = button;
@@ -192,7 +191,7 @@ void CMivoView::RefreshAllPages() {
     }
     const int mode = console_.image[layout::kHdrFullFunction];
     if (mode == 0 || mode == 1) {
-        commandButton(button::kMode)->setText(qtext(fullFunctionCaption(mode)));
+        commandButton(button::kMode)->setText(shownText(fullFunctionCaption(mode)));
     }
     for (ParameterPage* p : pages_) {
         p->EditRestriction();
@@ -219,7 +218,8 @@ void CMivoView::OpenPreset() {
     if (path) {
         const PresetResult result = loadPreset(path->toStdString(), console_.image);
         if (!result.ok()) {
-            dialogs_.message(qtext(result.caption), qtext(result.message), Dialogs::Icon::Error);
+            dialogs_.message(shownText(result.caption), shownText(result.message),
+                             Dialogs::Icon::Error);
             if (result.status == PresetStatus::OpenFailed) {
                 return; // nothing was read: the pages stay as they are
             }
@@ -235,7 +235,8 @@ void CMivoView::SavePreset() {
     }
     const PresetResult result = savePreset(path->toStdString(), console_.image);
     if (!result.ok()) {
-        dialogs_.message(qtext(result.caption), qtext(result.message), Dialogs::Icon::Error);
+        dialogs_.message(shownText(result.caption), shownText(result.message),
+                         Dialogs::Icon::Error);
     }
 }
 
@@ -244,7 +245,7 @@ void CMivoView::serialChar(std::uint8_t byte, int) {
 }
 
 void CMivoView::serialError(const std::string& text) {
-    dialogs_.message(QString::fromUtf8(kApplicationErrorCaption), QString::fromStdString(text),
+    dialogs_.message(shownText(kApplicationErrorCaption), QString::fromStdString(text),
                      Dialogs::Icon::Error);
 }
 
@@ -274,7 +275,7 @@ void CMivoView::setButtonEnabled(int id, bool enabled) {
 }
 
 void CMivoView::showMessage(std::string_view text) {
-    dialogs_.message(qtext(linktext::kCaption), qtext(text), Dialogs::Icon::Information);
+    dialogs_.message(shownText(linktext::kCaption), shownText(text), Dialogs::Icon::Information);
 }
 
 void CMivoView::refreshMicPage() {

@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
 #include <QFileDialog>
@@ -8,7 +9,7 @@
 namespace mivo {
 namespace {
 QString filter() {
-    return QString::fromUtf8(preset::kDialogFilter.data(), int(preset::kDialogFilter.size()));
+    return shownText(preset::kDialogFilter);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "pages/CEffectPage.h"
 
 #include "model/DisplayTexts.h"
+#include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
 
 #include <QFrame>
@@ -32,19 +33,21 @@ struct EffectFader {
 };
 // "效果参数": 0..100.
 constexpr std::array<EffectFader, 4> kEffectFaders = {{
-    {1105, 1016, fx::kDelay, Record::Current, "延时"},
-    {1106, 1019, fx::kRepeat, Record::Current, "重复"},
-    {1107, 1022, fx::kReverbTime, Record::Current, "混响时间"},
-    {1023, 1024, fx::kReverbEchoMix, Record::Current, "混响/回声"},
+    {1105, 1016, fx::kDelay, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "延时")},
+    {1106, 1019, fx::kRepeat, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "重复")},
+    {1107, 1022, fx::kReverbTime, Record::Current,
+     QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响时间")},
+    {1023, 1024, fx::kReverbEchoMix, Record::Current,
+     QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响/回声")},
 }};
 constexpr int kEffectMaximum = 100;
 // "效果音量": 0..50.
 constexpr std::array<EffectFader, 5> kLevelFaders = {{
-    {1094, 1093, fx::kMainLevel, Record::Current, "主音量"},
-    {1096, 1095, fx::kToLeftRight, Record::First, "到左右"},
-    {1098, 1097, fx::kToCenter, Record::First, "到中置"},
-    {1100, 1099, fx::kToAux1, Record::First, "到辅助1"},
-    {1102, 1101, fx::kToAux2, Record::First, "到辅助2"},
+    {1094, 1093, fx::kMainLevel, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "主音量")},
+    {1096, 1095, fx::kToLeftRight, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到左右")},
+    {1098, 1097, fx::kToCenter, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到中置")},
+    {1100, 1099, fx::kToAux1, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助1")},
+    {1102, 1101, fx::kToAux2, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助2")},
 }};
 constexpr int kLevelMaximum = 50;
 
@@ -57,7 +60,9 @@ constexpr std::array<BandColumn::Ids, fx::kEqCount> kBandIds = {{
     {1085, 1081, 1079, 1083, 1089, 1084, 1090},
     {1088, 1082, 1080, 1086, 1091, 1087, 1092},
 }};
-constexpr std::array<const char*, fx::kEqCount> kBandCaptions = {"均衡1:", "均衡2:"};
+constexpr std::array<const char*, fx::kEqCount> kBandCaptions = {
+    QT_TRANSLATE_NOOP("mivo::CEffectPage", "均衡1:"),
+    QT_TRANSLATE_NOOP("mivo::CEffectPage", "均衡2:")};
 // Restricted editing locks the gain of a bandpass band on the first band only.
 constexpr std::array<bool, fx::kEqCount> kBandPassGainLocked = {true, false};
 // Arrows and refresh write two decimals and "KH"; a commit writes one decimal and "KHz".
@@ -109,19 +114,19 @@ void CEffectPage::buildParameters() {
 
     constexpr int kRow = kGroupTop + 9;
     const auto label = Qt::AlignRight | Qt::AlignVCenter;
-    makeLabel(this, duRect(7, kRow, 27, 11), QString::fromUtf8("效果模式:"), label);
+    makeLabel(this, duRect(7, kRow, 27, 11), tr("效果模式:"), label);
     mode_ = new SteppedValueBox(this, kModeBox, kModeArrows);
     mode_->edit()->setGeometry(duRect(35, kRow, 22, 11));
     mode_->arrows()->setGeometry(duRect(57, kRow, 8, 11));
     mode_->stepped = [this](int delta) { stepMode(delta); };
 
-    makeLabel(this, duRect(72, kRow, 31, 11), QString::fromUtf8("效果扩展:"), label);
+    makeLabel(this, duRect(72, kRow, 31, 11), tr("效果扩展:"), label);
     extension_ = new SteppedValueBox(this, kExtensionBox, kExtensionArrows);
     extension_->edit()->setGeometry(duRect(104, kRow, 24, 11));
     extension_->arrows()->setGeometry(duRect(128, kRow, 8, 11));
     extension_->stepped = [this](int delta) { stepExtension(delta); };
 
-    placeHeading(this, QString::fromUtf8("       效果参数"), kLeft, kLeft + kGroupWidth, kRow + 14);
+    placeHeading(this, tr("       效果参数"), kLeft, kLeft + kGroupWidth, kRow + 14);
 
     constexpr int kColumn = 35;
     for (std::size_t i = 0; i < kEffectFaders.size(); ++i) {
@@ -129,7 +134,7 @@ void CEffectPage::buildParameters() {
         auto* fader = new LevelFader(context_, this, f.slider, f.edit, kEffectMaximum, [this, f] {
             return context_.image().currentFxField(f.recordByte);
         });
-        placeFader(this, fader, QString::fromUtf8(f.caption),
+        placeFader(this, fader, tr(f.caption),
                    {kLeft + 3 + kColumn * static_cast<int>(i), kRow + 25, kColumn, 84, 13},
                    kEffectScale);
         faders_.push_back(fader);
@@ -138,7 +143,7 @@ void CEffectPage::buildParameters() {
 
 void CEffectPage::buildLevels() {
     constexpr int kLeft = 152, kColumn = 34;
-    makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), QString::fromUtf8("效果音量"));
+    makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), tr("效果音量"));
     for (std::size_t i = 0; i < kLevelFaders.size(); ++i) {
         const EffectFader& f = kLevelFaders[i];
         OffsetFn offset =
@@ -147,7 +152,7 @@ void CEffectPage::buildLevels() {
                 : OffsetFn([this, f] { return context_.image().currentFxField(f.recordByte); });
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, std::move(offset));
-        placeFader(this, fader, QString::fromUtf8(f.caption),
+        placeFader(this, fader, tr(f.caption),
                    {kLeft + 4 + kColumn * static_cast<int>(i), kGroupTop + 11, kColumn, 108, 10},
                    kLevelScale);
         faders_.push_back(fader);
@@ -156,7 +161,7 @@ void CEffectPage::buildLevels() {
 
 void CEffectPage::buildBands() {
     constexpr int kLeft = 333, kColumn = 62;
-    makeGroup(this, duRect(kLeft, kGroupTop, 168, kGroupHeight), QString::fromUtf8("效果参量均衡"));
+    makeGroup(this, duRect(kLeft, kGroupTop, 168, kGroupHeight), tr("效果参量均衡"));
     for (std::size_t b = 0; b < bands_.size(); ++b) {
         BandColumn::Style style;
         style.frequency = kFrequencyTexts;
@@ -167,7 +172,7 @@ void CEffectPage::buildBands() {
         bands_[b] = new BandColumn(
             context_, this, kBandIds[b],
             [this, recordByte] { return context_.image().currentFxField(recordByte); }, style);
-        placeBand(this, bands_[b], QString::fromUtf8(kBandCaptions[b]),
+        placeBand(this, bands_[b], tr(kBandCaptions[b]),
                   {kLeft + 27 + (kColumn + 10) * static_cast<int>(b), kGroupTop + 11, kColumn, 68});
     }
     placeScale(this, bands_[0]->gainSlider()->geometry(), 24, kGainScale);
@@ -178,7 +183,7 @@ void CEffectPage::stepMode(int delta) {
     // A mode beyond the records (from a file) is shown as mode 0 and steps from there.
     const int mode = stepWithin(static_cast<int>(image.effectiveFxMode()), delta, 0, kLastMode);
     image.set(kFxMode, static_cast<std::uint8_t>(mode));
-    mode_->setText(effectModeName(mode));
+    mode_->setText(shownEffectModeName(mode));
     redrawGraph();
     PageRefresh();
     EditRestriction();
@@ -210,7 +215,7 @@ void CEffectPage::PageRefresh() {
     const ParameterImage& image = context_.image();
     extension_->setText(
         std::string(effectExtensionText(image[image.currentFxField(fx::kExtension)])));
-    mode_->setText(effectModeName(image[kFxMode]));
+    mode_->setText(shownEffectModeName(image[kFxMode]));
 }
 
 } // namespace mivo

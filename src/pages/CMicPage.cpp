@@ -1,9 +1,9 @@
 #include "pages/CMicPage.h"
 
-#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "pages/PageControls.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -23,11 +23,12 @@ using namespace pagelayout;
 // --- Controls ------------------------------------------------------------------------------
 
 // "话筒音量", left to right.
-constexpr std::array<Fader, 5> kVolumeFaders = {{{1094, 1093, kMicMainLevel, "主音量"},
-                                                 {1096, 1095, kMicToLeftRight, "到左右"},
-                                                 {1098, 1097, kMicToCenter, "到中置"},
-                                                 {1100, 1099, kMicToAux1, "到辅助1"},
-                                                 {1102, 1101, kMicToAux2, "到辅助2"}}};
+constexpr std::array<Fader, 5> kVolumeFaders = {
+    {{1094, 1093, kMicMainLevel, QT_TRANSLATE_NOOP("mivo::CMicPage", "主音量")},
+     {1096, 1095, kMicToLeftRight, QT_TRANSLATE_NOOP("mivo::CMicPage", "到左右")},
+     {1098, 1097, kMicToCenter, QT_TRANSLATE_NOOP("mivo::CMicPage", "到中置")},
+     {1100, 1099, kMicToAux1, QT_TRANSLATE_NOOP("mivo::CMicPage", "到辅助1")},
+     {1102, 1101, kMicToAux2, QT_TRANSLATE_NOOP("mivo::CMicPage", "到辅助2")}}};
 // "输入增益", and the hidden second group's twin.
 constexpr Fader kInputGain = {1157, 1156, kMicInputGain, ""};
 constexpr Fader kInputGainB = {1155, 1154, kMicInputGainB, ""};
@@ -51,13 +52,20 @@ struct Parameter {
 };
 // "话筒参数": each press stores, shows and sends, also at a bound. Bounds are the field's.
 constexpr std::array<Parameter, 7> kParameters = {{
-    {1162, 1164, kMicMaxLevel, Rule::MaxLevel, levelText, "话筒最大音量"},
-    {1170, 1165, kMicExciter, Rule::Switch, micSwitch, "话筒激励"},
-    {1171, 1166, kMicNoiseGate, Rule::Switch, micSwitch, "话筒噪声门"},
-    {1172, 1167, kMicLimiter, Rule::Stepped, limiterText, "话筒限幅"},
-    {1173, 1168, kMicAutoGain, Rule::Switch, micSwitch, "话筒自动增益"},
-    {1174, 1169, kMicGroupLink, Rule::ShownOnly, micSwitch, "话筒12组链接"},
-    {1175, 1176, kMicFeedbackMode, Rule::Stepped, feedbackModeText, "话筒反馈抑制"},
+    {1162, 1164, kMicMaxLevel, Rule::MaxLevel, levelText,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒最大音量")},
+    {1170, 1165, kMicExciter, Rule::Switch, micSwitch,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒激励")},
+    {1171, 1166, kMicNoiseGate, Rule::Switch, micSwitch,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒噪声门")},
+    {1172, 1167, kMicLimiter, Rule::Stepped, limiterText,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒限幅")},
+    {1173, 1168, kMicAutoGain, Rule::Switch, micSwitch,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒自动增益")},
+    {1174, 1169, kMicGroupLink, Rule::ShownOnly, micSwitch,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒12组链接")},
+    {1175, 1176, kMicFeedbackMode, Rule::Stepped, feedbackModeText,
+     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒反馈抑制")},
 }};
 
 // The band the page shows first, and its twin in the hidden second group.
@@ -91,10 +99,10 @@ struct Tone {
 };
 // Top to bottom: low-pass, treble, bass, high-pass.
 constexpr std::array<Tone, kMicToneCount> kTones = {{
-    {3, 1163, 1177, 0, 0, "低通"},
-    {2, 1180, 1181, 1178, 1179, "高音"},
-    {1, 1184, 1185, 1182, 1183, "低音"},
-    {0, 1186, 1187, 0, 0, "高通"},
+    {3, 1163, 1177, 0, 0, QT_TRANSLATE_NOOP("mivo::CMicPage", "低通")},
+    {2, 1180, 1181, 1178, 1179, QT_TRANSLATE_NOOP("mivo::CMicPage", "高音")},
+    {1, 1184, 1185, 1182, 1183, QT_TRANSLATE_NOOP("mivo::CMicPage", "低音")},
+    {0, 1186, 1187, 0, 0, QT_TRANSLATE_NOOP("mivo::CMicPage", "高通")},
 }};
 // Tone gains move in whole decibels and stop above code 1.
 constexpr int kToneGainStep = 2;
@@ -127,11 +135,11 @@ CMicPage::CMicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
 
 void CMicPage::buildParameters() {
     constexpr int kLeft = 322;
-    makeGroup(this, duRect(kLeft, 4, 102, 136), QString::fromUtf8("话筒参数"));
+    makeGroup(this, duRect(kLeft, 4, 102, 136), tr("话筒参数"));
     for (std::size_t i = 0; i < kParameters.size(); ++i) {
         const Parameter& p = kParameters[i];
         const int y = 17 + 17 * static_cast<int>(i);
-        makeLabel(this, duRect(kLeft + 4, y, 46, 11), QString::fromUtf8(p.caption),
+        makeLabel(this, duRect(kLeft + 4, y, 46, 11), tr(p.caption),
                   Qt::AlignLeft | Qt::AlignVCenter);
         auto* box = new SteppedValueBox(this, p.edit, p.arrows);
         box->edit()->setGeometry(duRect(kLeft + 51, y, 36, 11));
@@ -166,8 +174,7 @@ void CMicPage::buildParameters() {
 }
 
 void CMicPage::buildLevels() {
-    makeGroup(this, duRect(3, kBottomTop, 152, kBottomHeight),
-              QString::fromUtf8("       话筒音量    "));
+    makeGroup(this, duRect(3, kBottomTop, 152, kBottomHeight), tr("       话筒音量    "));
     const auto add = [this](const Fader& f) {
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
@@ -177,7 +184,7 @@ void CMicPage::buildLevels() {
     constexpr int kColumn = 29;
     for (std::size_t i = 0; i < kVolumeFaders.size(); ++i) {
         LevelFader* fader = add(kVolumeFaders[i]);
-        placeFader(this, fader, QString::fromUtf8(kVolumeFaders[i].caption),
+        placeFader(this, fader, tr(kVolumeFaders[i].caption),
                    {6 + kColumn * static_cast<int>(i), kBottomTop + 11, kColumn, 108, 9},
                    kLevelScale);
     }
@@ -188,7 +195,7 @@ void CMicPage::buildLevels() {
     inputGainB_ = add(kInputGainB);
     hideAll({inputGainB_->slider(), inputGainB_->edit()});
     inputGain_ = add(kInputGain);
-    makeGroup(this, duRect(427, 4, 74, 136), QString::fromUtf8("输入增益"));
+    makeGroup(this, duRect(427, 4, 74, 136), tr("输入增益"));
     placeFader(this, inputGain_, {}, {431, 17, 66, 104, 10}, kLevelScale);
     inputGain_->afterStore = [this] { copyToTwin(kMicInputGain, kMicInputGainB, 1); };
     inputGainB_->afterStore = [this] { copyToTwin(kMicInputGainB, kMicInputGain, 1); };
@@ -196,8 +203,7 @@ void CMicPage::buildLevels() {
 
 void CMicPage::buildBands() {
     constexpr int kLeft = 158, kFirstColumn = 170, kColumn = 44;
-    makeGroup(this, duRect(kLeft, kBottomTop, 343, kBottomHeight),
-              QString::fromUtf8("话筒参量均衡"));
+    makeGroup(this, duRect(kLeft, kBottomTop, 343, kBottomHeight), tr("话筒参量均衡"));
     int shown = 0;
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         BandColumn::Style style;
@@ -238,7 +244,7 @@ void CMicPage::buildTone() {
             redrawGraph();
             context_.LiveSend(at);
         };
-        makeLabel(this, duRect(kLeft, y, kCaption, 11), QString::fromUtf8(t.caption),
+        makeLabel(this, duRect(kLeft, y, kCaption, 11), tr(t.caption),
                   Qt::AlignLeft | Qt::AlignVCenter);
         auto* frequency = new FrequencyBox(this, context_.image(), t.freqEdit, t.freqArrows,
                                            fixedOffset(at + kBandFreq), kToneTexts);

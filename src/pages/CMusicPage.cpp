@@ -1,8 +1,8 @@
 #include "pages/CMusicPage.h"
 
-#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
 #include "pages/PageControls.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QLineEdit>
 #include <QSlider>
@@ -19,15 +19,17 @@ using namespace pagelayout;
 // --- Controls ------------------------------------------------------------------------------
 
 // "音乐音量": main level and the sends, in the order they stand on the page.
-constexpr std::array<Fader, 6> kVolumeFaders = {{{1094, 1175, kMusMainLevel, "主音量"},
-                                                 {1177, 1176, kMusToLeftRight, "到左右"},
-                                                 {1179, 1178, kMusToCenter, "到中置"},
-                                                 {1005, 1006, kMusSubwoofer, "超低音"},
-                                                 {1181, 1180, kMusToAux1, "到辅助1"},
-                                                 {1011, 1182, kMusToAux2, "到辅助2"}}};
+constexpr std::array<Fader, 6> kVolumeFaders = {
+    {{1094, 1175, kMusMainLevel, QT_TRANSLATE_NOOP("mivo::CMusicPage", "主音量")},
+     {1177, 1176, kMusToLeftRight, QT_TRANSLATE_NOOP("mivo::CMusicPage", "到左右")},
+     {1179, 1178, kMusToCenter, QT_TRANSLATE_NOOP("mivo::CMusicPage", "到中置")},
+     {1005, 1006, kMusSubwoofer, QT_TRANSLATE_NOOP("mivo::CMusicPage", "超低音")},
+     {1181, 1180, kMusToAux1, QT_TRANSLATE_NOOP("mivo::CMusicPage", "到辅助1")},
+     {1011, 1182, kMusToAux2, QT_TRANSLATE_NOOP("mivo::CMusicPage", "到辅助2")}}};
 // "输入增益"
 constexpr std::array<Fader, 2> kInputFaders = {
-    {{1048, 1049, kMusInputLevel, "输入"}, {1050, 1051, kMusBgmLevel, "BGM"}}};
+    {{1048, 1049, kMusInputLevel, QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入")},
+     {1050, 1051, kMusBgmLevel, "BGM"}}};
 constexpr int kLevelMaximum = 50;
 
 enum class StepRule {
@@ -48,11 +50,16 @@ struct Parameter {
 };
 // "音乐参数": each press stores, shows and sends, also at a bound.
 constexpr std::array<Parameter, 5> kParameters = {{
-    {1183, 1184, kMusMaxLevel, kLevelMaximum, levelText, StepRule::DragsMainLevel, "音乐最大音量"},
-    {1171, 1166, kMusNoiseGate, 1, musicSwitch, StepRule::Plain, "音乐噪声门"},
-    {1172, 1167, kMusLimiter, 25, limiterText, StepRule::Plain, "音乐限幅"},
-    {1173, 1168, kMusAutoGain, 1, musicSwitch, StepRule::Plain, "音乐自动增益"},
-    {1185, 1186, kMusInputSelect, 3, inputSelectText, StepRule::TextOnChange, "输入选择"},
+    {1183, 1184, kMusMaxLevel, kLevelMaximum, levelText, StepRule::DragsMainLevel,
+     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐最大音量")},
+    {1171, 1166, kMusNoiseGate, 1, musicSwitch, StepRule::Plain,
+     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐噪声门")},
+    {1172, 1167, kMusLimiter, 25, limiterText, StepRule::Plain,
+     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐限幅")},
+    {1173, 1168, kMusAutoGain, 1, musicSwitch, StepRule::Plain,
+     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐自动增益")},
+    {1185, 1186, kMusInputSelect, 3, inputSelectText, StepRule::TextOnChange,
+     QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入选择")},
 }};
 
 struct Band {
@@ -100,13 +107,12 @@ CMusicPage::CMusicPage(ConsoleState& console, FrameSink& sink, QWidget* parent)
 }
 
 void CMusicPage::buildLevels() {
-    makeGroup(this, duRect(4, kBottomTop, 228, 148), QString::fromUtf8("音乐音量"));
-    makeGroup(this, duRect(418, 4, 82, 136), QString::fromUtf8("输入增益"));
+    makeGroup(this, duRect(4, kBottomTop, 228, 148), tr("音乐音量"));
+    makeGroup(this, duRect(418, 4, 82, 136), tr("输入增益"));
     const auto add = [this](const Fader& f, int x, int top, int sliderHeight) {
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
-        placeFader(this, fader, QString::fromUtf8(f.caption), faderColumn(x, top, sliderHeight),
-                   kLevelScale);
+        placeFader(this, fader, tr(f.caption), faderColumn(x, top, sliderHeight), kLevelScale);
         faders_.push_back(fader);
         return fader;
     };
@@ -121,12 +127,11 @@ void CMusicPage::buildLevels() {
 }
 
 void CMusicPage::buildParameters() {
-    makeGroup(this, duRect(310, 4, 104, 136), QString::fromUtf8("音乐参数"));
+    makeGroup(this, duRect(310, 4, 104, 136), tr("音乐参数"));
     for (std::size_t i = 0; i < kParameters.size(); ++i) {
         const Parameter& p = kParameters[i];
         const int y = 20 + 23 * static_cast<int>(i);
-        makeLabel(this, duRect(314, y, 48, 11), QString::fromUtf8(p.caption),
-                  Qt::AlignLeft | Qt::AlignVCenter);
+        makeLabel(this, duRect(314, y, 48, 11), tr(p.caption), Qt::AlignLeft | Qt::AlignVCenter);
         auto* box = new SteppedValueBox(this, p.edit, p.arrows);
         box->edit()->setGeometry(duRect(362, y, 38, 11));
         box->arrows()->setGeometry(duRect(400, y, 8, 11));
@@ -149,7 +154,7 @@ void CMusicPage::buildParameters() {
 }
 
 void CMusicPage::buildBands() {
-    makeGroup(this, duRect(236, kBottomTop, 264, 148), QString::fromUtf8("音乐参量均衡"));
+    makeGroup(this, duRect(236, kBottomTop, 264, 148), tr("音乐参量均衡"));
     constexpr int kFirstColumn = 262;
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         BandColumn::Style style;
@@ -159,7 +164,7 @@ void CMusicPage::buildBands() {
         BandPlace place{kFirstColumn + kBandColumn * static_cast<int>(i), kBottomTop + 10,
                         kBandColumn, kBandSliderHeight};
         place.valueWidth = 26;
-        placeBand(this, column, QString::fromUtf8("均衡%1").arg(i + 1), place);
+        placeBand(this, column, tr("均衡%1").arg(i + 1), place);
         bands_.push_back(column);
     }
     // The gain scale stands left of the first column, not of its fader.

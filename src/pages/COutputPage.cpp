@@ -1,8 +1,9 @@
 #include "pages/COutputPage.h"
 
-#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
+#include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,10 +22,11 @@ using namespace pagelayout;
 // --- Controls ------------------------------------------------------------------------------
 
 // "输出音量", left to right.
-constexpr std::array<Fader, 4> kFaders = {{{1179, 1178, kOutCenterLevel, "中置"},
-                                           {1005, 1006, kOutSubwooferLevel, "超低音"},
-                                           {1181, 1180, kOutAux1Level, "辅助1"},
-                                           {1011, 1182, kOutAux2Level, "辅助2"}}};
+constexpr std::array<Fader, 4> kFaders = {
+    {{1179, 1178, kOutCenterLevel, QT_TRANSLATE_NOOP("mivo::COutputPage", "中置")},
+     {1005, 1006, kOutSubwooferLevel, QT_TRANSLATE_NOOP("mivo::COutputPage", "超低音")},
+     {1181, 1180, kOutAux1Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助1")},
+     {1011, 1182, kOutAux2Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助2")}}};
 constexpr int kLevelMaximum = 50;
 
 struct Equaliser {
@@ -32,9 +34,10 @@ struct Equaliser {
     std::size_t start;
     std::size_t count;
 };
-constexpr std::array<Equaliser, 3> kEqualisers = {{{"房间均衡", kOutRoomEq, kOutRoomEqCount},
-                                                   {"中置均衡", kOutCenterEq, kOutCenterEqCount},
-                                                   {"低音均衡", kOutBassEq, kOutBassEqCount}}};
+constexpr std::array<Equaliser, 3> kEqualisers = {
+    {{QT_TRANSLATE_NOOP("mivo::COutputPage", "房间均衡"), kOutRoomEq, kOutRoomEqCount},
+     {QT_TRANSLATE_NOOP("mivo::COutputPage", "中置均衡"), kOutCenterEq, kOutCenterEqCount},
+     {QT_TRANSLATE_NOOP("mivo::COutputPage", "低音均衡"), kOutBassEq, kOutBassEqCount}}};
 // Type, gain slider, gain text, frequency, its arrows, Q, its arrows; room 1..7, centre 1..2,
 // bass 1..2. Every band's Q goes down to index 0, and restricted editing locks the gain of a
 // Notch band only.
@@ -73,18 +76,30 @@ struct Setting {
 };
 // The header's panel lock and contrast go out as their fixed commands ("(01CD)", "(01T2)"):
 // the field table knows them.
-constexpr Setting kPanelLock = {1079, 1080,      kHdrPanelLock,   0,
-                                1,    panelLock, StepRule::Plain, "面板锁"};
-constexpr Setting kContrast = {1081, 1082,         kHdrDisplayContrast, 0,
-                               3,    contrastText, StepRule::Plain,     "显示对比度"};
+constexpr Setting kPanelLock = {
+    1079, 1080,      kHdrPanelLock,   0,
+    1,    panelLock, StepRule::Plain, QT_TRANSLATE_NOOP("mivo::COutputPage", "面板锁")};
+constexpr Setting kContrast = {
+    1081, 1082,         kHdrDisplayContrast, 0,
+    3,    contrastText, StepRule::Plain,     QT_TRANSLATE_NOOP("mivo::COutputPage", "显示对比度")};
 // Never shown: the effect mode stepped from here would behave as on the effect page.
-constexpr Setting kEffectMode = {1012, 1078,           kFxMode,         0,
-                                 2,    effectModeName, StepRule::Plain, "效果模式"};
+constexpr Setting kEffectMode = {1012,
+                                 1078,
+                                 kFxMode,
+                                 0,
+                                 2,
+                                 shownEffectModeName,
+                                 StepRule::Plain,
+                                 QT_TRANSLATE_NOOP("mivo::COutputPage", "效果模式")};
 constexpr std::array<Setting, 4> kBassSettings = {{
-    {1190, 1194, kOutBassPhase, 0, 1, bassPhase, StepRule::Plain, "低音相位"},
-    {1191, 1195, kOutBassHighPass, 0, 25, bassHighPassText, StepRule::RedrawsGraph, "低音高通"},
-    {1198, 1196, kOutBassLowPass, 25, 50, bassLowPassText, StepRule::RedrawsGraph, "低音低通"},
-    {1192, 1197, kOutAutoAttenuation, 0, 5, autoAttenuationText, StepRule::Reversed, "自动衰减"},
+    {1190, 1194, kOutBassPhase, 0, 1, bassPhase, StepRule::Plain,
+     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音相位")},
+    {1191, 1195, kOutBassHighPass, 0, 25, bassHighPassText, StepRule::RedrawsGraph,
+     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音高通")},
+    {1198, 1196, kOutBassLowPass, 25, 50, bassLowPassText, StepRule::RedrawsGraph,
+     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音低通")},
+    {1192, 1197, kOutAutoAttenuation, 0, 5, autoAttenuationText, StepRule::Reversed,
+     QT_TRANSLATE_NOOP("mivo::COutputPage", "自动衰减")},
 }};
 
 struct Delay {
@@ -93,8 +108,9 @@ struct Delay {
     const char* caption;
 };
 // Both spinners of a delay step the one value, in half milliseconds.
-constexpr std::array<Delay, 2> kDelays = {{{kOutAux1Delay, 1083, 1084, 1085, 1086, "辅助1："},
-                                           {kOutAux2Delay, 1087, 1088, 1089, 1090, "辅助2"}}};
+constexpr std::array<Delay, 2> kDelays = {
+    {{kOutAux1Delay, 1083, 1084, 1085, 1086, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助1：")},
+     {kOutAux2Delay, 1087, 1088, 1089, 1090, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助2")}}};
 constexpr int kDelayMaximum = 100;
 
 // --- Layout, in dialog units of two pixels ----------------------------------------------------
@@ -159,12 +175,12 @@ COutputPage::COutputPage(ConsoleState& console, FrameSink& sink, QWidget* parent
 }
 
 void COutputPage::buildLevels() {
-    makeGroup(this, duRect(282, 4, 126, 136), QString::fromUtf8("输出音量"));
+    makeGroup(this, duRect(282, 4, 126, 136), tr("输出音量"));
     for (std::size_t i = 0; i < kFaders.size(); ++i) {
         const Fader& f = kFaders[i];
         auto* fader =
             new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
-        placeFader(this, fader, QString::fromUtf8(f.caption),
+        placeFader(this, fader, tr(f.caption),
                    faderColumn(286 + kFaderColumn * static_cast<int>(i), 14, 96), kLevelScale);
         faders_.push_back(fader);
     }
@@ -175,8 +191,7 @@ void COutputPage::buildPanelAndDelays() {
     constexpr int kLabelX = 414, kValueX = 450;
     const auto left = Qt::AlignLeft | Qt::AlignVCenter;
 
-    makeLabel(this, duRect(kLabelX, 124, kValueX - kLabelX, kRow),
-              QString::fromUtf8(kEffectMode.caption), left)
+    makeLabel(this, duRect(kLabelX, 124, kValueX - kLabelX, kRow), tr(kEffectMode.caption), left)
         ->hide();
     auto* mode = addSetting(this, context_, kEffectMode, kValueX, 124, settingTexts_);
     mode->edit()->hide();
@@ -184,18 +199,16 @@ void COutputPage::buildPanelAndDelays() {
 
     int y = 14;
     for (const Setting* s : {&kPanelLock, &kContrast}) {
-        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), QString::fromUtf8(s->caption),
-                  left);
+        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), tr(s->caption), left);
         addSetting(this, context_, *s, kValueX, y, settingTexts_);
         y += 16;
     }
     makeLine(this, duRect(kLabelX, 46, 84, 2), QFrame::HLine);
-    makeLabel(this, duRect(kLabelX, 51, 84, 10), QString::fromUtf8("环绕延时"), left);
+    makeLabel(this, duRect(kLabelX, 51, 84, 10), tr("环绕延时"), left);
 
     y = 65;
     for (const Delay& d : kDelays) {
-        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), QString::fromUtf8(d.caption),
-                  left);
+        makeLabel(this, duRect(kLabelX, y, kValueX - kLabelX, kRow), tr(d.caption), left);
         auto* time = new SteppedValueBox(this, d.timeEdit, d.timeArrows);
         auto* distance = new SteppedValueBox(this, d.distanceEdit, d.distanceArrows);
         int row = y;
@@ -235,12 +248,11 @@ void COutputPage::buildBands() {
             makeLine(this, duRect(x - kGap, kGroupTop + 6, kGap, 142), QFrame::VLine);
         }
         const int width = kBandColumn * static_cast<int>(eq.count);
-        makeLabel(this, duRect(x, kGroupTop + 5, width, 9), QString::fromUtf8(eq.title));
+        makeLabel(this, duRect(x, kGroupTop + 5, width, 9), tr(eq.title));
         for (std::size_t i = 0; i < eq.count; ++i, ++id, x += kBandColumn) {
             auto* column = new BandColumn(context_, this, kBandIds[id],
                                           fixedOffset(band(eq.start, i)), BandColumn::Style{});
-            placeBand(this, column, QString::fromUtf8("均衡%1").arg(i + 1),
-                      bandPlace(x, kColumnTop));
+            placeBand(this, column, tr("均衡%1").arg(i + 1), bandPlace(x, kColumnTop));
             bands_.push_back(column);
         }
         x += kGap;
@@ -254,8 +266,7 @@ void COutputPage::buildBassManagement() {
     makeGroup(this, duRect(444, 143, 56, 150), {});
     int y = 150;
     for (const Setting& s : kBassSettings) {
-        makeLabel(this, duRect(448, y, 48, 10), QString::fromUtf8(s.caption),
-                  Qt::AlignLeft | Qt::AlignVCenter);
+        makeLabel(this, duRect(448, y, 48, 10), tr(s.caption), Qt::AlignLeft | Qt::AlignVCenter);
         addSetting(this, context_, s, 448, y + 11, settingTexts_);
         y += 35;
     }

@@ -239,7 +239,9 @@ TEST_F(EffectPageTest, MouseMovesOverCaptionsAndTheGraphRepaintIt) {
     }
 }
 
-TEST_F(EffectPageTest, LayoutFitsWithTheWidestTexts) {
+using EffectPageLayoutTest = pagetest::PageInLanguage<CEffectPage>;
+
+TEST_P(EffectPageLayoutTest, FitsWithTheWidestTexts) {
     pagetest::expectReadableLayout(page);
     load({{kFxMode, 2},
           {field(2, fx::kDelay), 100},
@@ -250,8 +252,16 @@ TEST_F(EffectPageTest, LayoutFitsWithTheWidestTexts) {
           {bandByte(2, 1, kBandQ), 72}});
     down(1104);
     pagetest::expectReadableLayout(page);
+    // The widest mode name differs by language.
+    for (const int mode : {0, 1}) {
+        load({{kFxMode, mode}});
+        pagetest::expectReadableLayout(page);
+    }
     EXPECT_EQ(page->size(), QSize(1008, 592));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, EffectPageLayoutTest, pagetest::bothLanguages(),
+                         pagetest::languageName);
 
 } // namespace
 } // namespace mivo

@@ -302,7 +302,9 @@ TEST_F(MicPageTest, MouseMovesOverCaptionsAndTheGraphRepaintIt) {
     }
 }
 
-TEST_F(MicPageTest, LayoutFitsWithTheWidestTextsAndHidesTheSecondGroup) {
+using MicPageLayoutTest = pagetest::PageInLanguage<CMicPage>;
+
+TEST_P(MicPageLayoutTest, FitsWithTheWidestTextsAndHidesTheSecondGroup) {
     pagetest::expectReadableLayout(page);
     load({{kMicLimiter, 0},
           {bandByte(2, kBandFreq), 68},
@@ -319,6 +321,9 @@ TEST_F(MicPageTest, LayoutFitsWithTheWidestTextsAndHidesTheSecondGroup) {
         EXPECT_TRUE(control(hidden)->isHidden()) << hidden;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, MicPageLayoutTest, pagetest::bothLanguages(),
+                         pagetest::languageName);
 
 #ifdef __unix__
 // The effect and microphone pages in the whole window, linked to the processor simulator over a

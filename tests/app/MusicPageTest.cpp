@@ -161,7 +161,9 @@ TEST_F(MusicPageTest, MouseMovesDoNotRepaintTheGraph) {
     EXPECT_FALSE(page->hasMouseTracking());
 }
 
-TEST_F(MusicPageTest, LayoutFitsWithTheWidestTexts) {
+using MusicPageLayoutTest = pagetest::PageInLanguage<CMusicPage>;
+
+TEST_P(MusicPageLayoutTest, FitsWithTheWidestTexts) {
     pagetest::expectReadableLayout(page);
     load({{kMusLimiter, 0},
           {kMusInputSelect, 1},
@@ -175,6 +177,9 @@ TEST_F(MusicPageTest, LayoutFitsWithTheWidestTexts) {
     pagetest::expectReadableLayout(page);
     EXPECT_EQ(page->size(), QSize(1008, 592));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, MusicPageLayoutTest, pagetest::bothLanguages(),
+                         pagetest::languageName);
 
 } // namespace
 } // namespace mivo

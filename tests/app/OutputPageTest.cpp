@@ -227,7 +227,9 @@ TEST_F(OutputPageTest, MouseMovesDoNotRepaintTheGraph) {
     EXPECT_EQ(page->graph()->backBuffer(), before);
 }
 
-TEST_F(OutputPageTest, LayoutFitsWithTheWidestTexts) {
+using OutputPageLayoutTest = pagetest::PageInLanguage<COutputPage>;
+
+TEST_P(OutputPageLayoutTest, FitsWithTheWidestTexts) {
     pagetest::expectReadableLayout(page);
     load({{kHdrPanelLock, 1},
           {kOutAux1Delay, 100},
@@ -245,6 +247,9 @@ TEST_F(OutputPageTest, LayoutFitsWithTheWidestTexts) {
     pagetest::expectReadableLayout(page);
     EXPECT_EQ(page->size(), QSize(1010, 592));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, OutputPageLayoutTest, pagetest::bothLanguages(),
+                         pagetest::languageName);
 
 #ifdef __unix__
 // The window linked to the processor simulator over a pseudo-terminal: edits on the music and

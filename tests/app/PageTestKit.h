@@ -1,7 +1,9 @@
 // What the page tests share: a capturing sink, a view above the page to take
-// the focus, lookup of controls by id, and a check that the page's layout reads.
+// the focus, lookup of controls by id, a check that the page's layout reads, and pages built
+// in either language.
 #pragma once
 
+#include "app/Language.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "pages/PageControls.h"
@@ -20,9 +22,17 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace mivo {
+// Parameterised tests print the language by name.
+inline void PrintTo(Language language, std::ostream* out) {
+    *out << (language == Language::English ? "English" : "Chinese");
+}
+} // namespace mivo
 
 namespace mivo::pagetest {
 
@@ -109,6 +119,23 @@ protected:
     QWidget view;
     Page* page = nullptr;
 };
+
+// Both languages the window speaks, for the tests that run once per language.
+inline auto bothLanguages() {
+    return ::testing::Values(Language::Chinese, Language::English);
+}
+inline std::string languageName(const ::testing::TestParamInfo<Language>& info) {
+    return ::testing::PrintToString(info.param);
+}
+
+// The translation of the test's language, in place before the page reads its captions.
+struct TestLanguage {
+    LanguageScope scope{::testing::WithParamInterface<Language>::GetParam()};
+};
+template <typename Page>
+class PageInLanguage : private TestLanguage,
+                       public PageFixture<Page>,
+                       public ::testing::WithParamInterface<Language> {};
 
 inline bool hasColour(const QImage& image, QRgb colour) {
     for (int y = 0; y < image.height(); ++y) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace mivo {
+
+// The core has no Qt: the fixed texts it hands the window are marked for translation in one
+// table here and translated where they are shown. A marked text comes back translated; any other
+// text (a message naming a file, a value) comes back as it is.
+QString shownText(std::string_view coreText);
+
+// The name of an effect mode as the window shows it.
+std::string shownEffectModeName(int value);
+
+} // namespace mivo
