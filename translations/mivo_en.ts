@@ -25,19 +25,19 @@
     </message>
     <message>
         <source>到左右</source>
-        <translation>To L/R</translation>
+        <translation>L/R</translation>
     </message>
     <message>
         <source>到中置</source>
-        <translation>To Centre</translation>
+        <translation>Centre</translation>
     </message>
     <message>
         <source>到辅助1</source>
-        <translation>To Aux 1</translation>
+        <translation>Aux 1</translation>
     </message>
     <message>
         <source>到辅助2</source>
-        <translation>To Aux 2</translation>
+        <translation>Aux 2</translation>
     </message>
     <message>
         <source>均衡1:</source>
@@ -83,19 +83,19 @@
     </message>
     <message>
         <source>到左右</source>
-        <translation>To L/R</translation>
+        <translation>L/R</translation>
     </message>
     <message>
         <source>到中置</source>
-        <translation>To Centre</translation>
+        <translation>Centre</translation>
     </message>
     <message>
         <source>到辅助1</source>
-        <translation>To Aux 1</translation>
+        <translation>Aux 1</translation>
     </message>
     <message>
         <source>到辅助2</source>
-        <translation>To Aux 2</translation>
+        <translation>Aux 2</translation>
     </message>
     <message>
         <source>话筒最大音量</source>
@@ -147,7 +147,7 @@
     </message>
     <message>
         <source>       话筒音量    </source>
-        <translation>       Microphone level    </translation>
+        <translation>       Mic level    </translation>
     </message>
     <message>
         <source>输入增益</source>
@@ -209,11 +209,11 @@
     </message>
     <message>
         <source>到左右</source>
-        <translation>To L/R</translation>
+        <translation>L/R</translation>
     </message>
     <message>
         <source>到中置</source>
-        <translation>To Centre</translation>
+        <translation>Centre</translation>
     </message>
     <message>
         <source>超低音</source>
@@ -221,11 +221,11 @@
     </message>
     <message>
         <source>到辅助1</source>
-        <translation>To Aux 1</translation>
+        <translation>Aux 1</translation>
     </message>
     <message>
         <source>到辅助2</source>
-        <translation>To Aux 2</translation>
+        <translation>Aux 2</translation>
     </message>
     <message>
         <source>输入</source>
