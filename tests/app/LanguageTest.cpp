@@ -106,6 +106,21 @@ TEST(LanguageChoice, OptionElseTheLocaleEnvironment) {
     }
 }
 
+// The file dialogs' titles and the message boxes' buttons are Qt's own texts.
+TEST(LanguageScope, QtsOwnTextsFollowTheLanguageWhileItLasts) {
+    {
+        const LanguageScope scope(Language::Chinese);
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "另存为");
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+    }
+    {
+        const LanguageScope scope(Language::English);
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+        EXPECT_EQ(QCoreApplication::translate("mivo::CMivoView", "断开联接"), "Disconnect");
+    }
+    EXPECT_EQ(QCoreApplication::translate("mivo::CMivoView", "断开联接"), "断开联接");
+}
+
 // Every fixed text the core hands the window: marked, translated into English, and shown
 // unchanged in Chinese. Other texts (a message naming a file) pass as they are.
 TEST(CoreTexts, EachFixedTextHasItsEnglishAndStaysInChinese) {
