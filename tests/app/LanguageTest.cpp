@@ -1,5 +1,6 @@
 #include "app/Language.h"
 #include "FakeDialogs.h"
+#include "app/AppOptions.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "link/LinkSequencer.h"
@@ -188,7 +189,10 @@ std::vector<std::pair<std::string, QString>> visibleTexts(const CMainFrame& fram
 }
 
 TEST(EnglishWindow, ShowsNoChineseAndItsButtonsHoldTheirCaptions) {
-    const LanguageScope scope(chooseLanguage("en"));
+    AppOptions options;
+    std::string message;
+    ASSERT_EQ(parseAppOptions({"--lang", "en"}, options, message), ParseOutcome::Run);
+    const LanguageScope scope(chooseLanguage(options.language));
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
