@@ -262,7 +262,7 @@ void CMivoView::sequenceEnded(bool succeeded) {
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     if (!succeeded && !problems.empty()) {
-        dialogs_.message(qtext(linktext::kCaption),
+        dialogs_.message(shownText(linktext::kCaption),
                          QString::fromStdString(explainOpenProblems(problems)),
                          Dialogs::Icon::Error);
     }
