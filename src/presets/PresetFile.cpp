@@ -1,5 +1,7 @@
 #include "presets/PresetFile.h"
 
+#include "presets/NativeFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,17 +15,19 @@ namespace {
 
 using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
-std::string systemReason(int error) {
-    return std::generic_category().message(error);
-}
-
 PresetResult failure(PresetStatus status, std::string_view caption, std::string message) {
     return PresetResult{status, std::string(caption), std::move(message)};
 }
 
-PresetResult openFailure(const std::filesystem::path& path, int error) {
+PresetResult openFailure(const std::filesystem::path& path, const std::error_code& error) {
     return failure(PresetStatus::OpenFailed, preset::kLoadCaption,
-                   "Cannot open \"" + path.string() + "\": " + systemReason(error));
+                   "Cannot open \"" + native::utf8Name(path) + "\": " + native::reasonText(error));
+}
+
+PresetResult createFailure(const std::filesystem::path& path, const std::error_code& error) {
+    return failure(PresetStatus::CreateFailed, preset::kSaveCaption,
+                   "Cannot create \"" + native::utf8Name(path) +
+                       "\": " + native::reasonText(error));
 }
 
 // A target that is a link is saved through it: replacing the link by a file would surprise.
@@ -38,14 +42,19 @@ std::filesystem::path resolveTarget(const std::filesystem::path& path) {
     return path;
 }
 
+// ".NAME.tmpTAG" beside the target, built from path pieces only: a narrow string in between
+// would garble any name outside the ANSI code page on Windows.
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     std::random_device rd;
-    const auto tag = std::to_string(rd() % 1000000u);
-    std::string name(".");
-    name += target.filename().string();
-    name += ".tmp";
-    name += tag;
+    std::filesystem::path name(".");
+    name += target.filename();
+    name += ".tmp" + std::to_string(rd() % 1000000u);
     return target.parent_path() / name;
+}
+
+void removeQuietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 } // namespace
@@ -65,17 +74,18 @@ PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage
 }
 
 PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image) {
-    errno = 0;
-    FilePtr file(std::fopen(path.string().c_str(), "rb"), &std::fclose);
+    std::error_code error;
+    FilePtr file(native::openForReading(path, error), &std::fclose);
     if (!file) {
-        return openFailure(path, errno);
+        return openFailure(path, error);
     }
     // One byte more than the longest valid file tells a 205-byte file from a 204-byte one
     // without trusting a size that could change under us.
     std::vector<std::uint8_t> bytes(layout::kImageSize + 1);
+    errno = 0;
     const std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
     if (std::ferror(file.get())) {
-        return openFailure(path, errno != 0 ? errno : EIO);
+        return openFailure(path, {errno != 0 ? errno : EIO, std::generic_category()});
     }
     bytes.resize(count);
     return loadPresetBytes(bytes, image);
@@ -83,38 +93,35 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
 
 PresetResult storeImage(const std::filesystem::path& path, const ParameterImage& image) {
     const std::filesystem::path target = resolveTarget(path);
+    // Refused like a file that cannot be created, before anything is written.
+    if (const std::error_code refused = native::checkReplaceable(target)) {
+        return createFailure(path, refused);
+    }
+
     std::filesystem::path temp;
-    FilePtr file(nullptr, &std::fclose);
-    for (int attempt = 0; attempt < 8 && !file; ++attempt) {
+    native::NewFile file;
+    std::error_code error;
+    for (int attempt = 0; attempt < 8; ++attempt) {
         temp = temporaryBeside(target);
-        errno = 0;
-        file.reset(std::fopen(temp.string().c_str(), "wbx"));
-        if (!file && errno != EEXIST) {
+        error.clear();
+        if (file.create(temp, target, error) || error != std::errc::file_exists) {
             break;
         }
     }
-    if (!file) {
-        return failure(PresetStatus::CreateFailed, preset::kSaveCaption,
-                       "Cannot create \"" + path.string() + "\": " + systemReason(errno));
+    if (!file.isOpen()) {
+        return createFailure(path, error);
     }
 
-    const auto bytes = image.bytes();
-    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    const bool flushed = std::fflush(file.get()) == 0;
-    const bool closed = std::fclose(file.release()) == 0;
-
-    std::error_code ec;
-    if (written != layout::kImageSize || !flushed || !closed) {
-        std::filesystem::remove(temp, ec);
+    const std::size_t written = file.write(image.bytes(), error);
+    const bool closed = file.close(error);
+    if (written != layout::kImageSize || !closed) {
+        removeQuietly(temp);
         return failure(PresetStatus::ShortWrite, preset::kSaveCaption,
                        std::string(preset::kSaveFailed));
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        return failure(PresetStatus::CreateFailed, preset::kSaveCaption,
-                       "Cannot create \"" + path.string() + "\": " + ec.message());
+    if (const std::error_code moved = native::replaceFile(temp, target)) {
+        removeQuietly(temp);
+        return createFailure(path, moved);
     }
     return {};
 }

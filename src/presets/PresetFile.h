@@ -48,7 +48,9 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
 
 // Mirrors the effect sends into the image, then writes its 204 bytes. The bytes go to a
 // temporary file beside the target that replaces it only once complete, so a failed save
-// never destroys the preset it was replacing.
+// never destroys the preset it was replacing and leaves no temporary file. A target the user
+// may not write is refused as one that cannot be created; a replaced preset keeps its
+// permission bits and, where the user may set it, its group.
 PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image);
 
 // Writes the 204 bytes as they stand, through a temporary file beside the target like a save,

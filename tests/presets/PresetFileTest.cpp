@@ -1,11 +1,10 @@
 #include "presets/PresetFile.h"
+#include "PresetFileFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -15,41 +14,6 @@
 
 namespace mivo {
 namespace {
-
-namespace fs = std::filesystem;
-
-class PresetFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mivo-preset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        image.ResetToDefaults();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::vector<std::uint8_t> readAll(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void writeAll(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream out(p, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::vector<std::uint8_t> pattern(std::size_t n) {
-        std::vector<std::uint8_t> bytes(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-        }
-        return bytes;
-    }
-
-    fs::path dir;
-    ParameterImage image;
-};
 
 TEST_F(PresetFileTest, LoadsAFullFileAndMirrorsTheSends) {
     auto bytes = pattern(204);
@@ -131,7 +95,9 @@ TEST_F(PresetFileTest, SaveIntoAMissingFolderFailsWithItsReason) {
 }
 
 #ifdef __unix__
-// A file-size limit makes the write come up short, as a full disk would.
+// A file-size limit makes the write come up short, as a full disk would. Windows has no limit
+// of a process's file size, and a test cannot fill a disk, so this runs on POSIX only; the
+// removal of the temporary file after a failed replace is tested on every system.
 TEST_F(PresetFileTest, ShortWriteKeepsThePresetItWasReplacing) {
     const auto old = pattern(204);
     writeAll(dir / "keep.cfg", old);
@@ -153,15 +119,22 @@ TEST_F(PresetFileTest, ShortWriteKeepsThePresetItWasReplacing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
+#endif
+
 TEST_F(PresetFileTest, SaveThroughALinkKeepsTheLink) {
     writeAll(dir / "real.cfg", pattern(204));
-    fs::create_symlink(dir / "real.cfg", dir / "link.cfg");
+    std::error_code ec;
+    fs::create_symlink(dir / "real.cfg", dir / "link.cfg", ec);
+    if (ec) {
+        // Windows lets only privileged users (or developer mode) make links; MinGW's library
+        // makes none.
+        GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
+    }
     ASSERT_TRUE(savePreset(dir / "link.cfg", image).ok());
     EXPECT_TRUE(fs::is_symlink(dir / "link.cfg"));
     const auto saved = readAll(dir / "real.cfg");
     EXPECT_TRUE(std::equal(saved.begin(), saved.end(), image.bytes().begin()));
 }
-#endif
 
 TEST(PresetBytes, RandomInputNeverHarms) {
     std::mt19937 rng(20261215);

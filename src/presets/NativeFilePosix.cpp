@@ -1,0 +1,121 @@
+#ifndef _WIN32
+
+#include "presets/NativeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mivo::native {
+namespace {
+
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
+} // namespace
+
+// POSIX names are bytes; the system's own are UTF-8 on every system we build for.
+std::string utf8Name(const std::filesystem::path& path) {
+    return path.native();
+}
+
+std::filesystem::path pathFromUtf8(std::string_view name) {
+    return std::filesystem::path(std::string(name));
+}
+
+std::string reasonText(const std::error_code& error) {
+    return error.message();
+}
+
+std::FILE* openForReading(const std::filesystem::path& path, std::error_code& error) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = lastError();
+    }
+    return file;
+}
+
+std::error_code checkReplaceable(const std::filesystem::path& target) {
+    // The effective ids decide, as they would for an open for writing.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) {
+        return {};
+    }
+    return lastError();
+}
+
+NewFile::~NewFile() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool NewFile::create(const std::filesystem::path& path, const std::filesystem::path& replacing,
+                     std::error_code& error) {
+    struct stat model {};
+    const bool replaces = ::stat(replacing.c_str(), &model) == 0 && S_ISREG(model.st_mode);
+    // Private until it has the rights of the file it replaces; a new file gets the umask's.
+    const mode_t mode = replaces ? S_IRUSR | S_IWUSR : 0666;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd_ < 0) {
+        error = lastError();
+        return false;
+    }
+    if (replaces) {
+        // The group first: changing it may clear the set-group-id bit.
+        if (::fchown(fd_, static_cast<uid_t>(-1), model.st_gid) != 0) {
+            // A group the user is not in (EPERM) stays the system's choice, as for a new file.
+        }
+        if (::fchmod(fd_, model.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0) {
+            // A file system without modes (FAT) refuses: the private mode is the safe outcome.
+        }
+    }
+    return true;
+}
+
+bool NewFile::isOpen() const {
+    return fd_ >= 0;
+}
+
+std::size_t NewFile::write(std::span<const std::uint8_t> bytes, std::error_code& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool NewFile::close(std::error_code& error) {
+    bool ok = ::fsync(fd_) == 0;
+    if (!ok) {
+        error = lastError();
+    }
+    if (::close(fd_) != 0 && ok) {
+        error = lastError();
+        ok = false;
+    }
+    fd_ = -1;
+    return ok;
+}
+
+std::error_code replaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+} // namespace mivo::native
+
+#endif
