@@ -11,12 +11,25 @@
 #include "presets/PresetFile.h"
 #include "widgets/CHoverButton.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace mivo {
 namespace {
+
+// The file a dialog's name denotes. Windows names are UTF-16: a narrow string would go
+// through the ANSI code page and lose every character outside it.
+std::filesystem::path filePath(const QString& name) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
 
 struct CommandButton {
     int id;
@@ -216,7 +229,7 @@ void CMivoView::ModeButton() {
 void CMivoView::OpenPreset() {
     const auto path = dialogs_.openPresetPath();
     if (path) {
-        const PresetResult result = loadPreset(path->toStdString(), console_.image);
+        const PresetResult result = loadPreset(filePath(*path), console_.image);
         if (!result.ok()) {
             dialogs_.message(shownText(result.caption), shownText(result.message),
                              Dialogs::Icon::Error);
@@ -233,7 +246,7 @@ void CMivoView::SavePreset() {
     if (!path) {
         return;
     }
-    const PresetResult result = savePreset(path->toStdString(), console_.image);
+    const PresetResult result = savePreset(filePath(*path), console_.image);
     if (!result.ok()) {
         dialogs_.message(shownText(result.caption), shownText(result.message),
                          Dialogs::Icon::Error);

@@ -30,7 +30,7 @@ const Command& plotCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 
-// Loads a preset as the console would; on failure prints why on `err`.
+// Loads a preset (a UTF-8 name) as the console would; on failure prints why on `err`.
 bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err);
 
 } // namespace mivo::cli

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "model/ParameterImage.h"
+#include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 #include "serial/LinkSession.h"
 
@@ -22,7 +23,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     // Only a complete read reaches the file.
-    const PresetResult saved = savePreset(*file, image);
+    const PresetResult saved = savePreset(native::pathFromUtf8(*file), image);
     if (!saved.ok()) {
         err << "mivo-cli: " << saved.message << '\n';
         return kExitFailure;

@@ -6,6 +6,7 @@
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "model/ValueScales.h"
+#include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@
 namespace mivo::cli {
 
 bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err) {
-    const PresetResult r = loadPreset(path, image);
+    const PresetResult r = loadPreset(native::pathFromUtf8(path), image);
     if (r.ok()) {
         return true;
     }
@@ -39,7 +40,7 @@ int runDefaults(const CliArgs& args, std::ostream&, std::ostream& err) {
     }
     ParameterImage image;
     image.ResetToDefaults();
-    const PresetResult r = savePreset(*file, image);
+    const PresetResult r = savePreset(native::pathFromUtf8(*file), image);
     if (!r.ok()) {
         err << "mivo-cli: " << r.message << '\n';
         return kExitFailure;

@@ -39,8 +39,9 @@ public:
     ~NewFile();
 
     // Creates `path`, failing with errc::file_exists when anything is there already (a link
-    // included). When `replacing` exists, the new file takes its permission bits and, where
-    // the user may set it, its group.
+    // included). On POSIX, when `replacing` exists, the new file takes its permission bits
+    // and, where the user may set it, its group; on Windows it gets the access list the folder
+    // hands down, as any new file there.
     bool create(const std::filesystem::path& path, const std::filesystem::path& replacing,
                 std::error_code& error);
     bool isOpen() const;

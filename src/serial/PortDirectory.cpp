@@ -4,6 +4,7 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <cctype>
 
 namespace mivo {
 
@@ -14,6 +15,17 @@ std::string PortDirectory::windowsDeviceName(int portNumber) {
     // Only COM1..COM9 have the short DOS name; higher numbers need the device namespace.
     const std::string name = "COM" + std::to_string(portNumber);
     return portNumber < 10 ? name : "\\\\.\\" + name;
+}
+
+std::string PortDirectory::windowsPortName(std::string_view device) {
+    constexpr std::string_view kNamespace = "\\\\.\\";
+    if (device.substr(0, kNamespace.size()) == kNamespace) {
+        device.remove_prefix(kNamespace.size());
+    }
+    std::string name(device);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
 }
 
 void PortDirectory::refresh() {
@@ -64,9 +76,11 @@ bool PortDirectory::exists(int portNumber) {
         return false;
     }
 #ifdef Q_OS_WIN
-    // The list taken at port 1 holds the system's "COMn" names.
+    // The list taken at port 1 holds the system's "COMn" names and the ones given.
     const std::string shortName = "COM" + std::to_string(portNumber);
-    return std::find(devices_.begin(), devices_.end(), shortName) != devices_.end();
+    return std::any_of(devices_.begin(), devices_.end(), [&](const std::string& listed) {
+        return windowsPortName(listed) == shortName;
+    });
 #else
     return QFileInfo::exists(QString::fromStdString(*name));
 #endif

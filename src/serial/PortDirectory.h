@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mivo {
@@ -21,6 +22,9 @@ public:
 
     // "COM9" below 10, "\\.\COM10" from 10 up: the form the Windows API opens.
     static std::string windowsDeviceName(int portNumber);
+    // The system's "COMn" for a Windows device however it is written ("com3", "\\.\COM12"):
+    // Windows names are case-blind and the device namespace prefix is optional.
+    static std::string windowsPortName(std::string_view device);
 
     // The device behind a port number, none when the number is out of range or unused. Asking
     // for port 1 takes a fresh look at the system's ports: every scan starts there.

@@ -27,8 +27,9 @@ constexpr NameCase kNames[] = {
     {u8"Bühne", u8"Fête.cfg"},
 };
 
-TEST_F(PresetFileTest, NonAsciiNamesSaveReplaceAndLoad) {
+TEST_F(PresetFileTest, NonAsciiNamesSaveReplaceLoadAndShowInMessages) {
     image.set(30, 44);
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(utf8(c.folder) + "/" + utf8(c.file));
         const fs::path folder = dir / c.folder;
@@ -44,24 +45,21 @@ TEST_F(PresetFileTest, NonAsciiNamesSaveReplaceAndLoad) {
         }
         EXPECT_EQ(entries(folder), std::vector<fs::path>{fs::path(c.file)});
         ParameterImage loaded;
-        const PresetResult r = loadPreset(file, loaded);
+        PresetResult r = loadPreset(file, loaded);
         ASSERT_TRUE(r.ok()) << r.message;
         EXPECT_EQ(loaded, image);
+
+        // Messages name the file as the user does, in UTF-8.
+        const std::string shown =
+            utf8(c.folder) + separator + utf8(u8"缺") + separator + utf8(c.file) + "\": ";
+        r = savePreset(folder / u8"缺" / c.file, image);
+        EXPECT_EQ(r.status, PresetStatus::CreateFailed);
+        EXPECT_NE(r.message.find(shown), std::string::npos) << r.message;
+        r = loadPreset(folder / u8"缺" / c.file, loaded);
+        EXPECT_EQ(r.status, PresetStatus::OpenFailed);
+        EXPECT_NE(r.message.find(shown), std::string::npos) << r.message;
         fs::remove_all(folder);
     }
-}
-
-TEST_F(PresetFileTest, NonAsciiNamesShowInMessages) {
-    const fs::path missing = dir / u8"预设" / u8"舞台.cfg";
-    const std::string name =
-        utf8(u8"预设") + (fs::path::preferred_separator == '/' ? "/" : "\\") + utf8(u8"舞台.cfg");
-    PresetResult r = savePreset(missing, image);
-    EXPECT_EQ(r.status, PresetStatus::CreateFailed);
-    EXPECT_NE(r.message.find(name + "\": "), std::string::npos) << r.message;
-    r = loadPreset(missing, image);
-    EXPECT_EQ(r.status, PresetStatus::OpenFailed);
-    EXPECT_NE(r.message.find(name + "\": "), std::string::npos) << r.message;
-    EXPECT_TRUE(entries(dir).empty());
 }
 
 // A folder where the preset should be: the temporary file is written, the replace fails.

@@ -19,6 +19,15 @@ TEST(WindowsDeviceName, ShortNameBelowTenDeviceNamespaceFromTen) {
     }
 }
 
+// A port given as "com3" or "\\.\COM12" on Windows is the system's COM3 or COM12.
+TEST(WindowsPortName, CaseAndDeviceNamespaceDoNotMatter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM3", "COM3"}, {"com3", "COM3"}, {"\\\\.\\COM12", "COM12"}, {"\\\\.\\com256", "COM256"}};
+    for (const auto& [given, name] : cases) {
+        EXPECT_EQ(PortDirectory::windowsPortName(given), name) << given;
+    }
+}
+
 #ifndef _WIN32
 class PortDirectoryTest : public ::testing::Test {
 protected:
