@@ -28,6 +28,9 @@ TEST(WindowsPortName, CaseAndDeviceNamespaceDoNotMatter) {
     }
 }
 
+// The devices named on the command line, in their order, then the system's: the POSIX
+// mapping. On Windows port n is always COMn and its existence is the system's port list, which a
+// test cannot arrange without serial hardware.
 #ifndef _WIN32
 class PortDirectoryTest : public ::testing::Test {
 protected:
