@@ -18,4 +18,8 @@ std::string EncodeHexBlock(std::span<const std::uint8_t> bytes);
 // rather than being half overwritten.
 bool DecodeHexBlock(std::string_view text, std::size_t start, std::span<std::uint8_t> dest);
 
+// Whether `text` holds, from `start`, exactly `hexDigits` characters 0-9 or A-F and then ")".
+// A block reply one digit short would otherwise decode its ")" as a nibble.
+bool IsHexBlock(std::string_view text, std::size_t start, std::size_t hexDigits);
+
 } // namespace mivo

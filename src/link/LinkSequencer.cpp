@@ -122,6 +122,9 @@ void LinkSequencer::greet() {
 }
 
 void LinkSequencer::disconnectButton() {
+    // A read or write still waiting for a reply ends here: none of its steps may act after
+    // the close, or the console would claim a link on a closed port.
+    pendingTimers_.clear();
     // Sent even without a link: pressing it again after a close runs the close once more.
     port_.Write(frame::kBye);
     arm(linktimer::kDisconnect);
@@ -190,9 +193,9 @@ void LinkSequencer::checkGreeting() {
 
 void LinkSequencer::checkMainRead() {
     const std::string& rx = console_.rxLine.text();
-    // A reply with fewer hex characters than it announces is refused whole: DecodeHexBlock
-    // leaves the image untouched and the read stalls as for any failed reply.
-    if (isMainReadReply(rx) &&
+    // A block that is not exactly its announced hex digits and ")" is refused whole, as a
+    // wrong length is: the image stays untouched and the read stalls.
+    if (isCompleteMainReadReply(rx) &&
         DecodeHexBlock(rx, frame::kMainReadHexStart, console_.image.MainBlock())) {
         port_.Write(frame::kReadExtension);
         arm(linktimer::kReadExtension);
@@ -209,7 +212,7 @@ void LinkSequencer::checkExtensionRead() {
     const std::string& rx = console_.rxLine.text();
     if (hasExtensionReadPrefix(rx)) {
         // The main block decoded before stays in the image, but no page shows it.
-        if (!isExtensionReadReply(rx) ||
+        if (!isCompleteExtensionReadReply(rx) ||
             !DecodeHexBlock(rx, frame::kExtensionReadHexStart, console_.image.ExtensionBlock())) {
             finish(State::Stalled, false);
             return;
@@ -261,6 +264,10 @@ void LinkSequencer::checkExtensionWrite() {
 }
 
 void LinkSequencer::closeLink() {
+    // A link started while the goodbye was on its way loses its port now: forget its steps,
+    // and the close decides the state whatever the console was doing.
+    pendingTimers_.clear();
+    staleTimer_ = false;
     console_.linkReady = false;
     port_.ClosePort();
     // Disconnect stays enabled too: pressing it again repeats the close harmlessly.

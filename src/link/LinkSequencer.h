@@ -143,8 +143,8 @@ private:
     std::vector<int> foundPorts_;
     int lastPortIndex_ = -1;
     int currentPortIndex_ = 0;
-    // Timers armed and not yet fired. A loss of the port forgets them, so that none of them
-    // acts afterwards; a timer fired twice acts once.
+    // Timers armed and not yet fired. A lost port, the disconnect button and the close forget
+    // them, so that none of them acts afterwards; a timer fired twice acts once.
     std::set<int> pendingTimers_;
     // Set while a timer the current state does not wait for runs its check: the check keeps
     // all its effects, but the state follows only the sequence in progress.

@@ -1,6 +1,7 @@
 #include "link/Replies.h"
 
 #include "link/CommandFrame.h"
+#include "link/HexBlock.h"
 
 namespace mivo {
 
@@ -54,6 +55,17 @@ bool hasExtensionReadPrefix(std::string_view rx) {
 bool isExtensionReadReply(std::string_view rx) {
     return hasExtensionReadPrefix(rx) &&
            lengthField(rx, kExtensionLengthPos) == frame::kExtensionHexLength;
+}
+
+bool isCompleteMainReadReply(std::string_view rx) {
+    return isMainReadReply(rx) && IsHexBlock(rx, frame::kMainReadHexStart,
+                                             static_cast<std::size_t>(frame::kMainHexLength));
+}
+
+bool isCompleteExtensionReadReply(std::string_view rx) {
+    return isExtensionReadReply(rx) &&
+           IsHexBlock(rx, frame::kExtensionReadHexStart,
+                      static_cast<std::size_t>(frame::kExtensionHexLength));
 }
 
 bool isMainWriteReply(std::string_view rx) {

@@ -29,7 +29,11 @@ bool hasMainReadPrefix(std::string_view rx);      // begins with "(01Q"
 bool isMainReadReply(std::string_view rx);        // prefix and length 376
 bool hasExtensionReadPrefix(std::string_view rx); // begins with "(01q1"
 bool isExtensionReadReply(std::string_view rx);   // prefix and length 32
-bool isMainWriteReply(std::string_view rx);       // whole text equals "(01P376)"
-bool isExtensionWriteReply(std::string_view rx);  // begins with "(01p1032)"
+// The block read replies as a whole: the test above, then exactly the announced hex digits and
+// ")". What follows the ")" is not part of the block.
+bool isCompleteMainReadReply(std::string_view rx);
+bool isCompleteExtensionReadReply(std::string_view rx);
+bool isMainWriteReply(std::string_view rx);      // whole text equals "(01P376)"
+bool isExtensionWriteReply(std::string_view rx); // begins with "(01p1032)"
 
 } // namespace mivo

@@ -158,6 +158,27 @@ TEST(HexBlock, ShortTextDecodesNothing) {
     EXPECT_EQ(dest, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 }
 
+TEST(HexBlock, ABlockIsExactlyItsDigitsThenTheClosingBracket) {
+    const struct {
+        const char* text;
+        std::size_t start;
+        std::size_t digits;
+        bool ok;
+    } cases[] = {
+        {"(01q1032AB09)", 8, 4, true}, {"AB09)\r", 0, 4, true}, // what follows the block is not
+                                                                // part of it
+        {"AB0)", 0, 4, false},   // one digit short: the ")" is no digit
+        {"AB09F)", 0, 4, false}, // one digit long
+        {"AB09", 0, 4, false},   // no closing bracket
+        {"ab09)", 0, 4, false},  // the processor sends upper case only
+        {"AG09)", 0, 4, false},        {"A 09)", 0, 4, false},  {")", 0, 0, true},
+        {"AB09)", 6, 0, false}, // start past the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsHexBlock(c.text, c.start, c.digits), c.ok) << c.text;
+    }
+}
+
 TEST(RxLine, OpeningBracketRestarts) {
     RxLine rx;
     rx.feed("xx(01hel");
@@ -205,6 +226,14 @@ TEST(Replies, BlockReadPrefixAndLength) {
         EXPECT_EQ(hasExtensionReadPrefix(c.rx), c.extPrefix) << c.rx;
         EXPECT_EQ(isExtensionReadReply(c.rx), c.extOk) << c.rx;
     }
+    const std::string main376(376, 'A');
+    const std::string ext32(32, '0');
+    EXPECT_TRUE(isCompleteMainReadReply("(01Q376" + main376 + ")"));
+    EXPECT_FALSE(isCompleteMainReadReply("(01Q376" + main376.substr(1) + ")"));
+    EXPECT_FALSE(isCompleteMainReadReply("(01Q375" + main376.substr(1) + ")"));
+    EXPECT_TRUE(isCompleteExtensionReadReply("(01q1032" + ext32 + ")"));
+    EXPECT_FALSE(isCompleteExtensionReadReply("(01q1032" + ext32.substr(1) + ")"));
+    EXPECT_FALSE(isCompleteExtensionReadReply("(01q132" + ext32 + ")"));
     EXPECT_EQ(lengthField("(01Q37x", 4), 37);
     EXPECT_EQ(lengthField("(01Qx76", 4), 0);
     EXPECT_EQ(lengthField("(01", 4), 0);

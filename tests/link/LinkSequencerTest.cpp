@@ -106,8 +106,9 @@ struct NoDeviceCase {
     std::vector<std::string> calls;
 };
 // Test names carry the case; gtest need not dump its bytes.
-void PrintTo(const NoDeviceCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const NoDeviceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const NoDeviceCase kNoDeviceCases[] = {
     {"NoSerialPort", {}, {}, "", linktext::kNoSerialPort, {}},
@@ -287,8 +288,15 @@ struct StalledReadCase {
     std::string mainReply;                     // "" leaves the greeting reply in rxLine
     std::optional<std::string> extensionReply; // none: the read stops at the main block
 };
-void PrintTo(const StalledReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StalledReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
+std::string lowerFirstLetter(std::string hex) {
+    const auto letter = hex.find_first_of("ABCDEF");
+    hex[letter] = static_cast<char>(hex[letter] - 'A' + 'a');
+    return hex;
+}
 
 std::vector<StalledReadCase> stalledReadCases() {
     const std::string main = mainHex(patternImage());
@@ -299,8 +307,16 @@ std::vector<StalledReadCase> stalledReadCases() {
         {"MainLength375", "(01Q375" + main + ")", std::nullopt},
         {"MainLengthWithLeadingZero", "(01Q0376" + main + ")", std::nullopt},
         {"MainCutShort", "(01Q376" + main.substr(0, 200), std::nullopt},
+        // A block is exactly its announced hex digits, then ")".
+        {"MainOneDigitShort", "(01Q376" + main.substr(1) + ")", std::nullopt},
+        {"MainOneDigitLong", "(01Q376" + main + "0)", std::nullopt},
+        {"MainLowerCaseDigit", "(01Q376" + lowerFirstLetter(main) + ")", std::nullopt},
+        {"MainBlankForADigit", "(01Q376 " + main.substr(1) + ")", std::nullopt},
+        {"MainWithoutClosingBracket", "(01Q376" + main, std::nullopt},
         {"ExtensionLength31", goodMain, "(01q1031" + extension + ")"},
         {"ExtensionCutShort", goodMain, "(01q1032" + extension.substr(0, 30)},
+        {"ExtensionOneDigitShort", goodMain, "(01q1032" + extension.substr(1) + ")"},
+        {"ExtensionNonHexDigit", goodMain, "(01q1032G" + extension.substr(1) + ")"},
     };
 }
 
@@ -394,8 +410,9 @@ struct WriteReplyCase {
     bool completed; // the completion message, disconnect enabled, open-preset disabled
     bool extensionEnabled;
 };
-void PrintTo(const WriteReplyCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const WriteReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const WriteReplyCase kWriteReplyCases[] = {
     {"MainReplyWithTrailingChar", "(01P376)\r", std::nullopt, false, true},
@@ -486,6 +503,97 @@ TEST_F(LinkSequencerTest, DisconnectSaysByeThenClosesAndEnablesEveryButton) {
     EXPECT_THAT(port.calls, ElementsAre("write (01bye)", "close", "write (01bye)", "close"));
     EXPECT_THAT(ui.messages, ElementsAre(linktext::kDisconnected, linktext::kDisconnected));
     EXPECT_EQ(seq.state(), State::Idle);
+}
+
+// A read or a write still waiting for a reply when disconnect is pressed (the button stays
+// enabled after an earlier close): the reply is already in, and its wait runs out before or
+// after the goodbye's.
+struct DisconnectCase {
+    const char* name;
+    bool write;
+    std::size_t answered; // steps of the sequence answered and checked before the press
+};
+void PrintTo(const DisconnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const DisconnectCase kDisconnectCases[] = {
+    {"ReadGreeting", false, 0}, {"ReadMain", false, 1}, {"ReadExtension", false, 2},
+    {"WriteGreeting", true, 0}, {"WriteMain", true, 1}, {"WriteExtension", true, 2},
+};
+
+class DisconnectDuringSequenceTest
+    : public LinkSequencerTest,
+      public ::testing::WithParamInterface<std::tuple<DisconnectCase, bool>> {};
+
+TEST_P(DisconnectDuringSequenceTest, OnlyTheCloseActsAndTheConsoleIsUnlinked) {
+    const auto& [c, staleFirst] = GetParam();
+    linkByRead();
+    seq.disconnectButton();
+    fire(linktimer::kDisconnect);
+    ASSERT_TRUE(enabled(button::kDisconnect));
+
+    const std::vector<std::string> replies =
+        c.write ? std::vector<std::string>{std::string(frame::kHelloReply), "(01P376)", "(01p1032)"}
+                : std::vector<std::string>{std::string(frame::kHelloReply), mainReadReply(pattern),
+                                           extensionReadReply(pattern)};
+    const std::vector<LinkTimer> waits =
+        c.write
+            ? std::vector{linktimer::kGreeting, linktimer::kWriteMain, linktimer::kWriteExtension}
+            : std::vector{linktimer::kGreeting, linktimer::kReadMain, linktimer::kReadExtension};
+    c.write ? seq.writeButton() : seq.readButton();
+    for (std::size_t i = 0; i < c.answered; ++i) {
+        arrive(replies[i]);
+        fire(waits[i]);
+    }
+    arrive(replies[c.answered]);
+    forgetCalls();
+    ui.ended.clear();
+    ui.imagesShown.clear();
+
+    seq.disconnectButton();
+    if (staleFirst) {
+        fire(waits[c.answered]);
+    }
+    fire(linktimer::kDisconnect);
+    for (const LinkTimer& t : waits) { // whatever the order, no step of the sequence acts
+        fire(t);
+    }
+
+    EXPECT_THAT(port.calls, ElementsAre("write (01bye)", "close"));
+    EXPECT_THAT(timers.armed, ElementsAre(Timer(100, 280)));
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kDisconnected));
+    EXPECT_THAT(ui.imagesShown, IsEmpty());
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_TRUE(console.extensionEnabled);
+    EXPECT_EQ(seq.state(), State::Idle);
+    for (const int id : {button::kOpenPreset, button::kRead, button::kWrite, button::kDisconnect}) {
+        EXPECT_TRUE(enabled(id)) << id;
+    }
+    EXPECT_THAT(ui.ended, ElementsAre(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(PendingSteps, DisconnectDuringSequenceTest,
+                         ::testing::Combine(::testing::ValuesIn(kDisconnectCases),
+                                            ::testing::Bool()),
+                         [](const auto& row) {
+                             return std::string(std::get<0>(row.param).name) +
+                                    (std::get<1>(row.param) ? "_ReplyWaitFirst" : "_CloseFirst");
+                         });
+
+TEST_F(LinkSequencerTest, CloseForgetsALinkStartedWhileTheGoodbyeWasOnItsWay) {
+    linkByRead();
+    seq.disconnectButton();
+    fire(linktimer::kDisconnect);
+    seq.disconnectButton(); // enabled after the close, like the read button
+    seq.readButton();
+    forgetCalls();
+    fire(linktimer::kDisconnect);
+    answerGreeting();
+    EXPECT_THAT(port.calls, ElementsAre("close"));
+    EXPECT_EQ(seq.state(), State::Idle);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kDisconnected));
+    EXPECT_TRUE(enabled(button::kRead));
 }
 
 // --- Overlapping sequences and stale timers ---
