@@ -125,8 +125,11 @@ std::string ProcessorSimulator::handle(std::string_view frame) {
     } else if (frame == frame::kReadMain) {
         const std::size_t announced =
             faults_.wrongLength ? frame::kMainHexLength - 1 : frame::kMainHexLength;
-        answer = std::string(frame::kMainReadPrefix) + threeDigits(announced) +
-                 EncodeHexBlock(image_.MainBlock()) + ")";
+        std::string hex = EncodeHexBlock(image_.MainBlock());
+        if (faults_.shortBlock) {
+            hex.pop_back();
+        }
+        answer = std::string(frame::kMainReadPrefix) + threeDigits(announced) + hex + ")";
     } else if (frame == frame::kReadExtension) {
         if (!faults_.noExtension) {
             answer = std::string(frame::kExtensionReadPrefix) +

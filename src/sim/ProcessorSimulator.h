@@ -17,6 +17,7 @@ struct SimulatorFaults {
     bool silent = false;      // answers nothing (it still applies what it receives)
     bool noExtension = false; // neither answers nor stores "q1" and "p1": an older processor
     bool wrongLength = false; // announces 375 hex characters in its main block reply
+    bool shortBlock = false;  // announces 376 but sends its main block one hex digit short
     bool extraChar = false;   // sends a carriage return after every reply
     std::chrono::milliseconds delay{0}; // replies leave this much later (the transport waits)
 };

@@ -16,7 +16,7 @@ namespace {
 // Also the source of the mivo-sim(1) manual page: see packaging/man.
 constexpr const char* kUsage =
     "usage: mivo-sim [--image FILE] [--store FILE] [--log FILE] [--silent] [--no-extension]\n"
-    "                [--wrong-length] [--extra-char] [--delay MS]\n"
+    "                [--wrong-length] [--short-block] [--extra-char] [--delay MS]\n"
     "Simulates the Mivo karaoke audio processor on a pseudo-terminal. It prints the device\n"
     "path as its first line (point mivo or mivo-cli at it), answers the greeting and the bulk\n"
     "transfers, applies every live frame to its own image and logs what it receives, until\n"
@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  --silent        answer nothing, like a device that is switched off\n"
     "  --no-extension  refuse the extension block, like an older processor\n"
     "  --wrong-length  announce 375 hex characters in the main block reply\n"
+    "  --short-block   send the main block reply one hex digit short\n"
     "  --extra-char    send a carriage return after every reply\n"
     "  --delay MS      answer MS milliseconds late (0 to 60000)\n"
     "  --help          show this text\n"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
             options.faults.noExtension = true;
         } else if (arg == "--wrong-length") {
             options.faults.wrongLength = true;
+        } else if (arg == "--short-block") {
+            options.faults.shortBlock = true;
         } else if (arg == "--extra-char") {
             options.faults.extraChar = true;
         } else if (arg == "--delay" || arg == "--image" || arg == "--store" || arg == "--log") {

@@ -75,6 +75,7 @@ TEST_F(CliLinkTest, FailuresExitOneAndWriteNoFile) {
     } cases[] = {
         {"silent", {.silent = true}, "Device Not Found!...."},
         {"wrong length", {.wrongLength = true}, "block read"},
+        {"one hex digit short", {.shortBlock = true}, "block read"},
     };
     for (const auto& c : cases) {
         startSimulator(c.faults, device);

@@ -156,6 +156,12 @@ SimulatorFaults wrongLength() {
     return f;
 }
 
+SimulatorFaults shortBlock() {
+    SimulatorFaults f;
+    f.shortBlock = true;
+    return f;
+}
+
 std::string badReplyName(const ::testing::TestParamInfo<BadReply>& param) {
     return param.param.name;
 }
@@ -168,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(linktext::kNoDeviceAnswers)},
         // "(01Q375...": the read stalls; no message from the sequencer, but never a success.
         BadReply{"WrongBlockLength", wrongLength(),
+                 "The processor's reply to the block read failed its test"},
+        // "(01Q376" and 375 digits: the ")" must not be decoded as the last digit.
+        BadReply{"BlockOneDigitShort", shortBlock(),
                  "The processor's reply to the block read failed its test"}),
     badReplyName);
 

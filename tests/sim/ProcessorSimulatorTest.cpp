@@ -228,6 +228,15 @@ TEST(ProcessorSimulatorFaults, WrongLengthAndExtraCharacter) {
                 ElementsAre("(01hello13)\r", mainReply(defaults(), "375") + "\r"));
 }
 
+TEST(ProcessorSimulatorFaults, ShortBlockDropsTheLastHexDigit) {
+    SimulatorFaults f;
+    f.shortBlock = true;
+    ProcessorSimulator sim(f);
+    std::string expected = mainReply(defaults(), "376");
+    expected.erase(expected.size() - 2, 1);
+    EXPECT_THAT(sim.receive("(01Q)"), ElementsAre(expected));
+}
+
 TEST(ProcessorSimulator, ReportsEveryChangeButNotAReadOrAnIgnoredFrame) {
     ProcessorSimulator sim;
     int changes = 0;
