@@ -181,6 +181,9 @@ private:
         }
         written_.notify_all();
         monitoring_ = false;
+        // Closing a device that went away fails to restore its settings and says so: the
+        // handlers must not hear of it once the port is being released.
+        QObject::disconnect(&port, nullptr, &worker, nullptr);
         port_ = nullptr;
         loop_ = nullptr;
         port.close();
@@ -253,8 +256,11 @@ private:
             pending_.reset();
             sending_ = requested_;
         }
-        // Unread input and unsent output are dropped, so a reply seen later answers this frame.
-        port_->clear();
+        // Unread input is dropped, so that a reply seen later answers this frame. Output is
+        // never purged: what earlier frames left with the system may still be on its way down
+        // the line (3.6 ms for a live frame, 100 ms for a block at 38400 baud), and the system
+        // sends it in order before this frame.
+        port_->clear(QSerialPort::Input);
         if (lost_) {
             return;
         }

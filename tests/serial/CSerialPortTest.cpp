@@ -81,6 +81,27 @@ TEST_F(SerialDriver, FrameReplacedBeforeTheThreadWakesIsNeverSent) {
     EXPECT_EQ(line, "(01second)");
 }
 
+TEST_F(SerialDriver, FramesQueuedWhileTheFarSideReadsNothingArriveWholeAndInOrder) {
+    openAndMonitor();
+    // Far more than the far side's line buffer holds: the rest waits in the system's queue,
+    // as frames wait in a real adapter's queue while the line carries the earlier ones.
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        const std::string frame = "(01P376" + std::string(376, "0123456789ABCDEF"[i % 16]) + ")";
+        port->Write(frame);
+        ASSERT_TRUE(port->waitForPendingWrite(2000)) << "frame " << i << " not handed over";
+        expected += frame;
+    }
+    {
+        const test::Watchdog watchdog("closing with output queued", 20s);
+        port->ClosePort();
+    }
+    const std::string line = peer.readUntil(
+        [&](const std::string& got) { return got.size() >= expected.size(); }, 3s);
+    EXPECT_EQ(line.size(), expected.size());
+    EXPECT_TRUE(line == expected) << "frames cut or lost on the way";
+}
+
 TEST_F(SerialDriver, WriteWithoutAnOpenPortSendsNothingLater) {
     port->Write("(01early)");
     openAndMonitor();
