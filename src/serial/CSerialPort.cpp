@@ -375,11 +375,33 @@ private:
     int readErrors_ = 0;
 };
 
+SerialOwner::~SerialOwner() {
+    if (driver_ != nullptr) {
+        driver_->setOwner(nullptr);
+    }
+}
+
 CSerialPort::CSerialPort(SerialOwner* owner, PortDirectory directory)
-    : context_(std::make_unique<CallTarget>()), owner_(owner), directory_(std::move(directory)) {}
+    : context_(std::make_unique<CallTarget>()), owner_(nullptr), directory_(std::move(directory)) {
+    setOwner(owner);
+}
 
 CSerialPort::~CSerialPort() {
     stopMonitor();
+    setOwner(nullptr);
+}
+
+void CSerialPort::setOwner(SerialOwner* owner) {
+    if (owner_ != nullptr) {
+        owner_->driver_ = nullptr;
+    }
+    if (owner != nullptr && owner->driver_ != nullptr && owner->driver_ != this) {
+        owner->driver_->owner_ = nullptr; // one driver per owner
+    }
+    owner_ = owner;
+    if (owner_ != nullptr) {
+        owner_->driver_ = this;
+    }
 }
 
 bool CSerialPort::PortExists(int portNumber) {

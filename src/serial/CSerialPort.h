@@ -27,8 +27,9 @@ public:
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Takes effect for the bytes of the next opening; set it while no port is open.
-    void setOwner(SerialOwner* owner) { owner_ = owner; }
+    // Who hears of received bytes, failures and a lost port; none for nobody. An owner that is
+    // destroyed first detaches itself.
+    void setOwner(SerialOwner* owner);
     PortDirectory& directory() { return directory_; }
 
     bool PortExists(int portNumber) override;

@@ -8,11 +8,18 @@
 
 namespace mivo {
 
+class CSerialPort;
+
 // Receives what the serial driver has to tell. Every call arrives on the thread that built the
 // driver (the user-interface thread), never on the monitor thread.
 class SerialOwner {
 public:
-    virtual ~SerialOwner() = default;
+    SerialOwner() = default;
+    SerialOwner(const SerialOwner&) = delete;
+    SerialOwner& operator=(const SerialOwner&) = delete;
+    // Detaches from the driver it was given to, before anything of the owner beyond this base
+    // is gone: a byte or a report still queued then finds no owner instead of a dead one.
+    virtual ~SerialOwner();
     // One received byte. The monitor thread waits until this returns before it reads the next.
     virtual void serialChar(std::uint8_t byte, int portNumber) = 0;
     // A driver failure, composed by composeErrorReport; shown under the caption "Application
@@ -24,6 +31,10 @@ public:
     // A device that exists did not open, for a reason the user can act on. Called during the
     // failing OpenPort, so that the owner can explain it once the link's own message is out.
     virtual void openFailed(const OpenProblem& /*problem*/) {}
+
+private:
+    friend class CSerialPort;
+    CSerialPort* driver_ = nullptr; // the driver whose owner this is, if any
 };
 
 // Caption under which the owner shows serialError texts.

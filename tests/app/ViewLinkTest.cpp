@@ -87,6 +87,14 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     EXPECT_FALSE(view->commandButton(1203)->isEnabled());
 }
 
+TEST_F(ViewLinkTest, AViewDestroyedWhileTheReplyIsOnItsWayIsNeverCalled) {
+    click(1203);
+    view.reset(); // the processor's answer to "(01hello)" is still to come
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim->recentFrames().empty(); }, 2000));
+    QTest::qWait(100);
+    EXPECT_TRUE(port->isOpen());
+}
+
 TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
     click(1203);
     ASSERT_TRUE(waitForMessage(1));
