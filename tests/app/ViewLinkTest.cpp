@@ -87,6 +87,30 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     EXPECT_FALSE(view->commandButton(1203)->isEnabled());
 }
 
+TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
+    click(1203);
+    ASSERT_TRUE(waitForMessage(1));
+    click(1206);
+    ASSERT_TRUE(waitForMessage(2));
+
+    // Disconnect is still enabled: press it while the block read waits for its reply.
+    click(1203);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sim->recentFrames().empty() && sim->recentFrames().back() == "(01Q)"; },
+        2000));
+    click(1206);
+    ASSERT_TRUE(waitForMessage(3));
+    QTest::qWait(1000); // past every wait the read had armed
+    ASSERT_EQ(dialogs.shown.size(), 3u) << dialogs.shown.back().text.toStdString();
+    EXPECT_EQ(dialogs.shown[2].text, "已成功断开设备连接!");
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_FALSE(port->isOpen());
+    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    for (int id : {1201, 1203, 1204, 1206}) {
+        EXPECT_TRUE(view->commandButton(id)->isEnabled()) << id;
+    }
+}
+
 TEST_F(ViewLinkTest, AViewDestroyedWhileTheReplyIsOnItsWayIsNeverCalled) {
     click(1203);
     view.reset(); // the processor's answer to "(01hello)" is still to come
