@@ -90,6 +90,7 @@ int CMivoApp::run(const AppOptions& options) {
     p.view = new CMivoView(p.console, *p.port, *p.dialogs);
     p.port->setOwner(p.view);
     p.frame = std::make_unique<CMainFrame>(p.view);
+    p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();
     p.frame->centreOnScreen();
     return QApplication::exec();

@@ -258,8 +258,9 @@ void CMivoView::serialChar(std::uint8_t byte, int) {
 }
 
 void CMivoView::serialError(const std::string& text) {
-    dialogs_.message(shownText(kApplicationErrorCaption), QString::fromStdString(text),
-                     Dialogs::Icon::Error);
+    // The driver's own box: it may come while any window is up.
+    dialogs_.detachedMessage(shownText(kApplicationErrorCaption), QString::fromStdString(text),
+                             Dialogs::Icon::Error);
 }
 
 void CMivoView::portLost() {
@@ -300,6 +301,8 @@ void CMivoView::arm(int id, int ms) {
     if (timer == nullptr) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
+        // The protocol's waits are exact; a coarse timer may fire 5 % early.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this, [this, id] { sequencer_.timerFired(id); });
     }
     timer->start(ms);

@@ -13,10 +13,24 @@ QString filter() {
 }
 } // namespace
 
-void QtDialogs::message(const QString& caption, const QString& text, Icon icon) {
-    QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information, caption,
-                    text, QMessageBox::Ok, parent_);
+namespace {
+void showBox(QWidget* parent, const QString& caption, const QString& text, Dialogs::Icon icon) {
+    QMessageBox box(icon == Dialogs::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    caption, text, QMessageBox::Ok, parent);
+    if (parent != nullptr) {
+        // Blocks its own window only, as an owned message box does; Qt centres it on that.
+        box.setWindowModality(Qt::WindowModal);
+    }
     box.exec();
+}
+} // namespace
+
+void QtDialogs::message(const QString& caption, const QString& text, Icon icon) {
+    showBox(parent_, caption, text, icon);
+}
+
+void QtDialogs::detachedMessage(const QString& caption, const QString& text, Icon icon) {
+    showBox(nullptr, caption, text, icon);
 }
 
 std::optional<QString> QtDialogs::openPresetPath() {

@@ -14,8 +14,12 @@ public:
     enum class Icon { Information, Error };
 
     virtual ~Dialogs() = default;
-    // Modal: returns once the box is closed.
+    // Modal to the main window and centred on it: returns once the box is closed.
     virtual void message(const QString& caption, const QString& text, Icon icon) = 0;
+    // A box of its own, owned by no window: the serial driver's failures.
+    virtual void detachedMessage(const QString& caption, const QString& text, Icon icon) {
+        message(caption, text, icon);
+    }
     // The chosen preset path, or none when cancelled.
     virtual std::optional<QString> openPresetPath() = 0;
     // The chosen path (an existing file confirmed for replacing), or none when cancelled.
@@ -26,7 +30,10 @@ public:
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+    // The main window, once it exists.
+    void setParentWindow(QWidget* parent) { parent_ = parent; }
     void message(const QString& caption, const QString& text, Icon icon) override;
+    void detachedMessage(const QString& caption, const QString& text, Icon icon) override;
     std::optional<QString> openPresetPath() override;
     std::optional<QString> savePresetPath() override;
 

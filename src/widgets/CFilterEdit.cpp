@@ -2,7 +2,9 @@
 
 #include "widgets/FocusSink.h"
 
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -59,6 +61,25 @@ void CFilterEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+void CFilterEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // Text an input method commits goes through the same filter as typed keys.
+    const QString committed = event->commitString();
+    QString kept;
+    for (const QChar c : committed) {
+        if (!filterRefuses(filterMode_, c.unicode())) {
+            kept += c;
+        }
+    }
+    if (kept == committed) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent filtered(event->preeditString(), event->attributes());
+    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
+}
+
 void CFilterEdit::keyReleaseEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -79,6 +100,16 @@ void CFilterEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason) {
         emit focusLost();
     }
+}
+
+void CFilterEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // Outside Windows the menu opens on the press, before any release: select first, so that
+    // the menu's commands act on the whole value.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        setFocus(Qt::MouseFocusReason);
+        selectAll();
+    }
+    QLineEdit::contextMenuEvent(event);
 }
 
 void CFilterEdit::mouseReleaseEvent(QMouseEvent* event) {

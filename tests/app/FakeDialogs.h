@@ -18,6 +18,7 @@ public:
         QString caption;
         QString text;
         Icon icon;
+        bool detached = false; // owned by no window
     };
     std::vector<Shown> shown;
     // A null QString answers "cancelled".
@@ -26,6 +27,9 @@ public:
 
     void message(const QString& caption, const QString& text, Icon icon) override {
         shown.push_back({caption, text, icon});
+    }
+    void detachedMessage(const QString& caption, const QString& text, Icon icon) override {
+        shown.push_back({caption, text, icon, true});
     }
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }

@@ -1,19 +1,21 @@
 #include "FakeDialogs.h"
-#include "widgets/CHoverButton.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
+#include "widgets/CHoverButton.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace mivo {
@@ -166,8 +168,16 @@ TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
     EXPECT_FALSE(button(1203)->isEnabled());
     ASSERT_FALSE(port.writes.empty());
     EXPECT_EQ(port.writes.back(), "(01hello)");
+    // The greeting wait runs on a precise timer: a coarse one may end it 5 % early.
+    const QList<QTimer*> timers = view->findChildren<QTimer*>();
+    const auto greetingWait = std::find_if(timers.begin(), timers.end(), [](const QTimer* t) {
+        return t->isActive() && t->isSingleShot() && t->interval() == 280;
+    });
+    ASSERT_NE(greetingWait, timers.end());
+    EXPECT_EQ((*greetingWait)->timerType(), Qt::PreciseTimer);
     // No reply: after the greeting wait the view shows the sequencer's message.
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.shown.size(), std::size_t(1), 3000);
+    EXPECT_FALSE(dialogs.shown[0].detached) << "belongs to the main window";
     EXPECT_EQ(dialogs.shown[0].caption, "Message");
     EXPECT_EQ(dialogs.shown[0].text, "Device Not Found!....");
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Information);
@@ -183,6 +193,7 @@ TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Application Error");
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(dialogs.shown[0].detached) << "the driver's box stands alone";
 
     console.linkReady = true;
     button(1203)->setEnabled(false);

@@ -1,7 +1,9 @@
 #include "widgets/CFilterEdit.h"
 #include "widgets/CHoverButton.h"
 
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -96,6 +98,34 @@ TEST(CFilterEdit, ClickSelectsTheWholeText) {
         EXPECT_EQ(f.edit->selectedText(), "3.15KH") << button;
         EXPECT_TRUE(f.edit->hasFocus());
     }
+}
+
+TEST(CFilterEdit, RightClickSelectsTheWholeTextBeforeTheMenuOpens) {
+    EditFixture f;
+    f.other->setFocus();
+    f.edit->setText("3.15KH");
+    f.edit->deselect();
+    // Where the menu opens on the press, this event comes before any release.
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.edit->mapToGlobal(at));
+    QApplication::sendEvent(f.edit, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(f.edit->selectedText(), "3.15KH");
+    EXPECT_TRUE(f.edit->hasFocus());
+    menu->close();
+}
+
+TEST(CFilterEdit, TextFromAnInputMethodPassesTheSameFilter) {
+    EditFixture f;
+    QInputMethodEvent commit;
+    commit.setCommitString("1a.5(k");
+    QApplication::sendEvent(f.edit, &commit);
+    EXPECT_EQ(f.edit->text(), "1.5k");
+    QInputMethodEvent wide;
+    wide.setCommitString("２中"); // outside ASCII: never refused
+    QApplication::sendEvent(f.edit, &wide);
+    EXPECT_EQ(f.edit->text(), "1.5k２中");
 }
 
 QImage grab(QWidget& w) {
