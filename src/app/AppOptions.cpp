@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace mivo {
@@ -44,7 +45,29 @@ std::size_t qtOptionLength(const std::vector<std::string>& args, std::size_t i) 
     return 0;
 }
 
+// The platform named by a Qt option at args[i] taking `length` arguments, if it is -platform.
+// Qt reads only the separate form "-platform NAME".
+std::optional<std::string> platformValue(const std::vector<std::string>& args, std::size_t i,
+                                         std::size_t length) {
+    std::string_view a = args[i];
+    a.remove_prefix(a.size() > 1 && a[1] == '-' ? 2 : 1);
+    if (a == "platform" && length == 2) {
+        return args[i + 1];
+    }
+    return std::nullopt;
+}
+
+bool isSet(const char* value) {
+    return value != nullptr && *value != '\0';
+}
+
 } // namespace
+
+bool displayAvailable(const AppOptions& options, const char* qpaPlatform, const char* x11Display,
+                      const char* waylandDisplay) {
+    return !options.qtPlatform.empty() || isSet(qpaPlatform) || isSet(x11Display) ||
+           isSet(waylandDisplay);
+}
 
 const char* appUsage() {
     // Also the source of the mivo(1) manual page: see packaging/man.
@@ -103,6 +126,9 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
         } else if (a == "--version") {
             return ParseOutcome::Version;
         } else if (const std::size_t n = qtOptionLength(args, i); n > 0) {
+            if (const auto platform = platformValue(args, i, n)) {
+                options.qtPlatform = *platform;
+            }
             i += n - 1;
         } else if (a.rfind("-", 0) == 0) {
             message = "unknown option " + a;

@@ -11,6 +11,7 @@ struct AppOptions {
     bool simulate = false;          // start the built-in processor simulator and try it first
     std::string language;           // "en" or "zh"; empty: the system's UI language decides
     std::string logFile;            // one JSON line per frame when set
+    std::string qtPlatform;         // the value of Qt's own -platform option, if given
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
@@ -23,5 +24,11 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
 
 // The text of "mivo --help".
 const char* appUsage();
+
+// Whether Qt will find a screen to open the window on where displays are named by the
+// environment (X11, Wayland): a platform chosen on the command line or in QT_QPA_PLATFORM, or a
+// display named by DISPLAY or WAYLAND_DISPLAY. Unset variables are null.
+bool displayAvailable(const AppOptions& options, const char* qpaPlatform, const char* x11Display,
+                      const char* waylandDisplay);
 
 } // namespace mivo

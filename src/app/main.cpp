@@ -8,16 +8,12 @@
 namespace {
 
 // Qt aborts without a display; say why instead.
-bool displayAvailable() {
+bool displayAvailable(const mivo::AppOptions& options) {
 #if defined(__linux__) || defined(__FreeBSD__)
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0') {
-        return true;
-    }
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    return mivo::displayAvailable(options, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                  std::getenv("WAYLAND_DISPLAY"));
 #else
+    (void)options;
     return true;
 #endif
 }
@@ -41,7 +37,7 @@ int main(int argc, char** argv) {
     case mivo::ParseOutcome::Run:
         break;
     }
-    if (!displayAvailable()) {
+    if (!displayAvailable(options)) {
         std::cerr << "mivo: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                      "Start it from a desktop session, or set QT_QPA_PLATFORM=offscreen to run "
                      "it without a screen.\n";

@@ -1,0 +1,72 @@
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mivo {
+namespace {
+
+TEST(AppOptions, ConsoleOptionsBesideQtsOwn) {
+    using Args = std::vector<std::string>;
+    const struct {
+        Args args;
+        ParseOutcome outcome;
+        Args ports;
+        bool simulate;
+        std::string platform;
+    } cases[] = {
+        {{}, ParseOutcome::Run, {}, false, ""},
+        {{"--port", "/dev/ttyUSB0", "--port", "/dev/ttyS1", "--simulate"},
+         ParseOutcome::Run,
+         {"/dev/ttyUSB0", "/dev/ttyS1"},
+         true,
+         ""},
+        // Session restore starts the program with Qt's options around its own.
+        {{"-session", "1234_5", "--port", "/dev/ttyS0", "-reverse"},
+         ParseOutcome::Run,
+         {"/dev/ttyS0"},
+         false,
+         ""},
+        {{"-platform", "offscreen", "-style", "fusion"}, ParseOutcome::Run, {}, false, "offscreen"},
+        {{"--platform", "xcb", "-style=fusion", "-qwindowtitle", "Mivo"},
+         ParseOutcome::Run,
+         {},
+         false,
+         "xcb"},
+        {{"--port", "COM3", "--help"}, ParseOutcome::Help, {"COM3"}, false, ""},
+        {{"--version"}, ParseOutcome::Version, {}, false, ""},
+        {{"--frobnicate"}, ParseOutcome::Error, {}, false, ""},
+        {{"-platform"}, ParseOutcome::Error, {}, false, ""}, // Qt's option without its value
+        {{"--port"}, ParseOutcome::Error, {}, false, ""},
+        {{"--lang", "fr"}, ParseOutcome::Error, {}, false, ""},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        std::string message;
+        const std::string row = c.args.empty() ? "(none)" : c.args.front();
+        EXPECT_EQ(parseAppOptions(c.args, options, message), c.outcome) << row;
+        EXPECT_EQ(message.empty(), c.outcome != ParseOutcome::Error) << row << ": " << message;
+        if (c.outcome != ParseOutcome::Error) {
+            EXPECT_EQ(options.ports, c.ports) << row;
+            EXPECT_EQ(options.simulate, c.simulate) << row;
+            EXPECT_EQ(options.qtPlatform, c.platform) << row;
+        }
+    }
+}
+
+TEST(AppOptions, APlatformOnTheCommandLineCountsAsADisplay) {
+    AppOptions none;
+    AppOptions offscreen;
+    offscreen.qtPlatform = "offscreen";
+    EXPECT_FALSE(displayAvailable(none, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(displayAvailable(none, "", "", ""));
+    EXPECT_TRUE(displayAvailable(offscreen, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(displayAvailable(none, "offscreen", nullptr, nullptr));
+    EXPECT_TRUE(displayAvailable(none, nullptr, ":0", nullptr));
+    EXPECT_TRUE(displayAvailable(none, nullptr, nullptr, "wayland-0"));
+}
+
+} // namespace
+} // namespace mivo
