@@ -38,7 +38,6 @@ struct CMivoApp::Parts {
     std::unique_ptr<CSerialPort> port;
     std::unique_ptr<QtDialogs> dialogs;
     std::unique_ptr<CMainFrame> frame;
-    CMivoView* view = nullptr;
 };
 
 CMivoApp::CMivoApp(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
@@ -87,9 +86,9 @@ int CMivoApp::run(const AppOptions& options) {
     }
     p.port = std::make_unique<CSerialPort>(nullptr, PortDirectory(preferred));
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
-    p.view = new CMivoView(p.console, *p.port, *p.dialogs);
-    p.port->setOwner(p.view);
-    p.frame = std::make_unique<CMainFrame>(p.view);
+    auto* view = new CMivoView(p.console, *p.port, *p.dialogs);
+    p.port->setOwner(view);
+    p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();
     p.frame->centreOnScreen();

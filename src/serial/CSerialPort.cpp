@@ -432,7 +432,6 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
         return false;
     }
     monitor_ = std::move(monitor);
-    portNumber_ = portNumber;
     return true;
 }
 

@@ -30,7 +30,6 @@ public:
     // Who hears of received bytes, failures and a lost port; none for nobody. An owner that is
     // destroyed first detaches itself.
     void setOwner(SerialOwner* owner);
-    PortDirectory& directory() { return directory_; }
 
     bool PortExists(int portNumber) override;
     bool OpenPort(int portNumber, const PortSettings& settings) override;
@@ -51,7 +50,6 @@ public:
     // Open and not lost since.
     bool isOpen() const;
     bool isMonitoring() const;
-    int portNumber() const { return portNumber_; }
 
 private:
     class Monitor;
@@ -69,7 +67,6 @@ private:
     SerialOwner* owner_;
     PortDirectory directory_;
     std::unique_ptr<Monitor> monitor_;
-    int portNumber_ = 0;
     // Counts closings; changed on the driver's thread only, while no monitor thread runs.
     std::uint64_t generation_ = 0;
 };
