@@ -1,0 +1,94 @@
+#include "edit/FieldValue.h"
+#include "model/FieldTable.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace mivo {
+namespace {
+
+std::optional<int> parse(const char* field, const char* value, bool asText,
+                         std::string* error = nullptr) {
+    std::string why;
+    const auto code = parseFieldValue(findField(field)->offset, value, asText, why);
+    if (error != nullptr) {
+        *error = why;
+    }
+    return code;
+}
+
+TEST(FieldValue, CodesAreDecimalDigitsOnly) {
+    EXPECT_EQ(parse("micMainLevel", "38", false), 38);
+    EXPECT_EQ(parse("micMainLevel", "300", false), 300) << "the range is the editor's to check";
+    std::string error;
+    for (const char* bad : {"", "-3", "3.0", "1k", "0x10", "0012"}) {
+        EXPECT_EQ(parse("micMainLevel", bad, false, &error), std::nullopt) << bad;
+        EXPECT_THAT(error, ::testing::HasSubstr("--text")) << bad;
+    }
+}
+
+// Texts as the console shows them, read back to their codes: the fields' own texts, blanks
+// around them and letter case aside; frequencies as a frequency box reads them.
+TEST(FieldValue, TextsReadBackToTheirCodes) {
+    const struct {
+        const char* field;
+        const char* text;
+        int code;
+    } cases[] = {
+        {"micEq[2].freq", "1.00KHz", 69},
+        {"micEq[2].freq", "1k", 69},
+        {"fxRecord[0].eq[1].freq", "3.15KH", 89},
+        {"musEq[0].type", "Peaking", 1},
+        {"musEq[0].type", "hi-shelf", 3},
+        {"outRoomEq[0].q", "4.33", 46},
+        {"micMainLevel", "38", 38},
+        {"micNoiseGate", "ON", 1},
+        {"micNoiseGate", "OFF", 0},
+        {"musAutoGain", "on", 1},
+        {"fxRecord[1].extension", "ON", 1},
+        {"micLimiter", "OFF", 25},
+        {"micLimiter", "-18dBV", 0},
+        {"micFeedbackMode", "FB.EX2", 2},
+        {"musInputSelect", "BGM", 3},
+        {"outAux1Delay", "0.5ms", 1},
+        {"outAux1Delay", "17.0m", 100},
+        {"outBassHighPass", "OFF", 0},
+        {"outBassLowPass", "80.0Hz", 25},
+        {"outBassPhase", "Reverse", 1},
+        {"outAutoAttenuation", "MUTE", 5},
+        {"outAutoAttenuation", "-6dB", 2},
+        {"hdrPanelLock", "ON", 1},
+        {"hdrDisplayContrast", "2", 2},
+        {"fxMode", "豪迈", 1},
+        // Whole-decibel gains read as the even code a fader writes.
+        {"musEq[1].gain", "-3", 18},
+        {"musEq[1].gain", "12", 48},
+        {"musEq[1].gain", "0", 24},
+        {"micTone[1].gain", "12dB", 48},
+        {"micTone[2].gain", "-12dB", 0},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(parse(c.field, c.text, true, &error), c.code)
+            << c.field << " '" << c.text << "': " << error;
+    }
+}
+
+TEST(FieldValue, TextsTheConsoleNeverShowsDoNotParse) {
+    const struct {
+        const char* field;
+        const char* text;
+    } cases[] = {{"micEq[2].freq", "abc"},  {"musEq[0].type", "Shelf"}, {"micNoiseGate", "yes"},
+                 {"outRoomEq[0].q", "4.3"}, {"musEq[1].gain", "13"},    {"fxMode", "4"}};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(parse(c.field, c.text, true, &error), std::nullopt) << c.field << " " << c.text;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.text));
+    }
+}
+
+} // namespace
+} // namespace mivo
