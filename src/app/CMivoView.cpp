@@ -1,7 +1,7 @@
 #include "app/CMivoView.h"
 
 #include "app/Dialogs.h"
-#include "link/CommandFrame.h"
+#include "edit/FieldEditor.h"
 #include "model/DisplayTexts.h"
 #include "pages/CEffectPage.h"
 #include "pages/CMicPage.h"
@@ -212,16 +212,12 @@ void CMivoView::RefreshAllPages() {
 }
 
 void CMivoView::ModeButton() {
-    const std::uint8_t mode = console_.image[layout::kHdrFullFunction];
-    if (mode > 1) {
-        RefreshAllPages(); // a code from a file or the device: nothing to toggle, nothing to send
-        return;
-    }
-    console_.image.set(layout::kHdrFullFunction, mode == 0 ? 1 : 0);
+    // A code from a file or the device above 1 is not toggled and sends nothing.
+    const EditOutcome edit = FieldEditor(console_.image).toggleFullFunction();
     RefreshAllPages();
     if (console_.linkReady) {
-        if (const auto frame = liveFrame(console_.image, layout::kHdrFullFunction)) {
-            port_.Write(*frame);
+        for (const std::string& frame : edit.frames) {
+            port_.Write(frame);
         }
     }
 }
@@ -293,7 +289,10 @@ void CMivoView::showMessage(std::string_view text) {
 }
 
 void CMivoView::refreshMicPage() {
-    page(MicPage)->PageRefresh();
+    // The restriction follows every refresh: a refresh enables what the types allow.
+    ParameterPage* mic = page(MicPage);
+    mic->PageRefresh();
+    mic->EditRestriction();
 }
 
 void CMivoView::arm(int id, int ms) {

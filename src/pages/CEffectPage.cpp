@@ -20,40 +20,33 @@ using namespace pagelayout;
 
 // --- Controls ------------------------------------------------------------------------------
 
-// Where a field of the effect record is read and written.
-enum class Record {
-    Current, // the record of the current effect mode
-    First,   // record 0 whatever the mode: the sends
-};
+// A fader over a byte of the effect record; which record it edits is the editor's rule
+// (`effectField`): the current mode's, or record 0 for the sends.
 struct EffectFader {
     int slider, edit;
     std::size_t recordByte;
-    Record record;
     const char* caption;
 };
 // "效果参数": 0..100.
 constexpr std::array<EffectFader, 4> kEffectFaders = {{
-    {1105, 1016, fx::kDelay, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "延时")},
-    {1106, 1019, fx::kRepeat, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "重复")},
-    {1107, 1022, fx::kReverbTime, Record::Current,
-     QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响时间")},
-    {1023, 1024, fx::kReverbEchoMix, Record::Current,
-     QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响/回声")},
+    {1105, 1016, fx::kDelay, QT_TRANSLATE_NOOP("mivo::CEffectPage", "延时")},
+    {1106, 1019, fx::kRepeat, QT_TRANSLATE_NOOP("mivo::CEffectPage", "重复")},
+    {1107, 1022, fx::kReverbTime, QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响时间")},
+    {1023, 1024, fx::kReverbEchoMix, QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响/回声")},
 }};
 constexpr int kEffectMaximum = 100;
 // "效果音量": 0..50.
 constexpr std::array<EffectFader, 5> kLevelFaders = {{
-    {1094, 1093, fx::kMainLevel, Record::Current, QT_TRANSLATE_NOOP("mivo::CEffectPage", "主音量")},
-    {1096, 1095, fx::kToLeftRight, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到左右")},
-    {1098, 1097, fx::kToCenter, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到中置")},
-    {1100, 1099, fx::kToAux1, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助1")},
-    {1102, 1101, fx::kToAux2, Record::First, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助2")},
+    {1094, 1093, fx::kMainLevel, QT_TRANSLATE_NOOP("mivo::CEffectPage", "主音量")},
+    {1096, 1095, fx::kToLeftRight, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到左右")},
+    {1098, 1097, fx::kToCenter, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到中置")},
+    {1100, 1099, fx::kToAux1, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助1")},
+    {1102, 1101, fx::kToAux2, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助2")},
 }};
 constexpr int kLevelMaximum = 50;
 
 constexpr int kModeBox = 1108, kModeArrows = 1109;
 constexpr int kExtensionBox = 1103, kExtensionArrows = 1104;
-constexpr int kLastMode = static_cast<int>(kFxRecordCount) - 1;
 
 // "效果参量均衡": type, gain slider, gain text, frequency, its arrows, Q, its arrows.
 constexpr std::array<BandColumn::Ids, fx::kEqCount> kBandIds = {{
@@ -71,7 +64,6 @@ constexpr FrequencyBox::Formats kFrequencyTexts = {
     {2, text::kEffectKiloSuffix, KiloFactor::Single},
     {1, text::kKiloSuffix, KiloFactor::Double},
 };
-constexpr int kQMinimum = 1;
 
 // --- Layout, in dialog units ---------------------------------------------------------------
 
@@ -132,7 +124,7 @@ void CEffectPage::buildParameters() {
     for (std::size_t i = 0; i < kEffectFaders.size(); ++i) {
         const EffectFader& f = kEffectFaders[i];
         auto* fader = new LevelFader(context_, this, f.slider, f.edit, kEffectMaximum, [this, f] {
-            return context_.image().currentFxField(f.recordByte);
+            return effectField(context_.image(), f.recordByte);
         });
         placeFader(this, fader, tr(f.caption),
                    {kLeft + 3 + kColumn * static_cast<int>(i), kRow + 25, kColumn, 84, 13},
@@ -146,12 +138,9 @@ void CEffectPage::buildLevels() {
     makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), tr("效果音量"));
     for (std::size_t i = 0; i < kLevelFaders.size(); ++i) {
         const EffectFader& f = kLevelFaders[i];
-        OffsetFn offset =
-            f.record == Record::First
-                ? fixedOffset(ParameterImage::fxSendField(f.recordByte))
-                : OffsetFn([this, f] { return context_.image().currentFxField(f.recordByte); });
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, std::move(offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, [this, f] {
+            return effectField(context_.image(), f.recordByte);
+        });
         placeFader(this, fader, tr(f.caption),
                    {kLeft + 4 + kColumn * static_cast<int>(i), kGroupTop + 11, kColumn, 108, 10},
                    kLevelScale);
@@ -165,13 +154,12 @@ void CEffectPage::buildBands() {
     for (std::size_t b = 0; b < bands_.size(); ++b) {
         BandColumn::Style style;
         style.frequency = kFrequencyTexts;
-        style.qMinimum = kQMinimum;
         style.restrictedBandPassGain = kBandPassGainLocked[b];
         style.qEditFiltered = true;
         const std::size_t recordByte = fx::kEq + kBandSize * b;
         bands_[b] = new BandColumn(
             context_, this, kBandIds[b],
-            [this, recordByte] { return context_.image().currentFxField(recordByte); }, style);
+            [this, recordByte] { return effectField(context_.image(), recordByte); }, style);
         placeBand(this, bands_[b], tr(kBandCaptions[b]),
                   {kLeft + 27 + (kColumn + 10) * static_cast<int>(b), kGroupTop + 11, kColumn, 68});
     }
@@ -179,30 +167,21 @@ void CEffectPage::buildBands() {
 }
 
 void CEffectPage::stepMode(int delta) {
-    ParameterImage& image = context_.image();
-    // A mode beyond the records (from a file) is shown as mode 0 and steps from there.
-    const int mode = stepWithin(static_cast<int>(image.effectiveFxMode()), delta, 0, kLastMode);
-    image.set(kFxMode, static_cast<std::uint8_t>(mode));
-    mode_->setText(shownEffectModeName(mode));
+    const EditOutcome edit = context_.editor().step(kFxMode, delta);
+    mode_->setText(shownEffectModeName(context_.image()[kFxMode]));
     redrawGraph();
     PageRefresh();
     EditRestriction();
     // Only the mode goes out: the processor holds the new mode's record already.
-    context_.LiveSend(kFxMode);
+    context_.send(edit);
 }
 
 void CEffectPage::stepExtension(int delta) {
-    ParameterImage& image = context_.image();
-    const std::size_t at = image.currentFxField(fx::kExtension);
-    const bool on = delta == SpinArrows::kUp;
-    if (on && image[at] == 0) {
-        image.set(at, 1);
-    } else if (!on && image[at] == 1) {
-        image.set(at, 0);
-    }
+    const EditOutcome edit =
+        context_.editor().step(effectField(context_.image(), fx::kExtension), delta);
     // The text follows the press, not the stored byte.
-    extension_->setText(std::string(on ? text::kOn : text::kOffTrailing));
-    context_.LiveSend(at);
+    extension_->setText(std::string(isUpStep(delta) ? text::kOn : text::kOffTrailing));
+    context_.send(edit);
 }
 
 void CEffectPage::PageRefresh() {
@@ -214,8 +193,9 @@ void CEffectPage::PageRefresh() {
     }
     const ParameterImage& image = context_.image();
     extension_->setText(
-        std::string(effectExtensionText(image[image.currentFxField(fx::kExtension)])));
-    mode_->setText(shownEffectModeName(image[kFxMode]));
+        std::string(effectExtensionText(image[effectField(image, fx::kExtension)])));
+    // A mode from a file beyond the records shows record 0: the box names that mode.
+    mode_->setText(shownEffectModeName(static_cast<int>(image.effectiveFxMode())));
 }
 
 } // namespace mivo

@@ -1,7 +1,6 @@
 #include "pages/CMicPage.h"
 
 #include "model/DisplayTexts.h"
-#include "model/FieldTable.h"
 #include "pages/PageControls.h"
 #include "widgets/CFilterEdit.h"
 
@@ -34,11 +33,10 @@ constexpr Fader kInputGain = {1157, 1156, kMicInputGain, ""};
 constexpr Fader kInputGainB = {1155, 1154, kMicInputGainB, ""};
 constexpr int kLevelMaximum = 50;
 
-enum class Rule {
-    MaxLevel,  // a lowered maximum takes the main level with it
-    Switch,    // up turns on, down turns off; the text follows the press
-    Stepped,   // within the field's range, the text from the stored value
-    ShownOnly, // the group link: the page never changes it
+// What a parameter box writes after a press.
+enum class Shows {
+    Value, // the text of the stored value
+    Press, // a switch: " ON" after up, "OFF" after down, whatever the stored byte
 };
 std::string micSwitch(int value) {
     return std::string(micSwitchText(value));
@@ -46,43 +44,40 @@ std::string micSwitch(int value) {
 struct Parameter {
     int edit, arrows;
     std::size_t offset;
-    Rule rule;
+    Shows shows;
     std::string (*text)(int);
     const char* caption;
 };
-// "话筒参数": each press stores, shows and sends, also at a bound. Bounds are the field's.
+// "话筒参数": each press stores, shows and sends, also at a bound. The group link is shown only.
 constexpr std::array<Parameter, 7> kParameters = {{
-    {1162, 1164, kMicMaxLevel, Rule::MaxLevel, levelText,
+    {1162, 1164, kMicMaxLevel, Shows::Value, levelText,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒最大音量")},
-    {1170, 1165, kMicExciter, Rule::Switch, micSwitch,
+    {1170, 1165, kMicExciter, Shows::Press, micSwitch,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒激励")},
-    {1171, 1166, kMicNoiseGate, Rule::Switch, micSwitch,
+    {1171, 1166, kMicNoiseGate, Shows::Press, micSwitch,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒噪声门")},
-    {1172, 1167, kMicLimiter, Rule::Stepped, limiterText,
+    {1172, 1167, kMicLimiter, Shows::Value, limiterText,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒限幅")},
-    {1173, 1168, kMicAutoGain, Rule::Switch, micSwitch,
+    {1173, 1168, kMicAutoGain, Shows::Press, micSwitch,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒自动增益")},
-    {1174, 1169, kMicGroupLink, Rule::ShownOnly, micSwitch,
+    {1174, 1169, kMicGroupLink, Shows::Value, micSwitch,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒12组链接")},
-    {1175, 1176, kMicFeedbackMode, Rule::Stepped, feedbackModeText,
+    {1175, 1176, kMicFeedbackMode, Shows::Value, feedbackModeText,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒反馈抑制")},
 }};
 
 // The band the page shows first, and its twin in the hidden second group.
 constexpr std::size_t kLinkedBand = 0;
 constexpr std::size_t kTwinBand = 1;
-struct Band {
-    BandColumn::Ids ids; // type, gain slider, gain text, frequency, its arrows, Q, its arrows
-    int qMinimum;
-};
-constexpr std::array<Band, kMicEqCount> kBands = {{
-    {{1116, 1110, 1108, 1158, 1113, 1159, 1114}, 1},
-    {{1117, 1111, 1109, 1160, 1112, 1161, 1115}, 1}, // hidden
-    {{1124, 1119, 1118, 1122, 1120, 1123, 1121}, 0},
-    {{1131, 1126, 1125, 1129, 1127, 1130, 1128}, 0},
-    {{1138, 1133, 1132, 1136, 1134, 1137, 1135}, 0},
-    {{1143, 1140, 1139, 1141, 1144, 1142, 1145}, 0},
-    {{1152, 1147, 1146, 1150, 1148, 1151, 1149}, 0},
+// Type, gain slider, gain text, frequency, its arrows, Q, its arrows.
+constexpr std::array<BandColumn::Ids, kMicEqCount> kBands = {{
+    {1116, 1110, 1108, 1158, 1113, 1159, 1114},
+    {1117, 1111, 1109, 1160, 1112, 1161, 1115}, // hidden
+    {1124, 1119, 1118, 1122, 1120, 1123, 1121},
+    {1131, 1126, 1125, 1129, 1127, 1130, 1128},
+    {1138, 1133, 1132, 1136, 1134, 1137, 1135},
+    {1143, 1140, 1139, 1141, 1144, 1142, 1145},
+    {1152, 1147, 1146, 1150, 1148, 1151, 1149},
 }};
 constexpr FrequencyFormat kTwoDecimals = {2, text::kKiloSuffix, KiloFactor::Single};
 constexpr FrequencyBox::Formats kFrequencyTexts = {
@@ -104,9 +99,6 @@ constexpr std::array<Tone, kMicToneCount> kTones = {{
     {1, 1184, 1185, 1182, 1183, QT_TRANSLATE_NOOP("mivo::CMicPage", "低音")},
     {0, 1186, 1187, 0, 0, QT_TRANSLATE_NOOP("mivo::CMicPage", "高通")},
 }};
-// Tone gains move in whole decibels and stop above code 1.
-constexpr int kToneGainStep = 2;
-constexpr int kToneGainMinimum = 1;
 
 // --- Layout, in dialog units ---------------------------------------------------------------
 
@@ -146,29 +138,18 @@ void CMicPage::buildParameters() {
         box->arrows()->setGeometry(duRect(kLeft + 87, y, 8, 11));
         parameterTexts_.push_back(
             [this, p, box] { box->setText(p.text(context_.image()[p.offset])); });
-        if (p.rule == Rule::ShownOnly) {
+        if (editRule(p.offset).access == EditAccess::ShownOnly) {
             box->arrows()->setEnabled(false);
             continue;
         }
         box->stepped = [this, p, box](int delta) {
-            ParameterImage& image = context_.image();
-            const int before = image[p.offset];
-            const bool up = delta == SpinArrows::kUp;
-            int value = before;
-            if (p.rule != Rule::Switch) {
-                value = stepWithin(before, delta, 0, fieldAt(p.offset).max);
-            } else if (up && before == 0) {
-                value = 1;
-            } else if (!up && before > 0) {
-                value = before - 1; // a code from a file counts down toward off
+            const EditOutcome edit = context_.editor().step(p.offset, delta);
+            if (edit.changed(kMicMainLevel)) {
+                mainLevel_->refresh(); // pulled down by a lowered maximum
             }
-            image.set(p.offset, static_cast<std::uint8_t>(value));
-            if (p.rule == Rule::MaxLevel && !up) {
-                keepMainWithinMaximum();
-            }
-            // A switch shows the direction of the press, not the stored byte.
-            box->setText(p.rule == Rule::Switch ? micSwitch(up ? 1 : 0) : p.text(value));
-            context_.LiveSend(p.offset);
+            box->setText(p.shows == Shows::Press ? micSwitch(isUpStep(delta) ? 1 : 0)
+                                                 : p.text(context_.image()[p.offset]));
+            context_.send(edit);
         };
     }
 }
@@ -189,16 +170,15 @@ void CMicPage::buildLevels() {
                    kLevelScale);
     }
     mainLevel_ = faders_.front();
-    // Reaching the maximum is allowed, passing it is not: the thumb goes back.
-    mainLevel_->accept = [this](int value) { return value <= context_.image()[kMicMaxLevel]; };
 
     inputGainB_ = add(kInputGainB);
     hideAll({inputGainB_->slider(), inputGainB_->edit()});
     inputGain_ = add(kInputGain);
     makeGroup(this, duRect(427, 4, 74, 136), tr("输入增益"));
     placeFader(this, inputGain_, {}, {431, 17, 66, 104, 10}, kLevelScale);
-    inputGain_->afterStore = [this] { copyToTwin(kMicInputGain, kMicInputGainB, 1); };
-    inputGainB_->afterStore = [this] { copyToTwin(kMicInputGainB, kMicInputGain, 1); };
+    for (LevelFader* gain : {inputGain_, inputGainB_}) {
+        gain->afterStore = [this](const EditOutcome& edit) { showTwinCopy(edit); };
+    }
 }
 
 void CMicPage::buildBands() {
@@ -208,9 +188,8 @@ void CMicPage::buildBands() {
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         BandColumn::Style style;
         style.frequency = i == kLinkedBand ? kLinkedBandTexts : kFrequencyTexts;
-        style.qMinimum = kBands[i].qMinimum;
         BandColumn* column =
-            new BandColumn(context_, this, kBands[i].ids, fixedOffset(band(kMicEq, i)), style);
+            new BandColumn(context_, this, kBands[i], fixedOffset(band(kMicEq, i)), style);
         bands_[i] = column;
         if (i == kTwinBand) {
             hideAll({column->typeButton(), column->gainSlider(), column->gainEdit(),
@@ -224,11 +203,9 @@ void CMicPage::buildBands() {
                   {kFirstColumn + kColumn * (shown - 1), kBottomTop + 11, kColumn - 2, 68});
     }
     placeScale(this, bands_[kLinkedBand]->gainSlider()->geometry(), 22, kGainScale);
-    const auto link = [this](std::size_t from, std::size_t to) {
-        copyToTwin(band(kMicEq, from), band(kMicEq, to), kBandSize);
-    };
-    bands_[kLinkedBand]->afterChange = [link] { link(kLinkedBand, kTwinBand); };
-    bands_[kTwinBand]->afterChange = [link] { link(kTwinBand, kLinkedBand); };
+    for (const std::size_t b : {kLinkedBand, kTwinBand}) {
+        bands_[b]->afterChange = [this](const EditOutcome& edit) { showTwinCopy(edit); };
+    }
 }
 
 void CMicPage::buildTone() {
@@ -240,13 +217,13 @@ void CMicPage::buildTone() {
     int y = kBottomTop + 16;
     for (const Tone& t : kTones) {
         const std::size_t at = band(kMicTone, t.index);
-        const auto changed = [this, at] {
+        const auto changed = [this](const EditOutcome& edit) {
             redrawGraph();
-            context_.LiveSend(at);
+            context_.send(edit);
         };
         makeLabel(this, duRect(kLeft, y, kCaption, 11), tr(t.caption),
                   Qt::AlignLeft | Qt::AlignVCenter);
-        auto* frequency = new FrequencyBox(this, context_.image(), t.freqEdit, t.freqArrows,
+        auto* frequency = new FrequencyBox(context_, this, t.freqEdit, t.freqArrows,
                                            fixedOffset(at + kBandFreq), kToneTexts);
         frequency->edit()->setAlignment(Qt::AlignCenter);
         frequency->edit()->setGeometry(duRect(kLeft + kCaption, y, kBox, 11));
@@ -260,12 +237,9 @@ void CMicPage::buildTone() {
             gain->edit()->setGeometry(duRect(kLeft + kCaption, y, kBox, 11));
             gain->arrows()->setGeometry(duRect(kLeft + kCaption + kBox, y, kArrows, 11));
             gain->stepped = [this, gain, at, changed](int delta) {
-                ParameterImage& image = context_.image();
-                const int code = stepWithin(image[at + kBandGain], delta, kToneGainMinimum,
-                                            kMaxGainCode, kToneGainStep);
-                image.set(at + kBandGain, static_cast<std::uint8_t>(code));
-                gain->setText(toneGainText(code));
-                changed();
+                const EditOutcome edit = context_.editor().step(at + kBandGain, delta);
+                gain->setText(toneGainText(context_.image()[at + kBandGain]));
+                changed(edit);
             };
             toneEdits_.push_back(gain->edit());
             toneTexts_.push_back([this, gain, at] {
@@ -277,21 +251,10 @@ void CMicPage::buildTone() {
     }
 }
 
-void CMicPage::keepMainWithinMaximum() {
-    ParameterImage& image = context_.image();
-    if (image[kMicMainLevel] > image[kMicMaxLevel]) {
-        image.set(kMicMainLevel, image[kMicMaxLevel]);
-        mainLevel_->refresh();
-    }
-}
-
-void CMicPage::copyToTwin(std::size_t from, std::size_t to, std::size_t size) {
-    ParameterImage& image = context_.image();
-    if (image[kMicGroupLink] == 0) {
+void CMicPage::showTwinCopy(const EditOutcome& edit) {
+    // The group link copied the change into the twin: both columns and gains show it.
+    if (edit.tied.empty()) {
         return;
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        image.set(to + i, image[from + i]);
     }
     redrawGraph();
     LinkedColumnRefresh();

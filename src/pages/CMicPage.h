@@ -38,9 +38,8 @@ private:
     void buildLevels();
     void buildBands();
     void buildTone();
-    void keepMainWithinMaximum();
-    // The group link: copies a changed field or band into its twin, without a frame.
-    void copyToTwin(std::size_t from, std::size_t to, std::size_t size);
+    // After an edit the group link carried over to a hidden twin.
+    void showTwinCopy(const EditOutcome& edit);
     void refreshTone();
 
     std::vector<LevelFader*> faders_;

@@ -32,10 +32,11 @@ constexpr std::array<Fader, 2> kInputFaders = {
      {1050, 1051, kMusBgmLevel, "BGM"}}};
 constexpr int kLevelMaximum = 50;
 
-enum class StepRule {
-    Plain,
-    DragsMainLevel, // the maximum level: a step down takes the main level with it
-    TextOnChange,   // input select: the name is rewritten only when the value moved
+// What a parameter box writes after a press.
+enum class Shows {
+    Value,    // the text of the stored value
+    Press,    // a switch: "ON " after up, "OFF" after down, whatever the stored byte
+    OnChange, // input select: the name is rewritten only when the value moved
 };
 std::string musicSwitch(int value) {
     return std::string(musicSwitchText(value));
@@ -43,22 +44,21 @@ std::string musicSwitch(int value) {
 struct Parameter {
     int edit, arrows;
     std::size_t offset;
-    int maximum; // every parameter starts at 0
     std::string (*text)(int);
-    StepRule rule;
+    Shows shows;
     const char* caption;
 };
 // "音乐参数": each press stores, shows and sends, also at a bound.
 constexpr std::array<Parameter, 5> kParameters = {{
-    {1183, 1184, kMusMaxLevel, kLevelMaximum, levelText, StepRule::DragsMainLevel,
+    {1183, 1184, kMusMaxLevel, levelText, Shows::Value,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐最大音量")},
-    {1171, 1166, kMusNoiseGate, 1, musicSwitch, StepRule::Plain,
+    {1171, 1166, kMusNoiseGate, musicSwitch, Shows::Press,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐噪声门")},
-    {1172, 1167, kMusLimiter, 25, limiterText, StepRule::Plain,
+    {1172, 1167, kMusLimiter, limiterText, Shows::Value,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐限幅")},
-    {1173, 1168, kMusAutoGain, 1, musicSwitch, StepRule::Plain,
+    {1173, 1168, kMusAutoGain, musicSwitch, Shows::Press,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐自动增益")},
-    {1185, 1186, kMusInputSelect, 3, inputSelectText, StepRule::TextOnChange,
+    {1185, 1186, kMusInputSelect, inputSelectText, Shows::OnChange,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入选择")},
 }};
 
@@ -123,7 +123,6 @@ void CMusicPage::buildLevels() {
         add(kInputFaders[i], 424 + kFaderColumn * static_cast<int>(i), 14, 100);
     }
     mainLevel_ = faders_.front();
-    mainLevel_->accept = [this](int value) { return value <= context_.image()[kMusMaxLevel]; };
 }
 
 void CMusicPage::buildParameters() {
@@ -136,17 +135,18 @@ void CMusicPage::buildParameters() {
         box->edit()->setGeometry(duRect(362, y, 38, 11));
         box->arrows()->setGeometry(duRect(400, y, 8, 11));
         box->stepped = [this, p, box](int delta) {
-            ParameterImage& image = context_.image();
-            const int before = image[p.offset];
-            const int value = stepWithin(before, delta, 0, p.maximum);
-            image.set(p.offset, static_cast<std::uint8_t>(value));
-            if (p.rule == StepRule::DragsMainLevel && delta == SpinArrows::kDown) {
-                keepMainWithinMaximum();
+            const int before = context_.image()[p.offset];
+            const EditOutcome edit = context_.editor().step(p.offset, delta);
+            if (edit.changed(kMusMainLevel)) {
+                mainLevel_->refresh(); // pulled down by a lowered maximum
             }
-            if (p.rule != StepRule::TextOnChange || value != before) {
+            const int value = context_.image()[p.offset];
+            if (p.shows == Shows::Press) {
+                box->setText(musicSwitch(isUpStep(delta) ? 1 : 0));
+            } else if (p.shows == Shows::Value || value != before) {
                 box->setText(p.text(value));
             }
-            context_.LiveSend(p.offset);
+            context_.send(edit);
         };
         parameterTexts_.push_back(
             [this, p, box] { box->setText(p.text(context_.image()[p.offset])); });
@@ -171,14 +171,6 @@ void CMusicPage::buildBands() {
     QRect travel = bands_.front()->gainSlider()->geometry();
     travel.moveLeft(du(kFirstColumn));
     placeScale(this, travel, 24, kGainScale);
-}
-
-void CMusicPage::keepMainWithinMaximum() {
-    ParameterImage& image = context_.image();
-    if (image[kMusMainLevel] > image[kMusMaxLevel]) {
-        image.set(kMusMainLevel, image[kMusMaxLevel]);
-        mainLevel_->refresh();
-    }
 }
 
 void CMusicPage::PageRefresh() {

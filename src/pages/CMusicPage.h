@@ -28,8 +28,6 @@ private:
     void buildLevels();
     void buildParameters();
     void buildBands();
-    // A lowered maximum takes the main level with it; only the maximum's frame goes out.
-    void keepMainWithinMaximum();
 
     std::vector<LevelFader*> faders_;
     LevelFader* mainLevel_ = nullptr;

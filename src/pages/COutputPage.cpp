@@ -55,50 +55,38 @@ constexpr std::array<BandColumn::Ids, 11> kBandIds = {{
     {1115, 1114, 1116, 1110, 1111, 1112, 1113},
 }};
 
-enum class StepRule {
-    Plain,
-    Reversed,     // automatic attenuation counts toward mute: its up arrow lowers the value
-    RedrawsGraph, // the crossover filters: the overlay follows before the frame goes out
-};
 std::string panelLock(int value) {
     return std::string(panelLockText(value));
 }
 std::string bassPhase(int value) {
     return std::string(bassPhaseText(value));
 }
+// A setting box; how a press moves its byte, and which frame goes out (the fixed commands of
+// the panel lock and contrast, "(01CD)", "(01T2)"), are the editor's rules.
 struct Setting {
     int edit, arrows;
     std::size_t offset;
-    int minimum, maximum;
     std::string (*text)(int);
-    StepRule rule;
+    bool redrawsGraph; // the crossover filters: the overlay follows before the frame goes out
     const char* caption;
 };
-// The header's panel lock and contrast go out as their fixed commands ("(01CD)", "(01T2)"):
-// the field table knows them.
-constexpr Setting kPanelLock = {
-    1079, 1080,      kHdrPanelLock,   0,
-    1,    panelLock, StepRule::Plain, QT_TRANSLATE_NOOP("mivo::COutputPage", "面板锁")};
+constexpr Setting kPanelLock = {1079,      1080,  kHdrPanelLock,
+                                panelLock, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "面板锁")};
 constexpr Setting kContrast = {
-    1081, 1082,         kHdrDisplayContrast, 0,
-    3,    contrastText, StepRule::Plain,     QT_TRANSLATE_NOOP("mivo::COutputPage", "显示对比度")};
-// Never shown: the effect mode stepped from here would behave as on the effect page.
-constexpr Setting kEffectMode = {1012,
-                                 1078,
-                                 kFxMode,
-                                 0,
-                                 2,
-                                 shownEffectModeName,
-                                 StepRule::Plain,
-                                 QT_TRANSLATE_NOOP("mivo::COutputPage", "效果模式")};
+    1081,         1082,  kHdrDisplayContrast,
+    contrastText, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "显示对比度")};
+// Never shown: the effect mode stepped from here behaves as on the effect page.
+constexpr Setting kEffectMode = {1012,    1078,
+                                 kFxMode, shownEffectModeName,
+                                 false,   QT_TRANSLATE_NOOP("mivo::COutputPage", "效果模式")};
 constexpr std::array<Setting, 4> kBassSettings = {{
-    {1190, 1194, kOutBassPhase, 0, 1, bassPhase, StepRule::Plain,
+    {1190, 1194, kOutBassPhase, bassPhase, false,
      QT_TRANSLATE_NOOP("mivo::COutputPage", "低音相位")},
-    {1191, 1195, kOutBassHighPass, 0, 25, bassHighPassText, StepRule::RedrawsGraph,
+    {1191, 1195, kOutBassHighPass, bassHighPassText, true,
      QT_TRANSLATE_NOOP("mivo::COutputPage", "低音高通")},
-    {1198, 1196, kOutBassLowPass, 25, 50, bassLowPassText, StepRule::RedrawsGraph,
+    {1198, 1196, kOutBassLowPass, bassLowPassText, true,
      QT_TRANSLATE_NOOP("mivo::COutputPage", "低音低通")},
-    {1192, 1197, kOutAutoAttenuation, 0, 5, autoAttenuationText, StepRule::Reversed,
+    {1192, 1197, kOutAutoAttenuation, autoAttenuationText, false,
      QT_TRANSLATE_NOOP("mivo::COutputPage", "自动衰减")},
 }};
 
@@ -111,7 +99,6 @@ struct Delay {
 constexpr std::array<Delay, 2> kDelays = {
     {{kOutAux1Delay, 1083, 1084, 1085, 1086, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助1：")},
      {kOutAux2Delay, 1087, 1088, 1089, 1090, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助2")}}};
-constexpr int kDelayMaximum = 100;
 
 // --- Layout, in dialog units of two pixels ----------------------------------------------------
 
@@ -148,15 +135,12 @@ SteppedValueBox* addSetting(QWidget* page, const PageContext& context, const Set
     box->edit()->setGeometry(duRect(x, y, kValueW, kRow));
     box->arrows()->setGeometry(duRect(x + kValueW, y, kArrows, kRow));
     box->stepped = [&context, s, box](int delta) {
-        ParameterImage& image = context.image();
-        const int direction = s.rule == StepRule::Reversed ? -delta : delta;
-        const int value = stepWithin(image[s.offset], direction, s.minimum, s.maximum);
-        image.set(s.offset, static_cast<std::uint8_t>(value));
-        box->setText(s.text(value));
-        if (s.rule == StepRule::RedrawsGraph && context.redrawGraph) {
+        const EditOutcome edit = context.editor().step(s.offset, delta);
+        box->setText(s.text(context.image()[s.offset]));
+        if (s.redrawsGraph && context.redrawGraph) {
             context.redrawGraph();
         }
-        context.LiveSend(s.offset);
+        context.send(edit);
     };
     texts.push_back([&context, s, box] { box->setText(s.text(context.image()[s.offset])); });
     return box;
@@ -223,11 +207,9 @@ void COutputPage::buildPanelAndDelays() {
             distance->setText(delayDistanceText(value));
         };
         const auto step = [this, d, show](int delta) {
-            ParameterImage& image = context_.image();
-            const int value = stepWithin(image[d.offset], delta, 0, kDelayMaximum);
-            image.set(d.offset, static_cast<std::uint8_t>(value));
+            const EditOutcome edit = context_.editor().step(d.offset, delta);
             show();
-            context_.LiveSend(d.offset);
+            context_.send(edit);
         };
         time->stepped = step;
         distance->stepped = step;

@@ -1,22 +1,14 @@
 #include "pages/PageContext.h"
 
-#include "link/CommandFrame.h"
-
 #include <QWidget>
 
 namespace mivo {
 
-void PageContext::LiveSend(std::size_t offset) const {
+void PageContext::send(const EditOutcome& edit) const {
     if (!console.linkReady) {
         return;
     }
-    if (const auto frame = liveFrame(console.image, offset)) {
-        sink.Write(*frame);
-    }
-}
-
-void PageContext::sendFrame(std::string_view frame) const {
-    if (console.linkReady) {
+    for (const std::string& frame : edit.frames) {
         sink.Write(frame);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/FieldEditor.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "widgets/FocusSink.h"
@@ -11,18 +12,17 @@ class QWidget;
 
 namespace mivo {
 
-// What a page's controls share: the image they edit, the line they send on, the page's graph.
+// What a page's controls share: the image they edit, the rules that edit it, the line they send
+// on, the page's graph.
 struct PageContext {
     ConsoleState& console;
     FrameSink& sink;
     std::function<void()> redrawGraph;
 
     ParameterImage& image() const { return console.image; }
-    // Sends the live frame of the byte at `offset`, built from the image, while linked; nothing
-    // is sent or queued otherwise.
-    void LiveSend(std::size_t offset) const;
-    // Sends a frame that is not a field's own (the fixed commands), while linked.
-    void sendFrame(std::string_view frame) const;
+    FieldEditor editor() const { return FieldEditor(console.image); }
+    // Sends an edit's frames while linked; nothing is sent or queued otherwise.
+    void send(const EditOutcome& edit) const;
 };
 
 // Where a control's byte lives right now: effect-page fields follow the effect mode.

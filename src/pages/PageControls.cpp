@@ -1,7 +1,7 @@
 #include "pages/PageControls.h"
 
-#include "widgets/CFilterEdit.h"
 #include "model/DisplayTexts.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -75,13 +75,6 @@ private:
 
 } // namespace
 
-int stepWithin(int value, int delta, int minimum, int maximum, int step) {
-    if (delta < 0) {
-        return value < maximum ? value + step : value;
-    }
-    return value > minimum ? value - step : value;
-}
-
 // --- SpinArrows ---------------------------------------------------------------------------
 
 SpinArrows::SpinArrows(QWidget* parent)
@@ -152,25 +145,26 @@ void LevelFader::notified() {
         return;
     }
     const int value = maximum_ - position;
-    if (accept && !accept(value)) {
+    const EditOutcome edit = context_.editor().moveTo(at, value);
+    if (!edit.accepted) {
+        // The main level above its maximum: the thumb goes back.
         const QSignalBlocker block(slider_);
         slider_->setValue(maximum_ - stored);
         slider_->setSliderPosition(maximum_ - stored);
         return;
     }
-    context_.image().set(at, static_cast<std::uint8_t>(value));
     edit_->setText(qtext(levelText(value)));
     if (afterStore) {
-        afterStore();
+        afterStore(edit);
     }
-    context_.LiveSend(at);
+    context_.send(edit);
 }
 
 // --- FrequencyBox ----------------------------------------------------------------------------
 
-FrequencyBox::FrequencyBox(QWidget* parent, ParameterImage& image, int editId, int arrowsId,
+FrequencyBox::FrequencyBox(const PageContext& context, QWidget* parent, int editId, int arrowsId,
                            OffsetFn offset, Formats formats)
-    : QObject(parent), image_(image), offset_(std::move(offset)), formats_(formats),
+    : QObject(parent), context_(context), offset_(std::move(offset)), formats_(formats),
       edit_(new CFilterEdit(parent)), arrows_(new SpinArrows(parent)) {
     setControlId(edit_, editId);
     setControlId(arrows_, arrowsId);
@@ -185,28 +179,27 @@ void FrequencyBox::show(const std::string& text) {
 }
 
 void FrequencyBox::refresh() {
-    show(formats_.refresh.text(image_[offset_()]));
+    show(formats_.refresh.text(context_.image()[offset_()]));
 }
 
 void FrequencyBox::step(int delta) {
     const std::size_t at = offset_();
-    const int index = stepWithin(image_[at], delta, kMinFrequencyIndex, kMaxFrequencyIndex);
-    image_.set(at, static_cast<std::uint8_t>(index));
-    show(formats_.arrows.text(index));
+    const EditOutcome edit = context_.editor().step(at, delta);
+    show(formats_.arrows.text(context_.image()[at]));
     if (changed) {
-        changed();
+        changed(edit);
     }
 }
 
 void FrequencyBox::commit() {
     const std::size_t at = offset_();
-    const int index = edit_->text() == written_
-                          ? std::clamp<int>(image_[at], kMinFrequencyIndex, kMaxFrequencyIndex)
-                          : parseFrequency(edit_->text().toStdString());
-    image_.set(at, static_cast<std::uint8_t>(index));
-    show(formats_.commit.text(index));
+    // Leaving the box with the text it last wrote keeps the stored index.
+    const std::string typed = edit_->text().toStdString();
+    const EditOutcome edit = context_.editor().commitFrequency(
+        at, edit_->text() == written_ ? std::nullopt : std::optional<std::string_view>(typed));
+    show(formats_.commit.text(context_.image()[at]));
     if (changed) {
-        changed();
+        changed(edit);
     }
 }
 
@@ -219,7 +212,7 @@ BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, Off
       gainSlider_(makeFader(parent, ids.gainSlider, kGainPositions)),
       gainEdit_(new DisplayOnlyEdit(parent)),
       frequency_(new FrequencyBox(
-          parent, context.image(), ids.freqEdit, ids.freqArrows,
+          context, parent, ids.freqEdit, ids.freqArrows,
           [this] { return offset() + layout::kBandFreq; }, style.frequency)),
       qEdit_(style.qEditFiltered ? new CFilterEdit(parent) : new QLineEdit(parent)),
       qArrows_(new SpinArrows(parent)) {
@@ -234,7 +227,7 @@ BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, Off
     onFaderNotification(gainSlider_, this, [this] { gainNotified(); });
     connect(typeButton_, &QPushButton::clicked, this, &BandColumn::typePressed);
     connect(qArrows_, &SpinArrows::stepped, this, &BandColumn::qStepped);
-    frequency_->changed = [this] { changedBand(); };
+    frequency_->changed = [this](const EditOutcome& edit) { changedBand(edit); };
 }
 
 void BandColumn::refresh() {
@@ -299,9 +292,9 @@ void BandColumn::gainNotified() {
         return;
     }
     const int stored = 2 * kGainPositions - 2 * position;
-    context_.image().set(at, static_cast<std::uint8_t>(stored));
+    const EditOutcome edit = context_.editor().moveTo(at, stored);
     gainEdit_->setText(qtext(gainText(stored)));
-    changedBand();
+    changedBand(edit);
 }
 
 void BandColumn::typePressed() {
@@ -310,34 +303,27 @@ void BandColumn::typePressed() {
         w->setEnabled(true);
     }
     const std::size_t at = offset() + layout::kBandType;
-    int type = (context_.image()[at] + 1) % kFilterTypeCount;
-    if (type == static_cast<int>(FilterType::Bypass)) {
-        type = static_cast<int>(FilterType::Peaking);
-    } else if (type == static_cast<int>(FilterType::BandPass)) {
-        type = static_cast<int>(FilterType::HighShelf);
-    }
-    context_.image().set(at, static_cast<std::uint8_t>(type));
-    typeButton_->setText(qtext(*filterTypeName(type)));
+    const EditOutcome edit = context_.editor().cycleType(at);
+    typeButton_->setText(qtext(*filterTypeName(context_.image()[at])));
     applyTypeRule();
-    changedBand();
+    changedBand(edit);
 }
 
 void BandColumn::qStepped(int delta) {
     const std::size_t at = offset() + layout::kBandQ;
-    const int q = stepWithin(context_.image()[at], delta, style_.qMinimum, kMaxQIndex);
-    context_.image().set(at, static_cast<std::uint8_t>(q));
-    qEdit_->setText(qtext(qText(q)));
-    changedBand();
+    const EditOutcome edit = context_.editor().step(at, delta);
+    qEdit_->setText(qtext(qText(context_.image()[at])));
+    changedBand(edit);
 }
 
-void BandColumn::changedBand() {
+void BandColumn::changedBand(const EditOutcome& edit) {
     if (context_.redrawGraph) {
         context_.redrawGraph();
     }
     if (afterChange) {
-        afterChange();
+        afterChange(edit);
     }
-    context_.LiveSend(offset());
+    context_.send(edit);
 }
 
 // --- SteppedValueBox -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit/EditRules.h"
 #include "model/ValueScales.h"
 #include "pages/PageContext.h"
 
@@ -73,10 +74,8 @@ public:
 
     // Position and text from the image; sends nothing.
     void refresh();
-    // A new value the fader may refuse (the main level above the maximum): the thumb goes back.
-    std::function<bool(int value)> accept;
     // Runs after the value is stored and shown, before the frame goes out.
-    std::function<void()> afterStore;
+    std::function<void(const EditOutcome&)> afterStore;
 
 private:
     void notified();
@@ -86,7 +85,6 @@ private:
     int maximum_;
     QSlider* slider_;
     QLineEdit* edit_;
-    bool refreshing_ = false;
 };
 
 // How a frequency box writes its text.
@@ -99,9 +97,9 @@ struct FrequencyFormat {
     }
 };
 
-// A typed frequency box with its arrows, over one frequency byte. Arrows step 1..121; losing
-// the focus commits the typed text to the nearest table index. Each change calls `changed`,
-// which repaints and sends.
+// A typed frequency box with its arrows, over one frequency byte. Arrows step it and losing the
+// focus commits the typed text, by the editor's rules. Each change calls `changed`, which
+// repaints and sends.
 class FrequencyBox : public QObject {
     Q_OBJECT
 public:
@@ -111,20 +109,20 @@ public:
         FrequencyFormat commit;
     };
 
-    FrequencyBox(QWidget* parent, ParameterImage& image, int editId, int arrowsId, OffsetFn offset,
-                 Formats formats);
+    FrequencyBox(const PageContext& context, QWidget* parent, int editId, int arrowsId,
+                 OffsetFn offset, Formats formats);
 
     CFilterEdit* edit() const { return edit_; }
     SpinArrows* arrows() const { return arrows_; }
     void refresh();
-    std::function<void()> changed;
+    std::function<void(const EditOutcome&)> changed;
 
 private:
     void step(int delta);
     void commit();
     void show(const std::string& text);
 
-    ParameterImage& image_;
+    const PageContext& context_;
     OffsetFn offset_;
     Formats formats_;
     CFilterEdit* edit_;
@@ -143,7 +141,6 @@ public:
     };
     struct Style {
         FrequencyBox::Formats frequency;
-        int qMinimum = 0;                    // 0, or 1 where the band's Q stops at index 1
         bool restrictedBandPassGain = false; // restricted editing also locks a bandpass gain
         bool qEditFiltered = false;          // the Q box filters typed characters
     };
@@ -168,13 +165,13 @@ public:
     void applyTypeRule();
     // Runs after every change of the band, once it is stored, shown and repainted, before the
     // frame goes out (the microphone page's group link).
-    std::function<void()> afterChange;
+    std::function<void(const EditOutcome&)> afterChange;
 
 private:
     void gainNotified();
     void typePressed();
     void qStepped(int delta);
-    void changedBand();
+    void changedBand(const EditOutcome& edit);
 
     const PageContext& context_;
     OffsetFn offset_;
@@ -185,12 +182,11 @@ private:
     FrequencyBox* frequency_;
     QLineEdit* qEdit_;
     SpinArrows* qArrows_;
-    bool refreshing_ = false;
 };
 
-// A value box with arrows whose step, text and frame are the page's own (switches, limiter,
-// input select, delays, contrast ...). Every press rewrites the text and sends, also at a
-// bound.
+// A value box with arrows (switches, limiter, input select, delays, contrast ...): the page
+// runs each press through the editor and writes the text. Every press rewrites the text and
+// sends, also at a bound.
 class SteppedValueBox : public QObject {
     Q_OBJECT
 public:
@@ -206,10 +202,6 @@ private:
     QLineEdit* edit_;
     SpinArrows* arrows_;
 };
-
-// Steps within [minimum, maximum] by `step` per press; up raises the value. A value outside the
-// range from a file or the device only moves back toward it.
-int stepWithin(int value, int delta, int minimum, int maximum, int step = 1);
 
 // Placing controls on a page, in dialog units of two pixels, and the look pages share on the
 // black view.

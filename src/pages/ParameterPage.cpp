@@ -14,8 +14,8 @@ constexpr int kGraphTop = 16;
 
 ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page,
                              QWidget* parent)
-    : QWidget(parent), console_(console), context_{console, sink, [this] { redrawGraph(); }},
-      page_(page), graph_(new ResponseGraph(page, console.image, this)),
+    : QWidget(parent), context_{console, sink, [this] { redrawGraph(); }},
+      graph_(new ResponseGraph(page, console.image, this)),
       repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
     setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);
     graph_->move(kGraphLeft, kGraphTop);
@@ -27,7 +27,7 @@ void ParameterPage::redrawGraph() {
 }
 
 void ParameterPage::EditRestriction() {
-    if (console_.image[layout::kHdrFullFunction] != 0) {
+    if (context_.image()[layout::kHdrFullFunction] != 0) {
         PageRefresh();
         return;
     }

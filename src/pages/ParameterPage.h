@@ -33,7 +33,6 @@ public:
     virtual void EditRestriction();
     void redrawGraph();
 
-    GraphPage graphPage() const { return page_; }
     ResponseGraph* graph() const { return graph_; }
 
 protected:
@@ -42,12 +41,10 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* event) override;
 
-    ConsoleState& console_;
     // What the page's controls edit, send on and repaint.
     PageContext context_;
 
 private:
-    GraphPage page_;
     ResponseGraph* graph_;
     // The effect and microphone panels follow every mouse move over their page.
     bool repaintOnMouseMove_;

@@ -90,6 +90,12 @@ TEST_F(EffectPageTest, ModeShowsItsOwnRecordWhileTheSendsStayAndOnlyTheModeIsSen
     EXPECT_EQ(console.image[kFxMode], 1);
 }
 
+TEST_F(EffectPageTest, ModeBoxNamesTheModeWhoseRecordIsShown) {
+    load({{kFxMode, 7}, {field(0, fx::kMainLevel), 17}});
+    EXPECT_EQ(text(1093), "17");
+    EXPECT_EQ(text(1108), QString::fromUtf8("甜美"));
+}
+
 TEST_F(EffectPageTest, FadersWriteTheCurrentRecordButTheSendsAlwaysRecordZero) {
     const struct {
         int slider, edit;

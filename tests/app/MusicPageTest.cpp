@@ -83,6 +83,17 @@ TEST_F(MusicPageTest, ParameterSpinnersShowTheirTextsAndSendAtEveryPress) {
     expectSpins(cases);
 }
 
+// A code of 2 comes only from a file or the device: the text follows the press.
+TEST_F(MusicPageTest, SwitchTextsFollowThePressFromAnyStoredCode) {
+    const pagetest::SpinCase cases[] = {
+        {1166, 1171, kMusNoiseGate, 2, false, 1, "OFF", "(01$006004001)"},
+        {1166, 1171, kMusNoiseGate, 2, true, 2, "ON ", "(01$006004002)"},
+        {1168, 1173, kMusAutoGain, 2, false, 1, "OFF", "(01$006005001)"},
+        {1168, 1173, kMusAutoGain, 2, true, 2, "ON ", "(01$006005002)"},
+    };
+    expectSpins(cases);
+}
+
 TEST_F(MusicPageTest, InputSelectAtItsBoundKeepsValueAndTextButStillSends) {
     load({{kMusInputSelect, 3}});
     EXPECT_EQ(text(1185), "BGM");

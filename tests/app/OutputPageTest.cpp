@@ -121,6 +121,17 @@ TEST_F(OutputPageTest, PanelLockAndContrastSendTheirCommandsAtEveryPress) {
     EXPECT_EQ(sink.frames, (Frames{"(01T3)", "(01T3)", "(01T2)", "(01T1)", "(01T0)", "(01T0)"}));
 }
 
+// A code of 2 comes only from a file or the device: the arrow decides, not the stored code.
+TEST_F(OutputPageTest, TwoStateControlsFollowTheArrowFromAnyStoredCode) {
+    const pagetest::SpinCase cases[] = {
+        {1080, 1079, kHdrPanelLock, 2, true, 1, "ON ", "(01CD)"},
+        {1080, 1079, kHdrPanelLock, 2, false, 0, "OFF", "(01CE)"},
+        {1194, 1190, kOutBassPhase, 2, true, 1, "Reverse", "(01$007012001)"},
+        {1194, 1190, kOutBassPhase, 2, false, 0, "Normal", "(01$007012000)"},
+    };
+    expectSpins(cases);
+}
+
 TEST_F(OutputPageTest, EveryEqualiserSwitchesToKilohertzAndReachesQZero) {
     for (const Band& b : {kRoom1, kCentre2, kBass2}) {
         load({{b.offset + kBandFreq, 68}, {b.offset + kBandQ, 1}});

@@ -1,6 +1,6 @@
 #include "pages/PageControls.h"
-#include "widgets/CFilterEdit.h"
 #include "model/ValueScales.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QPushButton>
 #include <QSlider>
@@ -46,9 +46,10 @@ protected:
 constexpr std::size_t kMicMain = layout::kMicMainLevel;
 const std::size_t kMusBand3 = layout::band(layout::kMusEq, 3);
 
-BandColumn* musicBand(QWidget* page, const PageContext& context, BandColumn::Style style = {}) {
+BandColumn* musicBand(QWidget* page, const PageContext& context, BandColumn::Style style = {},
+                      std::size_t start = kMusBand3) {
     auto* column = new BandColumn(context, page, {1143, 1140, 1139, 1141, 1144, 1142, 1145},
-                                  fixedOffset(layout::band(layout::kMusEq, 3)), style);
+                                  fixedOffset(start), style);
     column->typeButton()->setGeometry(0, 0, 60, 20);
     column->gainSlider()->setGeometry(0, 30, 20, 150);
     column->frequency()->edit()->setGeometry(0, 200, 80, 20);
@@ -81,7 +82,7 @@ TEST_F(PageControlsTest, FaderDownKeyFromTopToBottomSendsFiftyFrames) {
 TEST_F(PageControlsTest, FaderSendsNothingWhileUnlinkedAndCanRefuse) {
     console.linkReady = false;
     auto* fader = new LevelFader(context, page, 1094, 1093, 50, fixedOffset(kMicMain));
-    fader->accept = [](int value) { return value <= 30; };
+    console.image.set(layout::kMicMaxLevel, 30); // the main level may not pass it
     fader->refresh();
     fader->slider()->setValue(25); // value 25
     EXPECT_EQ(console.image[kMicMain], 25);
@@ -163,32 +164,33 @@ TEST_F(PageControlsTest, OddGainCodeIsShownHalfAStepUpAndStoredEvenOnTheFirstNot
 }
 
 TEST_F(PageControlsTest, ArrowsAtABoundResendAndQStopsAtTheBandsMinimum) {
-    console.image.set(kMusBand3 + layout::kBandFreq, 121);
-    console.image.set(kMusBand3 + layout::kBandQ, 1);
-    BandColumn::Style style;
-    style.qMinimum = 1;
-    BandColumn* band = musicBand(page, context, style);
+    // The first microphone band's Q stops at index 1; its group link is off here.
+    const std::size_t kMicBand1 = layout::band(layout::kMicEq, 0);
+    console.image.set(layout::kMicGroupLink, 0);
+    console.image.set(kMicBand1 + layout::kBandFreq, 121);
+    console.image.set(kMicBand1 + layout::kBandQ, 1);
+    BandColumn* band = musicBand(page, context, {}, kMicBand1);
     emit band->frequency()->arrows()->stepped(SpinArrows::kUp);
-    EXPECT_EQ(console.image[kMusBand3 + layout::kBandFreq], 121);
+    EXPECT_EQ(console.image[kMicBand1 + layout::kBandFreq], 121);
     EXPECT_EQ(band->frequency()->edit()->text(), "20.00KHz");
     emit band->qArrows()->stepped(SpinArrows::kDown);
-    EXPECT_EQ(console.image[kMusBand3 + layout::kBandQ], 1);
+    EXPECT_EQ(console.image[kMicBand1 + layout::kBandQ], 1);
     EXPECT_EQ(band->qEdit()->text(), "0.32");
     ASSERT_EQ(sink.frames.size(), 2u);
     EXPECT_EQ(sink.frames[0], sink.frames[1]);
 
     QTest::mouseClick(band->qArrows()->upButton(), Qt::LeftButton);
-    EXPECT_EQ(console.image[kMusBand3 + layout::kBandQ], 2);
+    EXPECT_EQ(console.image[kMicBand1 + layout::kBandQ], 2);
     QTest::mouseClick(band->frequency()->arrows()->downButton(), Qt::LeftButton);
     EXPECT_EQ(band->frequency()->edit()->text(), "19.00KHz");
 
-    console.image.set(kMusBand3 + layout::kBandFreq, 0); // only a file holds index 0
+    console.image.set(kMicBand1 + layout::kBandFreq, 0); // only a file holds index 0
     band->refresh();
     EXPECT_EQ(band->frequency()->edit()->text(), "0.00Hz");
     emit band->frequency()->arrows()->stepped(SpinArrows::kDown);
-    EXPECT_EQ(console.image[kMusBand3 + layout::kBandFreq], 0);
+    EXPECT_EQ(console.image[kMicBand1 + layout::kBandFreq], 0);
     emit band->frequency()->arrows()->stepped(SpinArrows::kUp);
-    EXPECT_EQ(console.image[kMusBand3 + layout::kBandFreq], 1);
+    EXPECT_EQ(console.image[kMicBand1 + layout::kBandFreq], 1);
 }
 
 TEST_F(PageControlsTest, FrequencyCommitsOnFocusLossAndDoesNotWalk) {

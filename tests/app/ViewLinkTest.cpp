@@ -3,6 +3,7 @@
 
 #include "FakeDialogs.h"
 #include "app/CMivoView.h"
+#include "pages/ParameterPage.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
@@ -117,6 +118,21 @@ TEST_F(ViewLinkTest, AViewDestroyedWhileTheReplyIsOnItsWayIsNeverCalled) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim->recentFrames().empty(); }, 2000));
     QTest::qWait(100);
     EXPECT_TRUE(port->isOpen());
+}
+
+// The read refreshes the microphone page once more for its tone boxes; restricted editing
+// (the processor's full-function flag is 0) still holds on the page in front.
+TEST_F(ViewLinkTest, AReadKeepsTheShownMicrophonePageRestricted) {
+    view->SelectPage(CMivoView::MicPage);
+    click(1203);
+    ASSERT_TRUE(waitForMessage(1));
+    ASSERT_EQ(console.image[1], 0);
+    const ParameterPage* mic = view->page(CMivoView::MicPage);
+    for (const char* locked : {"1116", "1158", "1159", "1152", "1150", "1151"}) {
+        EXPECT_FALSE(mic->findChild<QWidget*>(locked)->isEnabled()) << locked;
+    }
+    EXPECT_TRUE(mic->findChild<QWidget*>("1110")->isEnabled()) << "gains stay free";
+    EXPECT_TRUE(mic->findChild<QWidget*>("1186")->isEnabled()) << "tone boxes follow the extension";
 }
 
 TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
