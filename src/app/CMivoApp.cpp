@@ -6,6 +6,8 @@
 #include "app/Dialogs.h"
 #include "app/Language.h"
 #include "link/ConsoleState.h"
+#include "link/FrameLog.h"
+#include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
 #include "serial/PortDirectory.h"
 
@@ -31,11 +33,15 @@ struct CMivoApp::Parts {
     Parts(int& argc, char** argv) : app(argc, argv) {}
     QApplication app;
     std::unique_ptr<LanguageScope> language;
+    // Outlives everything that writes to it.
+    std::unique_ptr<FrameLog> log;
     ConsoleState console;
 #ifdef Q_OS_UNIX
     std::unique_ptr<PtySimulator> simulator;
 #endif
     std::unique_ptr<CSerialPort> port;
+    // What the view and the pages send through: the port, with the log when there is one.
+    std::unique_ptr<LoggedPort> loggedPort;
     std::unique_ptr<QtDialogs> dialogs;
     std::unique_ptr<CMainFrame> frame;
 };
@@ -57,7 +63,9 @@ CMivoApp::~CMivoApp() {
     if (parts_->port) {
         parts_->port->waitForPendingWrite(kGoodbyeWaitMs);
     }
+    parts_->loggedPort.reset();
     parts_->port.reset();
+    parts_->console.rxLine.flushObserver();
     parts_->dialogs.reset();
 #ifdef Q_OS_UNIX
     parts_->simulator.reset();
@@ -66,6 +74,17 @@ CMivoApp::~CMivoApp() {
 
 int CMivoApp::run(const AppOptions& options) {
     Parts& p = *parts_;
+    if (!options.logFile.empty()) {
+        // Asked for and not writable is an error now, not a log found empty later.
+        std::string error;
+        p.log = FrameLog::open(options.logFile, error);
+        if (!p.log) {
+            std::cerr << "mivo: --log: " << error << '\n';
+            return 1;
+        }
+        FrameLog* log = p.log.get();
+        p.console.rxLine.setObserver([log](std::string_view text) { log->received(text); });
+    }
     // Chosen once: every caption is translated as its widget is built.
     p.language = std::make_unique<LanguageScope>(chooseLanguage(options.language));
     std::vector<std::string> preferred = options.ports;
@@ -85,8 +104,9 @@ int CMivoApp::run(const AppOptions& options) {
 #endif
     }
     p.port = std::make_unique<CSerialPort>(nullptr, PortDirectory(preferred));
+    p.loggedPort = std::make_unique<LoggedPort>(*p.port, p.log.get());
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
-    auto* view = new CMivoView(p.console, *p.port, *p.dialogs);
+    auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
     p.port->setOwner(view);
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.dialogs->setParentWindow(p.frame.get());

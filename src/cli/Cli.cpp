@@ -22,6 +22,11 @@ void printHelp(std::ostream& os) {
           "Options:\n"
           "  --help     show this text\n"
           "  --version  show the version\n"
+          "  --log FILE with read, write, get, set and compare: append one JSON line per frame\n"
+          "             sent or received on the link, {\"t\": seconds, \"dir\": \"tx\"|\"rx\",\n"
+          "             \"frame\": text}\n"
+          "\n"
+          "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
           "Exit status:\n"
           "  0  success\n"
@@ -66,7 +71,8 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
             continue;
         }
         std::string error;
-        const auto args = parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error);
+        const auto args =
+            parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
         if (!args) {
             err << "mivo-cli: " << error << "\nusage: mivo-cli " << c.usage << '\n';
             return kExitUsage;

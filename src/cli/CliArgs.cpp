@@ -13,12 +13,18 @@ std::optional<std::string> CliArgs::option(const std::string& name) const {
 }
 
 std::optional<CliArgs> parseArgs(const std::vector<std::string>& words,
-                                 const std::vector<std::string>& valued, std::string& error) {
+                                 const std::vector<std::string>& valued, std::string& error,
+                                 const std::vector<std::string>& flags) {
     CliArgs args;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
-        if (w.size() < 2 || w[0] != '-') {
+        const bool negativeNumber = w.size() >= 2 && w[0] == '-' && w[1] >= '0' && w[1] <= '9';
+        if (w.size() < 2 || w[0] != '-' || negativeNumber) {
             args.positional.push_back(w);
+            continue;
+        }
+        if (std::find(flags.begin(), flags.end(), w) != flags.end()) {
+            args.flags.insert(w);
             continue;
         }
         if (std::find(valued.begin(), valued.end(), w) == valued.end()) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,21 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// Positional words and "--name value" / "-o value" options of one command line.
+// Positional words, "--name value" / "-o value" options and "--name" flags of one command line.
 struct CliArgs {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
+    std::set<std::string> flags;
 
     std::optional<std::string> option(const std::string& name) const;
+    bool flag(const std::string& name) const { return flags.count(name) != 0; }
 };
 
-// Splits the words after the command name. `valued` lists the options that take a value;
-// any other word starting with '-' is an error, reported in `error`.
+// Splits the words after the command name. `valued` lists the options that take a value and
+// `flags` those that stand alone; any other word starting with '-' is an error, reported in
+// `error`, except a negative number ("-3"), which is positional.
 std::optional<CliArgs> parseArgs(const std::vector<std::string>& words,
-                                 const std::vector<std::string>& valued, std::string& error);
+                                 const std::vector<std::string>& valued, std::string& error,
+                                 const std::vector<std::string>& flags = {});
 
 } // namespace mivo::cli

@@ -2,13 +2,15 @@
 
 #include "cli/CliArgs.h"
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace mivo {
 class ParameterImage;
-}
+struct FieldInfo;
+} // namespace mivo
 
 namespace mivo::cli {
 
@@ -19,12 +21,15 @@ struct Command {
     int (*run)(const CliArgs& args, std::ostream& out, std::ostream& err);
     // What it does, one line of the help (and of the manual page made from it).
     const char* summary = nullptr;
+    std::vector<std::string> flags = {};
 };
 
 // Commands that work on files alone.
 const std::vector<Command>& offlineCommands();
 // Read from and write to a processor on a serial device.
 const std::vector<Command>& linkCommands();
+// Changes single fields of a linked processor as the pages do.
+Command setCommand();
 // Renders a page's response panel to a PNG.
 const Command& plotCommand();
 // Every command, in the order the help lists them.
@@ -32,5 +37,10 @@ const std::vector<const Command*>& allCommands();
 
 // Loads a preset (a UTF-8 name) as the console would; on failure prints why on `err`.
 bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err);
+
+// `show`'s line for one field: offset, name, code and text, tab-separated.
+void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code);
+// `diff`'s line for a field that differs: offset, name, code in A, code in B.
+void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b);
 
 } // namespace mivo::cli

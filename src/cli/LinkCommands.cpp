@@ -1,23 +1,90 @@
 #include "cli/Commands.h"
+#include "cli/LinkSupport.h"
 
 #include "model/ParameterImage.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 #include "serial/LinkSession.h"
 
+#include <QCoreApplication>
+
 namespace mivo::cli {
+
+bool CommandLog::open(const CliArgs& args, std::ostream& err) {
+    const auto path = args.option("--log");
+    if (!path) {
+        return true;
+    }
+    std::string error;
+    log_ = FrameLog::open(*path, error);
+    if (!log_) {
+        err << "mivo-cli: log: " << error << '\n';
+        return false;
+    }
+    return true;
+}
+
+void CommandLog::close(std::ostream& err) {
+    if (!log_) {
+        return;
+    }
+    log_->flush();
+    if (const auto failure = log_->failure()) {
+        err << "mivo-cli: warning: the log is incomplete: " << *failure << '\n';
+    }
+    log_.reset();
+}
+
+std::optional<std::vector<const FieldInfo*>> namedFields(const std::vector<std::string>& names,
+                                                         std::ostream& err) {
+    std::vector<const FieldInfo*> fields;
+    for (const std::string& name : names) {
+        const FieldInfo* field = findField(name);
+        if (field == nullptr) {
+            err << "mivo-cli: unknown field '" << name
+                << "' ('mivo-cli show FILE' lists the field names)\n";
+            return std::nullopt;
+        }
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+std::unique_ptr<QCoreApplication> ensureCoreApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return nullptr;
+    }
+    static int argc = 1;
+    static char name[] = "mivo-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 namespace {
+
+bool inExtensionBlock(const FieldInfo& field) {
+    return field.offset >= layout::kExtensionBlockOffset;
+}
+
+constexpr const char* kNoExtensionNote =
+    "note: the processor has no extension block; the microphone tone bands (micTone) were not "
+    "read\n";
 
 int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     const auto file = args.option("-o");
     if (!device || !file || !args.positional.empty()) {
-        err << "usage: mivo-cli read --port DEVICE -o FILE\n";
+        err << "usage: mivo-cli read --port DEVICE -o FILE [--log FILE]\n";
         return kExitUsage;
+    }
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return kExitFailure;
     }
     ParameterImage image;
     image.ResetToDefaults();
-    const LinkResult result = LinkSession::read(*device, image);
+    const LinkResult result = LinkSession::read(*device, image, log.get());
+    log.close(err);
     if (!result.ok) {
         err << "mivo-cli: " << result.message << '\n';
         return kExitFailure;
@@ -38,14 +105,19 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device || args.positional.size() != 1) {
-        err << "usage: mivo-cli write FILE --port DEVICE\n";
+        err << "usage: mivo-cli write FILE --port DEVICE [--log FILE]\n";
         return kExitUsage;
     }
     ParameterImage image;
     if (!loadPresetForCli(args.positional[0], image, err)) {
         return kExitFailure;
     }
-    const LinkResult result = LinkSession::write(*device, image);
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return kExitFailure;
+    }
+    const LinkResult result = LinkSession::write(*device, image, log.get());
+    log.close(err);
     if (!result.ok) {
         err << "mivo-cli: " << result.message << '\n';
         return kExitFailure;
@@ -57,21 +129,116 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+int runGet(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    const auto device = args.option("--port");
+    if (!device) {
+        err << "usage: mivo-cli get --port DEVICE [--log FILE] [FIELD...]\n";
+        return kExitUsage;
+    }
+    const auto named = namedFields(args.positional, err);
+    if (!named) {
+        return kExitUsage;
+    }
+    std::vector<const FieldInfo*> fields = *named;
+    if (fields.empty()) {
+        for (const FieldInfo& f : FieldTable()) {
+            fields.push_back(&f);
+        }
+    }
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return kExitFailure;
+    }
+    ParameterImage image;
+    image.ResetToDefaults();
+    const LinkResult result = LinkSession::read(*device, image, log.get());
+    log.close(err);
+    if (!result.ok) {
+        err << "mivo-cli: " << result.message << '\n';
+        return kExitFailure;
+    }
+    bool unread = false;
+    for (const FieldInfo* f : fields) {
+        if (!result.extension && inExtensionBlock(*f)) {
+            unread = true;
+            continue;
+        }
+        printField(out, *f, image[f->offset]);
+    }
+    if (unread) {
+        err << kNoExtensionNote;
+        // Asked for by name and not read: that is a failure, not a note.
+        return named->empty() ? kExitOk : kExitFailure;
+    }
+    return kExitOk;
+}
+
+int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    const auto device = args.option("--port");
+    if (!device || args.positional.size() != 1) {
+        err << "usage: mivo-cli compare FILE --port DEVICE [--log FILE]\n";
+        return kExitUsage;
+    }
+    ParameterImage preset;
+    if (!loadPresetForCli(args.positional[0], preset, err)) {
+        return kExitFailure;
+    }
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return kExitFailure;
+    }
+    ParameterImage processor;
+    processor.ResetToDefaults();
+    const LinkResult result = LinkSession::read(*device, processor, log.get());
+    log.close(err);
+    if (!result.ok) {
+        err << "mivo-cli: " << result.message << '\n';
+        return kExitFailure;
+    }
+    bool same = true;
+    for (const FieldInfo& f : FieldTable()) {
+        if (!result.extension && inExtensionBlock(f)) {
+            continue;
+        }
+        if (preset[f.offset] != processor[f.offset]) {
+            same = false;
+            printDifference(out, f, preset[f.offset], processor[f.offset]);
+        }
+    }
+    if (!result.extension) {
+        err << kNoExtensionNote;
+    }
+    return same ? kExitOk : kExitFailure;
+}
+
 } // namespace
 
 const std::vector<Command>& linkCommands() {
     static const std::vector<Command> commands = {
         {"read",
-         "read --port DEVICE -o FILE",
-         {"--port", "-o"},
+         "read --port DEVICE -o FILE [--log FILE]",
+         {"--port", "-o", "--log"},
          runRead,
          "read the processor's whole setting into a preset file (written only after a complete "
          "read)"},
         {"write",
-         "write FILE --port DEVICE",
-         {"--port"},
+         "write FILE --port DEVICE [--log FILE]",
+         {"--port", "--log"},
          runWrite,
          "write a preset into the processor"},
+        {"get",
+         "get --port DEVICE [--log FILE] [FIELD...]",
+         {"--port", "--log"},
+         runGet,
+         "read the processor and print show's columns for the named fields, in the order "
+         "given (all 204 when none is named)"},
+        setCommand(),
+        {"compare",
+         "compare FILE --port DEVICE [--log FILE]",
+         {"--port", "--log"},
+         runCompare,
+         "read the processor and print the fields where it differs from the preset, in diff's "
+         "columns; exit 0 when equal, 1 when not"},
     };
     return commands;
 }

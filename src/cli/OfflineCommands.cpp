@@ -26,6 +26,15 @@ bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostre
     return false;
 }
 
+void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code) {
+    out << int(field.offset) << '\t' << field.name << '\t' << int(code) << '\t'
+        << fieldText(field, code) << '\n';
+}
+
+void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b) {
+    out << int(field.offset) << '\t' << field.name << '\t' << int(a) << '\t' << int(b) << '\n';
+}
+
 namespace {
 
 int usage(std::ostream& err, const char* text) {
@@ -57,9 +66,7 @@ int runShow(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     for (const FieldInfo& f : FieldTable()) {
-        const std::uint8_t code = image[f.offset];
-        out << int(f.offset) << '\t' << f.name << '\t' << int(code) << '\t' << fieldText(f, code)
-            << '\n';
+        printField(out, f, image[f.offset]);
     }
     return kExitOk;
 }
@@ -78,8 +85,7 @@ int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
     for (const FieldInfo& f : FieldTable()) {
         if (a[f.offset] != b[f.offset]) {
             same = false;
-            out << int(f.offset) << '\t' << f.name << '\t' << int(a[f.offset]) << '\t'
-                << int(b[f.offset]) << '\n';
+            printDifference(out, f, a[f.offset], b[f.offset]);
         }
     }
     return same ? kExitOk : kExitFailure;

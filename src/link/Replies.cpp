@@ -7,9 +7,27 @@ namespace mivo {
 
 void RxLine::feed(char c) {
     if (c == '(') {
+        flushObserver();
         text_.assign(1, c);
-    } else {
-        text_ += c;
+        reported_ = 0;
+        return;
+    }
+    text_ += c;
+    if (c == ')' && observer_) {
+        observer_(text_);
+        reported_ = text_.size();
+    }
+}
+
+void RxLine::clear() {
+    text_.clear();
+    reported_ = 0;
+}
+
+void RxLine::flushObserver() {
+    if (observer_ && text_.size() > reported_) {
+        observer_(text_);
+        reported_ = text_.size();
     }
 }
 

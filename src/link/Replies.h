@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,24 @@ namespace mivo {
 // marks a reply as complete; the sequencer inspects the text when its wait runs out.
 class RxLine {
 public:
+    using Observer = std::function<void(std::string_view text)>;
+
     void feed(char c);
     void feed(std::string_view chars);
     const std::string& text() const { return text_; }
-    void clear() { text_.clear(); }
+    void clear();
+
+    // Hears the text as it is assembled: whole when a ")" closes a reply, and once more before
+    // a "(" replaces it when characters arrived after its last report (a stray carriage
+    // return, a reply cut short), so that nothing received goes unheard.
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // Reports characters that arrived after the last report; for the end of a link.
+    void flushObserver();
 
 private:
     std::string text_;
+    Observer observer_;
+    std::size_t reported_ = 0; // length of the text at its last report
 };
 
 // Three characters at `pos` read as a decimal number: their leading digits, 0 when the slice

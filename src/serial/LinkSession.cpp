@@ -1,6 +1,7 @@
 #include "serial/LinkSession.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -35,25 +36,38 @@ std::string stalledMessage(LinkSequencer::State state, bool writing) {
     return "The link ended in state " + std::string(stateName(state));
 }
 
+// A live frame is 14 or 23 characters, a few milliseconds on the line; the limit only guards
+// against a driver that never takes it.
+constexpr int kHandOverSliceMs = 1;
+constexpr qint64 kHandOverLimitMs = 2000;
+
 } // namespace
 
-LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit)
-    : port_(this, std::move(directory)), sequencer_(console_, port_, *this, *this), limit_(limit) {}
+LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit, FrameLog* log)
+    : port_(this, std::move(directory)), logged_(port_, log),
+      sequencer_(console_, logged_, *this, *this), limit_(limit) {
+    if (log != nullptr) {
+        console_.rxLine.setObserver([log](std::string_view text) { log->received(text); });
+    }
+}
 
 LinkSession::~LinkSession() {
     timers_.clear();
     port_.ClosePort();
 }
 
-LinkResult LinkSession::read(const std::string& device, ParameterImage& image) {
+LinkResult LinkSession::read(const std::string& device, ParameterImage& image, FrameLog* log) {
     const AppGuard app;
-    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
+    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude), kDefaultLimit,
+                        log);
     return session.read(image);
 }
 
-LinkResult LinkSession::write(const std::string& device, const ParameterImage& image) {
+LinkResult LinkSession::write(const std::string& device, const ParameterImage& image,
+                              FrameLog* log) {
     const AppGuard app;
-    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
+    LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude), kDefaultLimit,
+                        log);
     return session.write(image);
 }
 
@@ -71,7 +85,49 @@ LinkResult LinkSession::write(const ParameterImage& image) {
     return run(true);
 }
 
+LinkResult LinkSession::readLinked(ParameterImage& image) {
+    console_.image = image;
+    LinkResult result = transfer(false);
+    if (!result.ok) {
+        goodbye(result);
+        return result;
+    }
+    image = console_.image;
+    return result;
+}
+
+bool LinkSession::sendLive(std::string_view frame) {
+    if (!console_.linkReady || lost_ || !port_.isOpen()) {
+        return false;
+    }
+    logged_.Write(frame);
+    // Events keep flowing while it waits: the driver hands received bytes and a lost port to
+    // this thread.
+    QElapsedTimer clock;
+    clock.start();
+    while (!port_.waitForPendingWrite(kHandOverSliceMs)) {
+        if (lost_ || !port_.isOpen() || clock.elapsed() > kHandOverLimitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kHandOverSliceMs);
+    }
+    return !lost_;
+}
+
+bool LinkSession::endLink() {
+    LinkResult result{true, {}, console_.extensionEnabled};
+    goodbye(result);
+    return result.ok;
+}
+
 LinkResult LinkSession::run(bool writing) {
+    const AppGuard app; // one application for the transfer and the goodbye
+    LinkResult result = transfer(writing);
+    goodbye(result);
+    return result;
+}
+
+LinkResult LinkSession::transfer(bool writing) {
     const AppGuard app;
     messages_.clear();
     serialErrors_.clear();
@@ -105,10 +161,13 @@ LinkResult LinkSession::run(bool writing) {
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
     }
+    return result;
+}
 
-    // A greeted processor is told goodbye whatever came of the transfer.
+void LinkSession::goodbye(LinkResult& result) {
+    const AppGuard app;
     const auto state = sequencer_.state();
-    if (ended && !lost_ &&
+    if (ended_ && !lost_ &&
         (state == LinkSequencer::State::Linked || state == LinkSequencer::State::Stalled)) {
         const std::size_t shown = messages_.size();
         ended_ = false;
@@ -118,9 +177,9 @@ LinkResult LinkSession::run(bool writing) {
         }
         messages_.resize(shown);
     }
+    console_.rxLine.flushObserver();
     timers_.clear();
     port_.ClosePort();
-    return result;
 }
 
 bool LinkSession::waitForEnd() {

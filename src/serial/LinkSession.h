@@ -1,7 +1,9 @@
 #pragma once
 
 #include "link/ConsoleState.h"
+#include "link/FrameLog.h"
 #include "link/LinkSequencer.h"
+#include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
@@ -37,18 +39,33 @@ public:
     // a little over two seconds.
     static constexpr std::chrono::milliseconds kDefaultLimit{20000};
 
-    explicit LinkSession(PortDirectory directory, std::chrono::milliseconds limit = kDefaultLimit);
+    // With a log, every frame sent and every reply assembled goes into it.
+    explicit LinkSession(PortDirectory directory, std::chrono::milliseconds limit = kDefaultLimit,
+                         FrameLog* log = nullptr);
     ~LinkSession() override;
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
 
     // On the processor at `device` alone. `image` changes only after a complete read.
-    static LinkResult read(const std::string& device, ParameterImage& image);
-    static LinkResult write(const std::string& device, const ParameterImage& image);
+    static LinkResult read(const std::string& device, ParameterImage& image,
+                           FrameLog* log = nullptr);
+    static LinkResult write(const std::string& device, const ParameterImage& image,
+                            FrameLog* log = nullptr);
 
     // On the first port of the directory whose processor answers.
     LinkResult read(ParameterImage& image);
     LinkResult write(const ParameterImage& image);
+
+    // A read that leaves the processor linked, for live frames; again while linked it reads the
+    // processor once more. Without success the link is ended as after `read`. The caller keeps
+    // a QCoreApplication from here to `endLink`.
+    LinkResult readLinked(ParameterImage& image);
+    // Hands one live frame to the linked port and waits until the driver has sent it, so that
+    // the next frame does not replace it. False when it could not go out.
+    bool sendLive(std::string_view frame);
+    // Says goodbye to a linked processor and closes the port. False when the goodbye did not
+    // end.
+    bool endLink();
 
     // Driver error texts of the last run, in order.
     const std::vector<std::string>& serialErrors() const { return serialErrors_; }
@@ -59,6 +76,10 @@ private:
     enum class Phase { Transfer, Goodbye };
 
     LinkResult run(bool writing);
+    // The read or write sequence up to its rest, without the goodbye.
+    LinkResult transfer(bool writing);
+    // A greeted processor is told goodbye whatever came of the transfer; then the port closes.
+    void goodbye(LinkResult& result);
     // Runs the event loop until the sequencer comes to rest or the limit passes; false then.
     bool waitForEnd();
 
@@ -78,6 +99,7 @@ private:
 
     ConsoleState console_;
     CSerialPort port_;
+    LoggedPort logged_; // what the sequencer writes through
     LinkSequencer sequencer_;
     std::chrono::milliseconds limit_;
     std::map<int, std::unique_ptr<QTimer>> timers_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cli/CliArgs.h"
+#include "link/FrameLog.h"
+#include "model/FieldTable.h"
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class QCoreApplication;
+
+namespace mivo::cli {
+
+// --log FILE of a command that uses the link. Opened before anything goes on the line, so that
+// a log that cannot be written stops the command before it starts.
+class CommandLog {
+public:
+    // False, after saying why on `err`, when FILE cannot be opened for appending.
+    bool open(const CliArgs& args, std::ostream& err);
+    FrameLog* get() const { return log_.get(); }
+    // Writes what is queued and reports a write failure on `err`.
+    void close(std::ostream& err);
+
+private:
+    std::unique_ptr<FrameLog> log_;
+};
+
+// The fields named on the command line, in order; nothing, after a usage message, when a name
+// is unknown.
+std::optional<std::vector<const FieldInfo*>> namedFields(const std::vector<std::string>& names,
+                                                         std::ostream& err);
+
+// A QCoreApplication for the link's timers and driver, unless one runs already.
+std::unique_ptr<QCoreApplication> ensureCoreApplication();
+
+} // namespace mivo::cli

@@ -1,0 +1,171 @@
+#include "cli/Commands.h"
+#include "cli/LinkSupport.h"
+
+#include "edit/FieldEditor.h"
+#include "edit/FieldValue.h"
+#include "model/DisplayTexts.h"
+#include "serial/LinkSession.h"
+
+#include <QCoreApplication>
+
+namespace mivo::cli {
+namespace {
+
+constexpr const char* kUsage = "set --port DEVICE [--text] [--no-verify] [--log FILE] FIELD VALUE "
+                               "[FIELD VALUE]...";
+
+struct Change {
+    const FieldInfo* field;
+    std::string value; // as given
+    int code;
+};
+
+std::string describe(const Change& c) {
+    return c.field->name + " " + c.value;
+}
+
+bool inExtensionBlock(const FieldInfo& field) {
+    return field.offset >= layout::kExtensionBlockOffset;
+}
+
+// FIELD VALUE pairs read and checked against what a page could store; nothing has touched the
+// line yet.
+std::optional<std::vector<Change>> readChanges(const CliArgs& args, std::ostream& err,
+                                               int& exitCode) {
+    const auto& words = args.positional;
+    if (words.empty() || words.size() % 2 != 0) {
+        err << "usage: mivo-cli " << kUsage << '\n';
+        exitCode = kExitUsage;
+        return std::nullopt;
+    }
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < words.size(); i += 2) {
+        const auto field = namedFields({words[i]}, err);
+        if (!field) {
+            exitCode = kExitUsage;
+            return std::nullopt;
+        }
+        Change c{field->front(), words[i + 1], 0};
+        std::string error;
+        const auto code = parseFieldValue(c.field->offset, c.value, args.flag("--text"), error);
+        std::string why = code ? fieldRefusal(c.field->offset, *code) : error;
+        if (!why.empty()) {
+            err << "mivo-cli: set " << describe(c) << ": " << why << "; nothing was sent\n";
+            exitCode = kExitFailure;
+            return std::nullopt;
+        }
+        c.code = *code;
+        changes.push_back(c);
+    }
+    return changes;
+}
+
+int failAndEnd(LinkSession& session, std::ostream& err, const std::string& message) {
+    err << "mivo-cli: " << message << '\n';
+    session.endLink();
+    return kExitFailure;
+}
+
+int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    const auto device = args.option("--port");
+    if (!device) {
+        err << "usage: mivo-cli " << kUsage << '\n';
+        return kExitUsage;
+    }
+    int exitCode = kExitOk;
+    const auto changes = readChanges(args, err, exitCode);
+    if (!changes) {
+        return exitCode;
+    }
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return kExitFailure;
+    }
+    const auto app = ensureCoreApplication();
+    const int result = [&] {
+        LinkSession session(PortDirectory({*device}, PortDirectory::SystemPorts::Exclude),
+                            LinkSession::kDefaultLimit, log.get());
+        ParameterImage processor;
+        processor.ResetToDefaults();
+        const LinkResult read = session.readLinked(processor);
+        if (!read.ok) {
+            err << "mivo-cli: " << read.message << '\n';
+            return kExitFailure;
+        }
+
+        // Every change by the page's rules, in the order given, before any frame goes out: a
+        // refused one stops them all.
+        ParameterImage expected = processor;
+        FieldEditor editor(expected);
+        std::vector<std::string> frames;
+        for (const Change& c : *changes) {
+            if (!read.extension && inExtensionBlock(*c.field)) {
+                return failAndEnd(session, err,
+                                  "set " + describe(c) +
+                                      ": the processor has no extension block, so the other "
+                                      "values of the band are unknown; nothing was sent");
+            }
+            const EditOutcome edit = editor.set(c.field->offset, c.code);
+            if (!edit.accepted) {
+                return failAndEnd(session, err,
+                                  "set " + describe(c) + ": " + edit.refusal +
+                                      "; nothing was sent");
+            }
+            frames.insert(frames.end(), edit.frames.begin(), edit.frames.end());
+        }
+        for (const std::string& frame : frames) {
+            if (!session.sendLive(frame)) {
+                return failAndEnd(session, err, "the link failed while sending " + frame);
+            }
+        }
+
+        ParameterImage shown = expected;
+        bool verified = true;
+        if (!args.flag("--no-verify")) {
+            ParameterImage back = expected;
+            const LinkResult again = session.readLinked(back);
+            if (!again.ok) {
+                err << "mivo-cli: reading the setting back failed: " << again.message << '\n';
+                return kExitFailure;
+            }
+            for (const Change& c : *changes) {
+                const std::size_t at = c.field->offset;
+                if (!again.extension && inExtensionBlock(*c.field)) {
+                    err << "mivo-cli: " << c.field->name
+                        << " cannot be checked: the processor sent no extension block\n";
+                    verified = false;
+                } else if (back[at] != expected[at]) {
+                    err << "mivo-cli: " << c.field->name << " holds " << int(back[at]) << " ("
+                        << fieldText(*c.field, back[at]) << ") after the set, not "
+                        << int(expected[at]) << " (" << fieldText(*c.field, expected[at]) << ")\n";
+                    verified = false;
+                }
+            }
+            shown = back;
+        }
+        if (!session.endLink()) {
+            err << "mivo-cli: the processor did not take its goodbye\n";
+        }
+        for (const Change& c : *changes) {
+            printField(out, *c.field, shown[c.field->offset]);
+        }
+        return verified ? kExitOk : kExitFailure;
+    }();
+    log.close(err);
+    return result;
+}
+
+} // namespace
+
+Command setCommand() {
+    return {"set",
+            kUsage,
+            {"--port", "--log"},
+            runSet,
+            "change single fields of the processor live, by the rules of the page that owns "
+            "each, then read the setting back and check them (VALUE is the code; with --text the "
+            "text the console shows)",
+            {"--text", "--no-verify"}};
+}
+
+} // namespace mivo::cli

@@ -1,0 +1,133 @@
+#include "link/FrameLog.h"
+#include "link/LoggedPort.h"
+#include "link/Replies.h"
+#include "link/fakes/LinkFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace mivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> readLines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(FrameLogLine, EscapesWhatJsonCannotHoldAndKeepsEveryByte) {
+    const struct {
+        std::string frame;
+        const char* escaped;
+    } cases[] = {
+        {"(01hello)", "(01hello)"},
+        {"(01$003000  2)", "(01$003000  2)"},
+        {"(01hello13)\r\n", "(01hello13)\\r\\n"},
+        {"a\"b\\c\td", "a\\\"b\\\\c\\td"},
+        {std::string("x\0y", 3), "x\\u0000y"},
+        {"\x7f\x80\xff", "\\u007f\\u0080\\u00ff"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(frameLogLine(2.5, "rx", c.frame),
+                  std::string(R"j({"t": 2.500000, "dir": "rx", "frame": ")j") + c.escaped + "\"}");
+    }
+    EXPECT_EQ(frameLogLine(1234.0000004, "tx", "").substr(0, 17), R"j({"t": 1234.000000)j");
+    EXPECT_EQ(frameLogLine(0.0000016, "tx", "").substr(0, 14), R"j({"t": 0.000002)j");
+}
+
+class FrameLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A random part keeps runs of the suite in other checkouts out of this folder.
+        dir = fs::temp_directory_path() /
+              ("mivo-frame-log-" + std::to_string(std::random_device{}()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(FrameLogTest, AppendsLinesInOrderAndWritesAllBeforeClosing) {
+    const fs::path file = dir / "link.log";
+    { std::ofstream(file) << "before\n"; }
+    std::string error;
+    {
+        auto log = FrameLog::open(file, error);
+        ASSERT_NE(log, nullptr) << error;
+        log->sent("(01hello)");
+        log->received("(01hello13)");
+        log->flush();
+        EXPECT_EQ(readLines(file).size(), 3u) << "flushed line by line";
+        for (int i = 0; i < 500; ++i) {
+            log->sent("(01$005000" + std::to_string(100 + i % 50).substr(1) + ")");
+        }
+        EXPECT_FALSE(log->failure());
+    } // closing writes what is still queued
+    const auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 503u);
+    EXPECT_EQ(lines[0], "before");
+    EXPECT_NE(lines[1].find(R"j("dir": "tx", "frame": "(01hello)")j"), std::string::npos);
+    EXPECT_NE(lines[2].find(R"j("dir": "rx", "frame": "(01hello13)")j"), std::string::npos);
+    EXPECT_NE(lines[502].find("(01$00500049)"), std::string::npos);
+}
+
+TEST_F(FrameLogTest, APathThatCannotBeOpenedSaysWhy) {
+    std::string error;
+    EXPECT_EQ(FrameLog::open(dir, error), nullptr);
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    EXPECT_EQ(FrameLog::open(dir / "missing" / "x.log", error), nullptr);
+    EXPECT_NE(error.find("x.log"), std::string::npos) << error;
+}
+
+TEST_F(FrameLogTest, ThePortDecoratorLogsEachFrameBeforePassingItOn) {
+    std::string error;
+    auto log = FrameLog::open(dir / "tx.log", error);
+    ASSERT_NE(log, nullptr);
+    fakes::FakePort port;
+    port.existing = {3};
+    LoggedPort logged(port, log.get());
+    EXPECT_TRUE(logged.PortExists(3));
+    logged.Write("(01hello)");
+    logged.setLog(nullptr);
+    logged.Write("(01bye)");
+    EXPECT_EQ(port.writes, (std::vector<std::string>{"(01hello)", "(01bye)"}));
+    log->flush();
+    const auto lines = readLines(dir / "tx.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("(01hello)"), std::string::npos);
+}
+
+// What the receive line reports: each reply once it closes, and characters that followed it
+// before the next "(" replaces them.
+TEST(RxLineObserver, HearsEveryReplyAndWhatStraysAfterIt) {
+    RxLine rx;
+    std::vector<std::string> heard;
+    rx.setObserver([&](std::string_view text) { heard.emplace_back(text); });
+    rx.feed("x(01hello13)\r(01Q3");
+    EXPECT_EQ(heard, (std::vector<std::string>{"x", "(01hello13)", "(01hello13)\r"}));
+    rx.feed("76AB)");
+    rx.flushObserver();
+    rx.flushObserver(); // nothing new
+    rx.feed("(01bye)(");
+    EXPECT_EQ(heard, (std::vector<std::string>{"x", "(01hello13)", "(01hello13)\r", "(01Q376AB)",
+                                               "(01bye)"}));
+    EXPECT_EQ(rx.text(), "(");
+    rx.feed("01 cut");
+    rx.flushObserver();
+    EXPECT_EQ(heard.back(), "(01 cut");
+}
+
+} // namespace
+} // namespace mivo
