@@ -65,6 +65,14 @@ std::vector<std::string> shownTexts(const FieldInfo& field, int code) {
     return texts;
 }
 
+// Appended piece by piece: GCC 12 warns falsely about "'" + std::string.
+std::string quoted(std::string_view value) {
+    std::string text(1, '\'');
+    text.append(value);
+    text += '\'';
+    return text;
+}
+
 } // namespace
 
 std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, bool asText,
@@ -74,16 +82,15 @@ std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, b
         if (const auto code = parseCode(value)) {
             return code;
         }
-        error = "'" + std::string(value) +
-                "' is not a code (0 to 255); give the text the console "
-                "shows with --text";
+        error = quoted(value) + " is not a code (0 to 255); give the text the console shows with "
+                                "--text";
         return std::nullopt;
     }
     if (isFrequency(field.text)) {
         // A frequency box takes any number with an optional kilohertz suffix; a text without a
         // digit would silently become the lowest frequency, so a script is told instead.
         if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            error = "'" + std::string(value) + "' is not a frequency";
+            error = quoted(value) + " is not a frequency";
             return std::nullopt;
         }
         return parseFrequency(value);
@@ -106,7 +113,7 @@ std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, b
         }
     }
     if (!found) {
-        error = "'" + std::string(value) + "' is not a text the console shows for " + field.name;
+        error = quoted(value) + " is not a text the console shows for " + field.name;
         return std::nullopt;
     }
     return found;
