@@ -162,9 +162,8 @@ Command setCommand() {
             kUsage,
             {"--port", "--log"},
             runSet,
-            "change single fields of the processor live, by the rules of the page that owns "
-            "each, then read the setting back and check them (VALUE is the code; with --text the "
-            "text the console shows)",
+            "change single fields live by the rules of the page that owns each, then read back "
+            "and check them; VALUE is the code, or with --text the text the console shows",
             {"--text", "--no-verify"}};
 }
 
