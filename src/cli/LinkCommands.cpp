@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace mivo::cli {
 
 bool CommandLog::open(const CliArgs& args, std::ostream& err) {
@@ -70,6 +72,24 @@ constexpr const char* kNoExtensionNote =
     "note: the processor has no extension block; the microphone tone bands (micTone) were not "
     "read\n";
 
+// Reads the processor's whole setting on `device` into `image`, logging the line when asked.
+// Says why on `err` and gives nothing when the log cannot be opened or the read fails.
+std::optional<LinkResult> readProcessor(const CliArgs& args, const std::string& device,
+                                        ParameterImage& image, std::ostream& err) {
+    CommandLog log;
+    if (!log.open(args, err)) {
+        return std::nullopt;
+    }
+    image.ResetToDefaults();
+    const LinkResult result = LinkSession::read(device, image, log.get());
+    log.close(err);
+    if (!result.ok) {
+        err << "mivo-cli: " << result.message << '\n';
+        return std::nullopt;
+    }
+    return result;
+}
+
 int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     const auto file = args.option("-o");
@@ -77,16 +97,9 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         err << "usage: mivo-cli read --port DEVICE -o FILE [--log FILE]\n";
         return kExitUsage;
     }
-    CommandLog log;
-    if (!log.open(args, err)) {
-        return kExitFailure;
-    }
     ParameterImage image;
-    image.ResetToDefaults();
-    const LinkResult result = LinkSession::read(*device, image, log.get());
-    log.close(err);
-    if (!result.ok) {
-        err << "mivo-cli: " << result.message << '\n';
+    const auto result = readProcessor(args, *device, image, err);
+    if (!result) {
         return kExitFailure;
     }
     // Only a complete read reaches the file.
@@ -95,7 +108,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         err << "mivo-cli: " << saved.message << '\n';
         return kExitFailure;
     }
-    if (!result.extension) {
+    if (!result->extension) {
         out << "note: the processor has no extension block; the microphone tone bands in " << *file
             << " are the console's\n";
     }
@@ -145,21 +158,14 @@ int runGet(const CliArgs& args, std::ostream& out, std::ostream& err) {
             fields.push_back(&f);
         }
     }
-    CommandLog log;
-    if (!log.open(args, err)) {
-        return kExitFailure;
-    }
     ParameterImage image;
-    image.ResetToDefaults();
-    const LinkResult result = LinkSession::read(*device, image, log.get());
-    log.close(err);
-    if (!result.ok) {
-        err << "mivo-cli: " << result.message << '\n';
+    const auto result = readProcessor(args, *device, image, err);
+    if (!result) {
         return kExitFailure;
     }
     bool unread = false;
     for (const FieldInfo* f : fields) {
-        if (!result.extension && inExtensionBlock(*f)) {
+        if (!result->extension && inExtensionBlock(*f)) {
             unread = true;
             continue;
         }
@@ -183,21 +189,14 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!loadPresetForCli(args.positional[0], preset, err)) {
         return kExitFailure;
     }
-    CommandLog log;
-    if (!log.open(args, err)) {
-        return kExitFailure;
-    }
     ParameterImage processor;
-    processor.ResetToDefaults();
-    const LinkResult result = LinkSession::read(*device, processor, log.get());
-    log.close(err);
-    if (!result.ok) {
-        err << "mivo-cli: " << result.message << '\n';
+    const auto result = readProcessor(args, *device, processor, err);
+    if (!result) {
         return kExitFailure;
     }
     bool same = true;
     for (const FieldInfo& f : FieldTable()) {
-        if (!result.extension && inExtensionBlock(f)) {
+        if (!result->extension && inExtensionBlock(f)) {
             continue;
         }
         if (preset[f.offset] != processor[f.offset]) {
@@ -205,7 +204,7 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
             printDifference(out, f, preset[f.offset], processor[f.offset]);
         }
     }
-    if (!result.extension) {
+    if (!result->extension) {
         err << kNoExtensionNote;
     }
     return same ? kExitOk : kExitFailure;

@@ -1,3 +1,4 @@
+#include "CliSimulatorFixture.h"
 #include "cli/Cli.h"
 #include "presets/PresetFile.h"
 #include "sim/PtySimulator.h"
@@ -12,37 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CliLinkTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("mivo-cli-link-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void startSimulator(SimulatorFaults faults, const ParameterImage& image) {
-        PtySimulator::Options options;
-        options.faults = faults;
-        options.image = image;
-        sim = std::make_unique<PtySimulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-    }
-    int run(std::vector<std::string> words) {
-        out.str("");
-        err.str("");
-        return runCli(words, out, err);
-    }
-    std::string path(const char* name) const { return (dir / name).string(); }
-
-    fs::path dir;
-    std::unique_ptr<PtySimulator> sim;
-    std::ostringstream out;
-    std::ostringstream err;
-};
+using CliLinkTest = CliSimulatorFixture;
 
 TEST_F(CliLinkTest, ReadThenWriteMoveTheWholeImage) {
     ParameterImage device;

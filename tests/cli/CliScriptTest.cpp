@@ -1,4 +1,5 @@
 // mivo-cli get, set, compare and --log against the processor simulator over a pseudo-terminal.
+#include "CliSimulatorFixture.h"
 #include "cli/Cli.h"
 #include "model/FieldTable.h"
 #include "presets/PresetFile.h"
@@ -12,7 +13,6 @@
 #include <set>
 #include <sstream>
 
-#include <unistd.h>
 
 namespace mivo::cli {
 namespace {
@@ -25,34 +25,14 @@ std::size_t offsetOf(const char* name) {
     return findField(name)->offset;
 }
 
-class CliScriptTest : public ::testing::Test {
+class CliScriptTest : public CliSimulatorFixture {
 protected:
-    void SetUp() override {
-        // The process id keeps runs of the suite in other checkouts out of this folder.
-        dir = fs::temp_directory_path() /
-              ("mivo-cli-script-" + std::to_string(::getpid()) + "-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void startSimulator(const Bytes& bytes = {}, SimulatorFaults faults = {}) {
         device.ResetToDefaults();
         for (const auto& [name, value] : bytes) {
             device.set(offsetOf(name), static_cast<std::uint8_t>(value));
         }
-        PtySimulator::Options options;
-        options.faults = faults;
-        options.image = device;
-        sim = std::make_unique<PtySimulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim->start(&error)) << error;
-    }
-    int run(std::vector<std::string> words) {
-        out.str("");
-        err.str("");
-        return runCli(words, out, err);
+        CliSimulatorFixture::startSimulator(faults, device);
     }
     // The frames that changed something live: everything but the link's own.
     Frames liveFrames() const {
@@ -73,13 +53,8 @@ protected:
         }
         return result;
     }
-    std::string path(const char* name) const { return (dir / name).string(); }
 
-    fs::path dir;
     ParameterImage device;
-    std::unique_ptr<PtySimulator> sim;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 // Each case on a processor of its own: what the command exits with, the live frames the
