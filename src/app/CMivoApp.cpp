@@ -8,6 +8,7 @@
 #include "link/ConsoleState.h"
 #include "link/FrameLog.h"
 #include "link/LoggedPort.h"
+#include "presets/NativeFile.h"
 #include "serial/CSerialPort.h"
 #include "serial/PortDirectory.h"
 
@@ -77,7 +78,7 @@ int CMivoApp::run(const AppOptions& options) {
     if (!options.logFile.empty()) {
         // Asked for and not writable is an error now, not a log found empty later.
         std::string error;
-        p.log = FrameLog::open(options.logFile, error);
+        p.log = FrameLog::open(native::pathFromUtf8(options.logFile), error);
         if (!p.log) {
             std::cerr << "mivo: --log: " << error << '\n';
             return 1;

@@ -1,4 +1,5 @@
 #include "app/CMivoApp.h"
+#include "presets/NativeFile.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -23,7 +24,7 @@ bool displayAvailable(const mivo::AppOptions& options) {
 int main(int argc, char** argv) {
     mivo::AppOptions options;
     std::string message;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = mivo::native::utf8Arguments(argc, argv);
     switch (mivo::parseAppOptions(args, options, message)) {
     case mivo::ParseOutcome::Help:
         std::cout << mivo::appUsage();

@@ -18,7 +18,7 @@ bool CommandLog::open(const CliArgs& args, std::ostream& err) {
         return true;
     }
     std::string error;
-    log_ = FrameLog::open(*path, error);
+    log_ = FrameLog::open(native::pathFromUtf8(*path), error);
     if (!log_) {
         err << "mivo-cli: log: " << error << '\n';
         return false;

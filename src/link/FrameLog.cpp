@@ -8,18 +8,27 @@
 #include <system_error>
 
 namespace mivo {
+namespace {
+
+// For the message: path::string() would read the name through the ANSI code page on Windows.
+std::string utf8Name(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+}
+
+} // namespace
 
 std::unique_ptr<FrameLog> FrameLog::open(const std::filesystem::path& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        error = "cannot open " + path.string() + ": it is a folder";
+        error = "cannot open " + utf8Name(path) + ": it is a folder";
         return nullptr;
     }
     errno = 0;
     std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
     if (!file) {
         const int code = errno;
-        error = "cannot open " + path.string() + " for appending" +
+        error = "cannot open " + utf8Name(path) + " for appending" +
                 (code != 0 ? ": " + std::string(std::strerror(code)) : std::string());
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The file calls a preset needs, on each system's own terms: wide-character names on Windows
 // (its narrow calls read names in the ANSI code page), descriptors and modes on POSIX. Errors
@@ -18,6 +19,9 @@ namespace mivo::native {
 std::string utf8Name(const std::filesystem::path& path);
 // The file a UTF-8 name (a script's argument, a message) denotes.
 std::filesystem::path pathFromUtf8(std::string_view name);
+// The words after the program's name, as UTF-8: Windows hands `argv` over in the ANSI code
+// page, which loses every character of a file name outside it.
+std::vector<std::string> utf8Arguments(int argc, char** argv);
 
 // Why an operation failed, as UTF-8 text for the user.
 std::string reasonText(const std::error_code& error);

@@ -116,6 +116,10 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
     return {};
 }
 
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return {argv + 1, argv + argc};
+}
+
 } // namespace mivo::native
 
 #endif

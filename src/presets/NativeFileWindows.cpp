@@ -10,6 +10,8 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <cerrno>
 #include <share.h>
 
@@ -177,6 +179,25 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
         return lastError();
     }
     return {};
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) {
+        return {argv + 1, argv + argc};
+    }
+    std::vector<std::string> words;
+    for (int i = 1; i < count; ++i) {
+        const int size =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string word(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, word.data(), size, nullptr, nullptr);
+        word.resize(word.size() - 1); // the terminating null
+        words.push_back(std::move(word));
+    }
+    ::LocalFree(wide);
+    return words;
 }
 
 } // namespace mivo::native
