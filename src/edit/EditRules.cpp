@@ -10,13 +10,11 @@ namespace {
 
 using namespace layout;
 
-constexpr int kLevelMaximum = 50;
-constexpr int kEffectMaximum = 100;
-constexpr int kDelayMaximum = 100;
-constexpr int kLimiterMaximum = 25;
 // Tone gains move in whole decibels and stop above code 1.
 constexpr int kToneGainStep = 2;
 constexpr int kToneGainFloor = 1;
+// The bass low-pass arrows stop at this code, above the bottom of its stored range.
+constexpr int kLowPassFloor = 25;
 // Bands whose Q stops at index 1: the effect bands and the first microphone band with its twin.
 constexpr int kRaisedQMinimum = 1;
 
@@ -31,12 +29,16 @@ public:
         }
     }
 
-    // A byte moved by a fader or a button: no arrows.
-    void fader(std::size_t offset, int maximum, EditAccess access = EditAccess::Live) {
-        rules_[offset] = {access, 0, maximum};
+    // A byte moved by a fader or a button over its stored range: no arrows.
+    void fader(std::size_t offset, EditAccess access = EditAccess::Live) {
+        rules_[offset].access = access;
     }
-    void arrows(std::size_t offset, int minimum, int maximum, StepRule step = StepRule::Within) {
-        rules_[offset] = {EditAccess::Live, minimum, maximum, step, 1, minimum};
+    // Arrows over the stored range, or from a raised floor.
+    void arrows(std::size_t offset, StepRule step = StepRule::Within) {
+        arrows(offset, rules_[offset].minimum, step);
+    }
+    void arrows(std::size_t offset, int minimum, StepRule step = StepRule::Within) {
+        rules_[offset] = {EditAccess::Live, minimum, rules_[offset].maximum, step, 1, minimum};
     }
     void rule(std::size_t offset, EditRule r) { rules_[offset] = r; }
 
@@ -71,23 +73,23 @@ private:
 };
 
 void addHeader(RuleBuilder& b) {
-    b.fader(kHdrFullFunction, 1); // the mode button toggles it
-    b.arrows(kHdrDisplayContrast, 0, 3);
-    b.arrows(kHdrPanelLock, 0, 1, StepRule::TwoState);
-    b.arrows(kFxMode, 0, static_cast<int>(kFxRecordCount) - 1, StepRule::EffectMode);
+    b.fader(kHdrFullFunction); // the mode button toggles it
+    b.arrows(kHdrDisplayContrast);
+    b.arrows(kHdrPanelLock, StepRule::TwoState);
+    b.arrows(kFxMode, StepRule::EffectMode);
 }
 
 void addEffect(RuleBuilder& b) {
     for (std::size_t m = 0; m < kFxRecordCount; ++m) {
         const std::size_t base = kFxRecordBase + kFxRecordSize * m;
-        b.fader(base + fx::kMainLevel, kLevelMaximum);
-        b.arrows(base + fx::kExtension, 0, 1, StepRule::Toggle);
+        b.fader(base + fx::kMainLevel);
+        b.arrows(base + fx::kExtension, StepRule::Toggle);
         for (const std::size_t byte :
              {fx::kDelay, fx::kRepeat, fx::kReverbTime, fx::kReverbEchoMix}) {
-            b.fader(base + byte, kEffectMaximum);
+            b.fader(base + byte);
         }
         for (std::size_t s = 0; s < fx::kSendCount; ++s) {
-            b.fader(base + fx::kToLeftRight + s, kLevelMaximum,
+            b.fader(base + fx::kToLeftRight + s,
                     m == 0 ? EditAccess::Live : EditAccess::MirrorCopy);
         }
         for (std::size_t i = 0; i < fx::kEqCount; ++i) {
@@ -99,15 +101,15 @@ void addEffect(RuleBuilder& b) {
 void addMicrophone(RuleBuilder& b) {
     for (const std::size_t level :
          {kMicMainLevel, kMicInputGain, kMicToLeftRight, kMicToCenter, kMicToAux1, kMicToAux2}) {
-        b.fader(level, kLevelMaximum);
+        b.fader(level);
     }
-    b.fader(kMicInputGainB, kLevelMaximum, EditAccess::HiddenTwin);
-    b.arrows(kMicMaxLevel, 0, kLevelMaximum);
+    b.fader(kMicInputGainB, EditAccess::HiddenTwin);
+    b.arrows(kMicMaxLevel);
     for (const std::size_t onOff : {kMicExciter, kMicNoiseGate, kMicAutoGain}) {
-        b.arrows(onOff, 0, 1);
+        b.arrows(onOff);
     }
-    b.arrows(kMicLimiter, 0, kLimiterMaximum);
-    b.arrows(kMicFeedbackMode, 0, 3);
+    b.arrows(kMicLimiter);
+    b.arrows(kMicFeedbackMode);
     b.rule(kMicGroupLink, {EditAccess::ShownOnly, 0, 1});
     for (std::size_t i = 0; i < kMicEqCount; ++i) {
         b.band(band(kMicEq, i), i <= 1 ? kRaisedQMinimum : 0,
@@ -122,13 +124,13 @@ void addMicrophone(RuleBuilder& b) {
 void addMusic(RuleBuilder& b) {
     for (const std::size_t level : {kMusMainLevel, kMusInputLevel, kMusBgmLevel, kMusToLeftRight,
                                     kMusToAux1, kMusToAux2, kMusToCenter, kMusSubwoofer}) {
-        b.fader(level, kLevelMaximum);
+        b.fader(level);
     }
-    b.arrows(kMusMaxLevel, 0, kLevelMaximum);
-    b.arrows(kMusInputSelect, 0, 3);
-    b.arrows(kMusNoiseGate, 0, 1);
-    b.arrows(kMusAutoGain, 0, 1);
-    b.arrows(kMusLimiter, 0, kLimiterMaximum);
+    b.arrows(kMusMaxLevel);
+    b.arrows(kMusInputSelect);
+    b.arrows(kMusNoiseGate);
+    b.arrows(kMusAutoGain);
+    b.arrows(kMusLimiter);
     for (std::size_t i = 0; i < kMusEqCount; ++i) {
         b.band(band(kMusEq, i), 0);
     }
@@ -146,14 +148,14 @@ void addOutput(RuleBuilder& b) {
     }
     for (const std::size_t level :
          {kOutCenterLevel, kOutSubwooferLevel, kOutAux1Level, kOutAux2Level}) {
-        b.fader(level, kLevelMaximum);
+        b.fader(level);
     }
-    b.arrows(kOutAux1Delay, 0, kDelayMaximum);
-    b.arrows(kOutAux2Delay, 0, kDelayMaximum);
-    b.arrows(kOutBassHighPass, 0, 25);
-    b.arrows(kOutBassLowPass, 25, 50);
-    b.arrows(kOutBassPhase, 0, 1, StepRule::TwoState);
-    b.arrows(kOutAutoAttenuation, 0, 5, StepRule::Reversed);
+    b.arrows(kOutAux1Delay);
+    b.arrows(kOutAux2Delay);
+    b.arrows(kOutBassHighPass);
+    b.arrows(kOutBassLowPass, kLowPassFloor);
+    b.arrows(kOutBassPhase, StepRule::TwoState);
+    b.arrows(kOutAutoAttenuation, StepRule::Reversed);
 }
 
 RuleTable buildRules() {
