@@ -64,10 +64,6 @@ std::unique_ptr<QCoreApplication> ensureCoreApplication() {
 
 namespace {
 
-bool inExtensionBlock(const FieldInfo& field) {
-    return field.offset >= layout::kExtensionBlockOffset;
-}
-
 constexpr const char* kNoExtensionNote =
     "note: the processor has no extension block; the microphone tone bands (micTone) were not "
     "read\n";

@@ -33,6 +33,11 @@ private:
 std::optional<std::vector<const FieldInfo*>> namedFields(const std::vector<std::string>& names,
                                                          std::ostream& err);
 
+// Whether the field lies in the extension block, which an older processor does not have.
+inline bool inExtensionBlock(const FieldInfo& field) {
+    return field.offset >= layout::kExtensionBlockOffset;
+}
+
 // A QCoreApplication for the link's timers and driver, unless one runs already.
 std::unique_ptr<QCoreApplication> ensureCoreApplication();
 

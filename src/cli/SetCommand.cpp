@@ -24,10 +24,6 @@ std::string describe(const Change& c) {
     return c.field->name + " " + c.value;
 }
 
-bool inExtensionBlock(const FieldInfo& field) {
-    return field.offset >= layout::kExtensionBlockOffset;
-}
-
 // FIELD VALUE pairs read and checked against what a page could store; nothing has touched the
 // line yet.
 std::optional<std::vector<Change>> readChanges(const CliArgs& args, std::ostream& err,
