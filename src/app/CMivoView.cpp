@@ -215,11 +215,7 @@ void CMivoView::ModeButton() {
     // A code from a file or the device above 1 is not toggled and sends nothing.
     const EditOutcome edit = FieldEditor(console_.image).toggleFullFunction();
     RefreshAllPages();
-    if (console_.linkReady) {
-        for (const std::string& frame : edit.frames) {
-            port_.Write(frame);
-        }
-    }
+    sendWhileLinked(console_, port_, edit);
 }
 
 void CMivoView::OpenPreset() {

@@ -188,6 +188,15 @@ std::string FieldEditor::scriptRefusal(std::size_t offset, int value) const {
     return refusal(offset, value);
 }
 
+void sendWhileLinked(const ConsoleState& console, FrameSink& sink, const EditOutcome& edit) {
+    if (!console.linkReady) {
+        return;
+    }
+    for (const std::string& frame : edit.frames) {
+        sink.Write(frame);
+    }
+}
+
 std::string fieldRefusal(std::size_t offset, int value) {
     if (std::string why = notLiveReason(offset); !why.empty()) {
         return why;

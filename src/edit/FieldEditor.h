@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
 #include "model/ParameterImage.h"
 
 #include <cstddef>
@@ -55,6 +57,9 @@ private:
 
     ParameterImage& image_;
 };
+
+// Sends an edit's frames while the console is linked; nothing is sent or queued otherwise.
+void sendWhileLinked(const ConsoleState& console, FrameSink& sink, const EditOutcome& edit);
 
 // Why no page could store `value` in the byte at `offset`, whatever the image holds: a byte no
 // page edits live, a code outside what its control keeps. Empty when a page could; the image

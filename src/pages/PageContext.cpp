@@ -5,12 +5,7 @@
 namespace mivo {
 
 void PageContext::send(const EditOutcome& edit) const {
-    if (!console.linkReady) {
-        return;
-    }
-    for (const std::string& frame : edit.frames) {
-        sink.Write(frame);
-    }
+    sendWhileLinked(console, sink, edit);
 }
 
 void setControlId(QWidget* widget, int id) {
