@@ -22,9 +22,9 @@ void printHelp(std::ostream& os) {
           "Options:\n"
           "  --help      show this text\n"
           "  --version   show the version\n"
-          "  --log FILE  with read, write, get, set and compare: append one JSON line per frame\n"
-          "              sent or received on the link, {\"t\": seconds, \"dir\": \"tx\"|\"rx\",\n"
-          "              \"frame\": text}\n"
+          "  --log FILE  with read, write, get, set, compare and restore: append one JSON line\n"
+          "              per frame sent or received on the link, {\"t\": seconds,\n"
+          "              \"dir\": \"tx\"|\"rx\", \"frame\": text}\n"
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
@@ -46,6 +46,10 @@ const std::vector<const Command*>& allCommands() {
         for (const Command& c : linkCommands()) {
             list.push_back(&c);
         }
+        for (const Command& c : historyCommands()) {
+            list.push_back(&c);
+        }
+        list.push_back(&venueCommand());
         return list;
     }();
     return commands;
