@@ -119,7 +119,7 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.flag("--json")) {
         printReportJson(out, venue.name, *action, reports, runner.stopped());
     } else {
-        printReportTable(out, reports);
+        printReportTable(out, *action, reports);
         if (runner.stopped()) {
             const auto notReached =
                 std::count_if(reports.begin(), reports.end(), [](const RoomReport& r) {

@@ -182,22 +182,34 @@ std::string progressLine(const RoomReport& room) {
     return line;
 }
 
-void printReportTable(std::ostream& out, const std::vector<RoomReport>& rooms) {
-    static constexpr std::array<std::string_view, 4> kHeads = {"ROOM", "PORT", "OUTCOME", "TIME"};
-    std::array<std::size_t, 3> width = {kHeads[0].size(), kHeads[1].size(), kHeads[2].size()};
+void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms) {
+    static constexpr std::array<std::string_view, 5> kHeads = {"ROOM", "PORT", "OUTCOME",
+                                                               "EXTENSION", "TIME"};
+    const bool status = action == VenueAction::Status;
+    std::array<std::size_t, 4> width = {kHeads[0].size(), kHeads[1].size(), kHeads[2].size(),
+                                        kHeads[3].size()};
     for (const RoomReport& r : rooms) {
         width[0] = std::max(width[0], displayWidth(r.room));
         width[1] = std::max(width[1], displayWidth(r.port));
         width[2] = std::max(width[2], roomOutcomeText(r.outcome).size());
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        pad(out, kHeads[i], width[i] + 2);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i != 3 || status) {
+            pad(out, kHeads[i], width[i] + 2);
+        }
     }
-    out << kHeads[3] << '\n';
+    out << kHeads[4] << '\n';
     for (const RoomReport& r : rooms) {
         pad(out, r.room, width[0] + 2);
         pad(out, r.port, width[1] + 2);
         pad(out, roomOutcomeText(r.outcome), width[2] + 2);
+        if (status) {
+            pad(out,
+                r.outcome != RoomOutcome::Answers ? "-"
+                : r.extension                     ? "yes"
+                                                  : "no",
+                width[3] + 2);
+        }
         out << (r.outcome == RoomOutcome::NotReached ? "-" : seconds(r.seconds)) << '\n';
     }
     // Under the table, what each room needs said: differing fields in diff's columns (offset,

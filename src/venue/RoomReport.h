@@ -70,8 +70,9 @@ int venueExitStatus(VenueAction action, const std::vector<RoomReport>& rooms);
 
 // One line for stderr as a room ends: "A01: written and verified (3.2 s)".
 std::string progressLine(const RoomReport& room);
-// The summary table, then each room's differences and messages under it.
-void printReportTable(std::ostream& out, const std::vector<RoomReport>& rooms);
+// The summary table (for status with whether each processor has the extension block), then
+// each room's differences and messages under it.
+void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms);
 // The whole report as one JSON object.
 void printReportJson(std::ostream& out, std::string_view venue, VenueAction action,
                      const std::vector<RoomReport>& rooms, bool stopped);
