@@ -28,10 +28,14 @@ void printHelp(std::ostream& os) {
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
+          "History: every setting read from or written to a processor is kept as a preset in\n"
+          "a folder per device (or venue room) under the user's application data folder, or\n"
+          "the venue's own history folder; never overwritten, never deleted.\n"
+          "\n"
           "Exit status:\n"
           "  0  success\n"
           "  1  failure, with a message on stderr\n"
-          "  2  usage error\n";
+          "  2  usage error; for venue check: a room could not be read\n";
 }
 
 } // namespace
