@@ -48,6 +48,7 @@ void RoomRun::afterRead(const LinkResult& result) {
             (status ? "" : "the read failed: ") + result.message);
         return;
     }
+    report_.answered = true;
     const ParameterImage device = job_.image();
     const std::string note = result.extension ? "" : kNoExtensionNote;
     switch (settings_.action) {

@@ -204,11 +204,7 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
         pad(out, r.port, width[1] + 2);
         pad(out, roomOutcomeText(r.outcome), width[2] + 2);
         if (status) {
-            pad(out,
-                r.outcome != RoomOutcome::Answers ? "-"
-                : r.extension                     ? "yes"
-                                                  : "no",
-                width[3] + 2);
+            pad(out, !r.answered ? "-" : r.extension ? "yes" : "no", width[3] + 2);
         }
         out << (r.outcome == RoomOutcome::NotReached ? "-" : seconds(r.seconds)) << '\n';
     }
@@ -244,8 +240,10 @@ void printReportJson(std::ostream& out, std::string_view venue, VenueAction acti
         out << roomSep << "{\"room\": " << jsonString(r.room)
             << ", \"port\": " << jsonString(r.port)
             << ", \"outcome\": " << jsonString(roomOutcomeText(r.outcome))
-            << ", \"message\": " << jsonString(r.message)
-            << ", \"extension\": " << (r.extension ? "true" : "false")
+            << ", \"message\": " << jsonString(r.message) << ", \"extension\": "
+            << (!r.answered   ? "null"
+                : r.extension ? "true"
+                              : "false")
             << ", \"writeBegan\": " << (r.writeBegan ? "true" : "false") << ", \"seconds\": ";
         char secs[32];
         std::snprintf(secs, sizeof secs, "%.3f", r.seconds);

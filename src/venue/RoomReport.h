@@ -53,7 +53,9 @@ struct RoomReport {
     RoomOutcome outcome = RoomOutcome::NotReached;
     // Why it failed, or a note (no extension block); empty when there is nothing to add.
     std::string message;
+    // Whether the processor has the extension block; known once it has been read.
     bool extension = true;
+    bool answered = false;
     // A write went out to the processor: when the room is not verified, it may hold part of
     // its preset.
     bool writeBegan = false;

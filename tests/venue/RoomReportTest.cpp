@@ -47,6 +47,7 @@ TEST(VenueExitStatus, CheckAsDiffAndTheOthersAllOrNothing) {
 
 TEST(RoomReportOutput, JsonKeepsAnyNameValidAndTheTableAlignsWideNames) {
     RoomReport vip = room("贵宾 \"1\"\\", RoomOutcome::Differs);
+    vip.answered = true;
     const FieldInfo* level = findField("micMainLevel");
     ASSERT_NE(level, nullptr);
     vip.differences.push_back({level, 21, 39});
@@ -54,6 +55,7 @@ TEST(RoomReportOutput, JsonKeepsAnyNameValidAndTheTableAlignsWideNames) {
     std::ostringstream json;
     printReportJson(json, "KTV", VenueAction::Check, {vip}, false);
     EXPECT_NE(json.str().find("\"room\": \"贵宾 \\\"1\\\"\\\\\""), std::string::npos) << json.str();
+    EXPECT_NE(json.str().find("\"extension\": true"), std::string::npos) << json.str();
     EXPECT_NE(json.str().find("\"message\": \"line one\\nline two\\t\\u0001\""), std::string::npos)
         << json.str();
     EXPECT_NE(json.str().find("{\"offset\": 59, \"field\": \"micMainLevel\", \"device\": 21, "
