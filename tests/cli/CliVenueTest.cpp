@@ -264,6 +264,19 @@ TEST_F(CliVenueTest, RestoreBringsBackTheSettingAWriteReplaced) {
     std::getline(latest, older);
     EXPECT_NE(newest.find("\tread\t"), std::string::npos) << out.str();
     EXPECT_NE(older.find("\twrite\t"), std::string::npos) << out.str();
+
+    // set keeps the read it makes anyway as the before-write snapshot, then what it left.
+    ASSERT_EQ(run({"set", "--port", port, "micMainLevel", "22"}), 0) << err.str();
+    ASSERT_EQ(run({"history", "--port", port}), 0);
+    EXPECT_EQ(lineCount(out.str()), 8) << out.str();
+    std::istringstream afterSet(out.str());
+    std::getline(afterSet, newest);
+    std::getline(afterSet, older);
+    EXPECT_NE(newest.find("\twrite\t"), std::string::npos) << out.str();
+    EXPECT_NE(older.find("\tbefore-write\t"), std::string::npos) << out.str();
+    ParameterImage kept;
+    ASSERT_TRUE(loadPreset(fs::path(newest.substr(newest.rfind('\t') + 1)), kept).ok());
+    EXPECT_EQ(kept[59], 22);
 }
 
 } // namespace
