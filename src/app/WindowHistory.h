@@ -20,6 +20,7 @@ public:
 
     // A read (or, `written`, a write) on the sequencer's port number has completed.
     void keep(bool written, int portNumber);
+    const SnapshotStore& store() const { return store_; }
 
 private:
     const ConsoleState& console_;
