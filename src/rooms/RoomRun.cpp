@@ -22,6 +22,11 @@ RoomRun::RoomRun(const VenueRoom& room, Settings settings, std::function<void(Ro
 
 void RoomRun::start() {
     started_ = std::chrono::steady_clock::now();
+    // Nothing to keep and nothing to compare: straight to the write.
+    if (settings_.action == VenueAction::Write && !settings_.backup && settings_.force) {
+        beginWrite();
+        return;
+    }
     ParameterImage blank;
     blank.ResetToDefaults();
     job_.start(LinkJob::Kind::Read, blank, [this](const LinkResult& r) { afterRead(r); });
@@ -44,8 +49,12 @@ void RoomRun::afterRead(const LinkResult& result) {
     report_.extension = result.extension;
     const bool status = settings_.action == VenueAction::Status;
     if (!result.ok) {
+        const bool writing = settings_.action == VenueAction::Write;
         end(status ? RoomOutcome::NoAnswer : RoomOutcome::Failed,
-            (status ? "" : "the read failed: ") + result.message);
+            (status    ? ""
+             : writing ? "the read before the write failed (nothing was written): "
+                       : "the read failed: ") +
+                result.message);
         return;
     }
     report_.answered = true;
@@ -81,6 +90,10 @@ void RoomRun::afterRead(const LinkResult& result) {
         end(RoomOutcome::Stopped);
         return;
     }
+    beginWrite();
+}
+
+void RoomRun::beginWrite() {
     writing_ = true;
     report_.writeBegan = true;
     job_.start(LinkJob::Kind::Write, *room_.presetImage,

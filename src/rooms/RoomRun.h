@@ -38,6 +38,7 @@ public:
 
 private:
     void afterRead(const LinkResult& result);
+    void beginWrite();
     void afterWrite(const LinkResult& result);
     void afterReadBack(const LinkResult& result);
     // Keeps the image; false (and the failure noted) when it could not be kept.
