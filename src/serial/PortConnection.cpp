@@ -19,9 +19,10 @@ constexpr int kReadErrorsBeforeLost = 100;
 
 // A network port that has not connected by then is not there.
 constexpr int kConnectLimitMs = 3000;
-// The far end's acknowledgements of the line settings; a server that leaves one out (no modem
-// lines to set) costs this much once per opening.
+// The far end's acknowledgements of the speed and framing of the line, and then of the control
+// requests, which a server whose device has no modem lines leaves unanswered.
 constexpr int kComPortLimitMs = 1000;
+constexpr int kControlGraceMs = 20;
 
 std::optional<QSerialPort::DataBits> dataBitsOf(int bits) {
     switch (bits) {
@@ -214,7 +215,9 @@ bool CSerialPort::Connection::negotiateComPort(const PortSettings& settings, int
         }
         socket_->write(QByteArray::fromStdString(telnet_->lineRequests(settings)));
         flushOut();
-        waitFor(socket_, kComPortLimitMs, [&] { return !connected() || telnet_->settled(); });
+        waitFor(socket_, kComPortLimitMs,
+                [&] { return !connected() || telnet_->framingSettled(); });
+        waitFor(socket_, kControlGraceMs, [&] { return !connected() || telnet_->settled(); });
     }
     QObject::disconnect(socket_, &QIODevice::readyRead, this, nullptr);
     for (const std::string& text : telnet_->takeNotes()) {
@@ -449,9 +452,11 @@ void CSerialPort::Connection::closeDevice() {
         QObject::disconnect(socket_, nullptr, this, nullptr);
         // What is with Qt goes to the system, which sends it before the end of the connection;
         // input left unread would turn that end into a reset that drops it.
-        socket_->flush();
-        socket_->readAll();
-        socket_->disconnectFromHost();
+        if (socket_->state() == QAbstractSocket::ConnectedState) {
+            socket_->flush();
+            socket_->readAll();
+            socket_->disconnectFromHost();
+        }
         socket_->abort();
     }
     io_ = nullptr;

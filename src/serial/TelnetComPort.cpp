@@ -206,6 +206,11 @@ void TelnetComPort::subnegotiation() {
     pending_.erase(it);
 }
 
+bool TelnetComPort::framingSettled() const {
+    return std::all_of(pending_.begin(), pending_.end(),
+                       [](const Request& r) { return r.command == kSetControl; });
+}
+
 std::vector<std::string> TelnetComPort::unacknowledged() const {
     std::vector<std::string> names;
     for (const Request& r : pending_) {

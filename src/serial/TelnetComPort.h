@@ -31,6 +31,9 @@ public:
     Offer comPortOffer() const { return offer_; }
     // Whether every line request has been acknowledged.
     bool settled() const { return pending_.empty(); }
+    // Whether speed and framing have been: the control requests (flow control, RTS) may be
+    // left unanswered by a server whose device has no modem lines.
+    bool framingSettled() const;
     // The requests still unacknowledged, by name ("RTS on", "baud rate 38400").
     std::vector<std::string> unacknowledged() const;
     // What the far end reported in its acknowledgements, for the frame log; taken once.

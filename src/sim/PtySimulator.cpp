@@ -70,7 +70,7 @@ bool PtySimulator::start(std::string* error) {
         return false;
     };
     if (!options_.listenHost.empty() && !listen(error)) {
-        return fail("listen");
+        return false; // it said why
     }
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0) {

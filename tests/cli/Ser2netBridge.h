@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -61,6 +62,13 @@ public:
         const std::string pidFile = (dir / "ser2net.pid").string();
         pid_ = ::fork();
         if (pid_ == 0) {
+            // What ser2net says about itself (mDNS it cannot start, ...) goes to a file.
+            const int log =
+                ::open((dir / "ser2net.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) {
+                ::dup2(log, 1);
+                ::dup2(log, 2);
+            }
             ::execl("/usr/sbin/ser2net", "ser2net", "-n", "-u", "-c", config.c_str(), "-P",
                     pidFile.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);

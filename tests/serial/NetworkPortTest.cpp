@@ -88,6 +88,8 @@ TEST(TelnetComPort, AcknowledgementsSettleTheRequestsAndAreNoted) {
     EXPECT_THAT(data, IsEmpty());
     EXPECT_THAT(answer, IsEmpty());
     EXPECT_THAT(telnet.unacknowledged(), ElementsAre("RTS on"));
+    EXPECT_TRUE(telnet.framingSettled());
+    EXPECT_FALSE(telnet.settled());
     const auto notes = telnet.takeNotes();
     ASSERT_EQ(notes.size(), 5u);
     EXPECT_THAT(notes[0], HasSubstr("baud rate 38400"));
