@@ -142,6 +142,9 @@ LinkResult LinkSession::transfer(bool writing) {
         result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
     } else if (lost_) {
         result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
+        result.message += std::string("The link was lost during the ") +
+                          (writing ? "write: the processor may not hold the whole setting."
+                                   : "read: nothing was read.");
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {

@@ -410,9 +410,8 @@ void CSerialPort::Connection::onSocketGone() {
     }
     // A frame still on its way is a write cut short; otherwise the link was listening.
     const bool writing = pending_ || socket_->bytesToWrite() > 0;
-    lose(writing ? "write()" : "read()", device_ + ": connection dropped during a " +
-                                             (writing ? "write" : "read") + " (" +
-                                             socket_->errorString().toStdString() + ")");
+    lose(writing ? "write()" : "read()",
+         device_ + ": connection dropped (" + socket_->errorString().toStdString() + ")");
 }
 
 void CSerialPort::Connection::lose(const char* operation, const std::string& text) {

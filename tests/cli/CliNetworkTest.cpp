@@ -164,6 +164,8 @@ TEST_F(CliNetworkTest, BridgeStoppedDuringAReadOrAWriteIsAFailure) {
         stop.get();
         EXPECT_EQ(exit, 1);
         EXPECT_THAT(err.str(), HasSubstr(port + ": connection dropped"));
+        EXPECT_THAT(err.str(),
+                    HasSubstr(writing ? "lost during the write" : "lost during the read"));
         EXPECT_FALSE(fs::exists(path("r.cfg")));
         EXPECT_EQ(out.str(), "");
     }
