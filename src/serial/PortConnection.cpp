@@ -5,6 +5,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
@@ -23,6 +28,8 @@ constexpr int kConnectLimitMs = 3000;
 // requests, which a server whose device has no modem lines leaves unanswered.
 constexpr int kComPortLimitMs = 1000;
 constexpr int kControlGraceMs = 20;
+// How long a closing network port waits for the far end to take the last frame and close.
+constexpr int kCloseLimitMs = 500;
 
 std::optional<QSerialPort::DataBits> dataBitsOf(int bits) {
     switch (bits) {
@@ -452,9 +459,7 @@ void CSerialPort::Connection::closeDevice() {
         // What is with Qt goes to the system, which sends it before the end of the connection;
         // input left unread would turn that end into a reset that drops it.
         if (socket_->state() == QAbstractSocket::ConnectedState) {
-            socket_->flush();
-            socket_->readAll();
-            socket_->disconnectFromHost();
+            closeGracefully();
         }
         socket_->abort();
     }
@@ -469,6 +474,29 @@ void CSerialPort::Connection::retire() {
         deleteLater();
     } else {
         delete this;
+    }
+}
+
+void CSerialPort::Connection::closeGracefully() {
+    // A bridge that sees the connection vanish drops what it has not yet put on its line, and a
+    // console that reconnects at once (a read straight after a live frame) would lose that
+    // frame: the output is ended first and the far end's own close awaited, within a bound.
+    QDeadlineTimer deadline(kCloseLimitMs);
+    socket_->flush();
+    while (socket_->bytesToWrite() > 0 && !deadline.hasExpired() &&
+           socket_->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+    }
+#ifdef Q_OS_WIN
+    ::shutdown(static_cast<SOCKET>(socket_->socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR);
+#endif
+    while (socket_->state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        socket_->readAll(); // unread input would turn the close into a reset
+        if (!socket_->waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) {
+            break;
+        }
     }
 }
 

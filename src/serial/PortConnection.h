@@ -54,6 +54,7 @@ private:
     void lose(const char* operation, const std::string& text);
     void closeLost();
     void closeDevice();
+    void closeGracefully();
     // What has arrived, with the Telnet commands taken out and answered.
     std::string takeInput();
     void purgeInput();

@@ -83,6 +83,15 @@ TEST_F(CliNetworkTest, ReadWriteSetAndCompareGiveTheSameImagesAsOverThePseudoTer
         edited.set(178, 1);
         EXPECT_EQ(sim->image(), edited);
 
+        // A live frame and a reconnection straight after it: the bridge must have passed the
+        // frame on before the old connection goes.
+        for (const int level : {5, 6}) {
+            ASSERT_EQ(run({"set", "--port", port, "micMainLevel", std::to_string(level)}), 0)
+                << err.str();
+            edited.set(59, static_cast<std::uint8_t>(level));
+        }
+        EXPECT_EQ(sim->image(), edited);
+
         ASSERT_TRUE(savePreset(path("now.cfg"), edited).ok());
         EXPECT_EQ(run({"compare", path("now.cfg"), "--port", port}), 0) << err.str();
         EXPECT_EQ(sim->recentFrames().back(), "(01bye)");
