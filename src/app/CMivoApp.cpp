@@ -25,6 +25,7 @@ namespace mivo {
 
 namespace {
 constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
+// Also the window class (X11 WM_CLASS) that the desktop entry names as StartupWMClass.
 constexpr const char* kApplicationName = "Mivo";
 // Long enough for "(01bye)" to leave at 38400 baud, short enough not to hold up the exit.
 constexpr int kGoodbyeWaitMs = 300;
