@@ -14,6 +14,7 @@ LinkJob::LinkJob(std::string device, std::chrono::milliseconds limit, FrameLog* 
       port_(this, PortDirectory({device_}, PortDirectory::SystemPorts::Exclude)),
       logged_(port_, log), sequencer_(console_, logged_, *this, *this),
       limitTimer_(std::make_unique<QTimer>()) {
+    port_.setLog(log);
     if (log != nullptr) {
         console_.rxLine.setObserver([log](std::string_view text) { log->received(text); });
     }
@@ -103,7 +104,11 @@ LinkResult LinkJob::transferResult(bool ended) const {
     } else if (!ended) {
         result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
     } else if (lost_) {
-        result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
+        // The explanation first: a report shows a failure's first line.
+        result.message = lostDuring(writing);
+        if (!serialErrors_.empty()) {
+            result.message += '\n' + serialErrors_.front();
+        }
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {
@@ -145,6 +150,15 @@ void LinkJob::portLost() {
 }
 
 void LinkJob::openFailed(const OpenProblem& problem) {
+    openProblems_.push_back(problem);
+}
+
+void LinkJob::portSilent(int) {
+    OpenProblem problem;
+    problem.kind = OpenProblem::Kind::Unreachable;
+    problem.device = device_;
+    problem.reason =
+        "no answer within " + std::to_string(linktimer::kNetworkGreetingLimitMs / 1000) + " s";
     openProblems_.push_back(problem);
 }
 

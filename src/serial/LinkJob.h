@@ -69,6 +69,7 @@ private:
     void refreshAllPages() override {}
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override;
 
     std::string device_;
     std::chrono::milliseconds limit_;
