@@ -168,7 +168,8 @@ TEST_F(CliNetworkTest, BridgeStoppedDuringAReadOrAWriteIsAFailure) {
             bridge->stop();
         });
         const std::string port = bridge->url(Accepter::Tcp);
-        const int exit = writing ? run({"write", path("w.cfg"), "--port", port})
+        // Without the before-write read, so that the bridge goes during the write itself.
+        const int exit = writing ? run({"write", path("w.cfg"), "--port", port, "--no-backup"})
                                  : run({"read", "--port", port, "-o", path("r.cfg")});
         stop.get();
         EXPECT_EQ(exit, 1);
