@@ -1,25 +1,68 @@
 #include "app/CMainFrame.h"
 
+#include "app/CMivoView.h"
+#include "app/CompareWindow.h"
+#include "app/EditHistory.h"
+#include "app/MainMenus.h"
+#include "app/StatusLine.h"
+
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace mivo {
 
 namespace {
 // Karaoke pre-amplifier console.
 constexpr const char* kTitle = QT_TRANSLATE_NOOP("mivo::CMainFrame", "卡拉OK前级控制台[V5270]");
+constexpr const char* kModifiedMark = "*";
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* view) {
+CMainFrame::CMainFrame(QWidget* view) : view_(qobject_cast<CMivoView*>(view)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setMenuBar(nullptr);
-    menuBar()->hide();
     setCentralWidget(view);
-    setFixedSize(kClientWidth, kClientHeight);
-    setWindowTitle(tr(kTitle));
+    if (view_ != nullptr) {
+        menus_ = new MainMenus(*this, *view_);
+        status_ = new StatusLine(*statusBar(), *view_);
+        connect(menus_, &MainMenus::compareRequested, this, &CMainFrame::openCompare);
+        connect(menus_, &MainMenus::historyRequested, this, &CMainFrame::openHistory);
+        connect(view_, &CMivoView::editorStateChanged, this, &CMainFrame::syncTitle);
+        connect(view_, &CMivoView::presetFileUsed, menus_, &MainMenus::addRecent);
+    }
+    // The view keeps the console's client area; the bars add their own height to the window.
+    view->setFixedSize(kClientWidth, kClientHeight);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    syncTitle();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::syncTitle() {
+    const bool modified = view_ != nullptr && view_->history().modified();
+    setWindowTitle(tr(kTitle) + (modified ? QString::fromLatin1(kModifiedMark) : QString()));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // Changes are saved, written or given up first; a write chosen here closes once it is done.
+    if (view_ != nullptr && !view_->settleChanges([this] { close(); })) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::openCompare() {
+    auto* window = new CompareWindow(*view_, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void CMainFrame::openHistory() {
 }
 
 void CMainFrame::centreOnScreen() {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace mivo {
+
+class CMivoView;
+
+// The menu bar: File, Edit, Device, View, Help. Each item does what its button does and is
+// enabled exactly when that would work.
+class MainMenus : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxRecent = 8;
+
+    MainMenus(QMainWindow& window, CMivoView& view);
+
+    QAction* action(const char* objectName) const;
+    // Follows the buttons, the link and the history.
+    void sync();
+    // Puts a used preset at the top of the recent list.
+    void addRecent(const QString& path);
+    QStringList recent() const;
+
+signals:
+    void compareRequested();
+    void historyRequested();
+
+private:
+    QAction* add(QMenu* menu, const char* name, const char* text);
+    void fillRecent();
+    void about();
+
+    QMainWindow& window_;
+    CMivoView& view_;
+    QMenu* recentMenu_ = nullptr;
+};
+
+} // namespace mivo
