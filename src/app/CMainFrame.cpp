@@ -62,8 +62,7 @@ void CMainFrame::openCompare() {
     window->show();
 }
 
-void CMainFrame::openHistory() {
-}
+void CMainFrame::openHistory() {}
 
 void CMainFrame::centreOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -136,9 +136,8 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
         mark->hide();
         pageMarks_[i] = mark;
     }
-    probe_ = std::make_unique<ProcessorProbe>(port_, [this](std::string_view text) {
-        showMessage(text);
-    });
+    probe_ = std::make_unique<ProcessorProbe>(port_,
+                                              [this](std::string_view text) { showMessage(text); });
     RefreshAllPages();
 }
 
@@ -400,9 +399,8 @@ bool CMivoView::ReadProcessor(std::function<void(const ParameterImage&)> done) {
 
 bool CMivoView::busy() const {
     const LinkSequencer::State s = sequencer_.state();
-    return probing() ||
-           (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
-            s != LinkSequencer::State::Stalled);
+    return probing() || (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
+                         s != LinkSequencer::State::Stalled);
 }
 
 bool CMivoView::probing() const {

@@ -99,7 +99,6 @@ signals:
     void presetFileUsed(const QString& path);
 
 public:
-
     // SerialOwner
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;

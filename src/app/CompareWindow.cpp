@@ -50,8 +50,10 @@ constexpr const char* kOtherLegend = QT_TRANSLATE_NOOP("mivo::CompareWindow", "�
 
 // The page names of the table, in FieldPage order; the last is the command row.
 constexpr std::array<const char*, kFieldPageCount> kPageNames = {
-    QT_TRANSLATE_NOOP("mivo::CompareWindow", "效果"), QT_TRANSLATE_NOOP("mivo::CompareWindow", "话筒"),
-    QT_TRANSLATE_NOOP("mivo::CompareWindow", "音乐"), QT_TRANSLATE_NOOP("mivo::CompareWindow", "系统"),
+    QT_TRANSLATE_NOOP("mivo::CompareWindow", "效果"),
+    QT_TRANSLATE_NOOP("mivo::CompareWindow", "话筒"),
+    QT_TRANSLATE_NOOP("mivo::CompareWindow", "音乐"),
+    QT_TRANSLATE_NOOP("mivo::CompareWindow", "系统"),
     QT_TRANSLATE_NOOP("mivo::CompareWindow", "命令栏")};
 constexpr std::array<GraphPage, kGraphPageCount> kGraphPages = {
     GraphPage::Effect, GraphPage::Mic, GraphPage::Music, GraphPage::Output};
@@ -106,7 +108,8 @@ void CompareGraph::redraw() {
     const QFontMetrics metrics(font());
     const QString console = CompareWindow::tr(kConsoleLegend);
     const QString other = CompareWindow::tr(kOtherLegend);
-    const int textWidth = std::max(metrics.horizontalAdvance(console), metrics.horizontalAdvance(other));
+    const int textWidth =
+        std::max(metrics.horizontalAdvance(console), metrics.horizontalAdvance(other));
     const int boxWidth = kLegendLine + 12 + textWidth + 8;
     const int rowHeight = metrics.height() + 2;
     const QRect box(width() - boxWidth - 8, 6, boxWidth, 2 * rowHeight + 6);
@@ -119,8 +122,9 @@ void CompareGraph::redraw() {
         p.setPen(pen);
         p.drawLine(box.left() + 6, y, box.left() + 6 + kLegendLine, y);
         p.setPen(Qt::white);
-        p.drawText(QRect(box.left() + 12 + kLegendLine, y - rowHeight / 2, textWidth + 4, rowHeight),
-                   Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(
+            QRect(box.left() + 12 + kLegendLine, y - rowHeight / 2, textWidth + 4, rowHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
     };
     QPen solid(QColor(255, 255, 0), 2);
     QPen dashed(Qt::white, 2);
@@ -238,9 +242,8 @@ bool CompareWindow::comparePresetFile(const QString& path) {
 void CompareWindow::compareProcessor() {
     processor_->setEnabled(false);
     what_->setText(tr(kReading));
-    const bool started = view_.ReadProcessor([this](const ParameterImage& image) {
-        compareWith(image, tr(kProcessorName));
-    });
+    const bool started = view_.ReadProcessor(
+        [this](const ParameterImage& image) { compareWith(image, tr(kProcessorName)); });
     if (!started) {
         what_->setText(tr(kNothing));
     }
@@ -259,9 +262,8 @@ void CompareWindow::refill() {
     }
     const ParameterImage& console = view_.console().image;
     rows_ = differingFieldsByPage(console, *other_);
-    what_->setText(tr(kComparing)
-                       .arg(what_->property("what").toString())
-                       .arg(static_cast<int>(rows_.size())));
+    what_->setText(
+        tr(kComparing).arg(what_->property("what").toString()).arg(static_cast<int>(rows_.size())));
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::size_t at = rows_[r];

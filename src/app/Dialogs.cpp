@@ -19,14 +19,14 @@ namespace {
 constexpr const char* kContext = "mivo::Dialogs";
 // Unsaved changes.
 constexpr const char* kUnsavedCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "未保存的修改");
-constexpr const char* kUnsavedText = QT_TRANSLATE_NOOP(
-    "mivo::Dialogs", "控制台的设置有修改，尚未保存到配置文件，也未写入设备。");
+constexpr const char* kUnsavedText =
+    QT_TRANSLATE_NOOP("mivo::Dialogs", "控制台的设置有修改，尚未保存到配置文件，也未写入设备。");
 constexpr const char* kWriteChoice = QT_TRANSLATE_NOOP("mivo::Dialogs", "写入设备(&W)");
 // Write to device while not linked.
 constexpr const char* kWriteCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "向设备写配置");
-constexpr const char* kWriteText =
-    QT_TRANSLATE_NOOP("mivo::Dialogs", "控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。"
-                                       "\n确定要写入吗？");
+constexpr const char* kWriteText = QT_TRANSLATE_NOOP(
+    "mivo::Dialogs", "控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。"
+                     "\n确定要写入吗？");
 
 QString translated(const char* text) {
     return QCoreApplication::translate(kContext, text);

@@ -42,9 +42,8 @@ constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于(
 constexpr const char* kAboutCaption = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于 Mivo 控制台");
 // %1 the console's version, %2 Qt's.
 constexpr const char* kAboutText = QT_TRANSLATE_NOOP(
-    "mivo::MainMenus",
-    "<p><b>Mivo 控制台</b> %1</p><p>卡拉OK数字音频处理器的电脑控制台。</p>"
-    "<p>基于 Qt %2。</p><p>MIT 许可证发布。</p>");
+    "mivo::MainMenus", "<p><b>Mivo 控制台</b> %1</p><p>卡拉OK数字音频处理器的电脑控制台。</p>"
+                       "<p>基于 Qt %2。</p><p>MIT 许可证发布。</p>");
 
 } // namespace
 
@@ -166,8 +165,9 @@ void MainMenus::fillRecent() {
 }
 
 void MainMenus::about() {
-    QMessageBox::about(&window_, tr(kAboutCaption),
-                       tr(kAboutText).arg(QStringLiteral(MIVO_VERSION), QString::fromLatin1(qVersion())));
+    QMessageBox::about(
+        &window_, tr(kAboutCaption),
+        tr(kAboutText).arg(QStringLiteral(MIVO_VERSION), QString::fromLatin1(qVersion())));
 }
 
 } // namespace mivo

@@ -71,8 +71,7 @@ EditStep EditStep::fromEdit(const ParameterImage& before, const ParameterImage& 
     return step;
 }
 
-EditStep EditStep::between(const ParameterImage& before, const ParameterImage& after,
-                           Sends sends) {
+EditStep EditStep::between(const ParameterImage& before, const ParameterImage& after, Sends sends) {
     EditStep step;
     step.sends_ = sends;
     step.changes_ = differences(before, after);

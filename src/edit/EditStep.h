@@ -31,8 +31,7 @@ public:
     // goes first); `edit` the outcome the rules gave, to learn which frames it sent.
     static EditStep fromEdit(const ParameterImage& before, const ParameterImage& after,
                              const EditOutcome& edit);
-    static EditStep between(const ParameterImage& before, const ParameterImage& after,
-                            Sends sends);
+    static EditStep between(const ParameterImage& before, const ParameterImage& after, Sends sends);
 
     bool empty() const { return changes_.empty(); }
     std::size_t control() const { return control_; }
@@ -52,8 +51,8 @@ private:
 
     std::size_t control_ = 0;
     Sends sends_ = Sends::Nothing;
-    std::vector<ByteChange> changes_;     // in offset order
-    std::vector<std::size_t> sentBytes_;  // AsEdited: the bytes whose frames the edit sent
+    std::vector<ByteChange> changes_;    // in offset order
+    std::vector<std::size_t> sentBytes_; // AsEdited: the bytes whose frames the edit sent
 };
 
 // The frames that carry `offsets` to the processor, in the order given, each frame once. Bytes no

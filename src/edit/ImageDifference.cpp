@@ -40,9 +40,8 @@ std::vector<std::size_t> differingFields(const ParameterImage& a, const Paramete
 
 std::vector<std::size_t> differingFieldsByPage(const ParameterImage& a, const ParameterImage& b) {
     std::vector<std::size_t> out = differingFields(a, b);
-    std::stable_sort(out.begin(), out.end(), [](std::size_t x, std::size_t y) {
-        return fieldPage(x) < fieldPage(y);
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](std::size_t x, std::size_t y) { return fieldPage(x) < fieldPage(y); });
     return out;
 }
 
@@ -61,8 +60,8 @@ void takeFields(ParameterImage& target, const ParameterImage& source,
         target.set(at, source[at]);
     }
     // A maximum taken below the main level pulls it down, as the fader would.
-    for (const auto& [main, max] : {std::pair{kMicMainLevel, kMicMaxLevel},
-                                    std::pair{kMusMainLevel, kMusMaxLevel}}) {
+    for (const auto& [main, max] :
+         {std::pair{kMicMainLevel, kMicMaxLevel}, std::pair{kMusMainLevel, kMusMaxLevel}}) {
         if (target[main] > target[max]) {
             target.set(main, target[max]);
         }

@@ -16,7 +16,8 @@ constexpr int kGraphTop = 16;
 ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page,
                              QWidget* parent)
     : QWidget(parent), marks_(std::make_unique<ChangeMarks>(this)),
-      context_(console, sink, [this] { redrawGraph(); }, marks_.get()),
+      context_(
+          console, sink, [this] { redrawGraph(); }, marks_.get()),
       graph_(new ResponseGraph(page, console.image, this)),
       repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
     setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);

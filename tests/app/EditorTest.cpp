@@ -1,13 +1,15 @@
 // The window as an editor: undo and redo through the edit rules, change marks and title, the
 // menu items, asking before changes are lost, and the compare window.
 #include "FakeDialogs.h"
+#include "PageTestKit.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/EditHistory.h"
+#include "app/Language.h"
 #include "app/MainMenus.h"
-#include "link/fakes/LinkFakes.h"
 #include "edit/ImageDifference.h"
+#include "link/fakes/LinkFakes.h"
 #include "model/FieldTable.h"
 #include "pages/ChangeMarks.h"
 #include "pages/PageControls.h"
@@ -16,14 +18,17 @@
 #include "sim/ProcessorSimulator.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QStatusBar>
-#include <QLabel>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,10 +168,9 @@ const std::vector<UndoCase>& undoCases() {
         {"band type button", CMivoView::MusicPage,
          [](ParameterImage& image) { image.set(layout::kHdrFullFunction, 1); },
          [](EditorTest& t) {
-             QTest::mouseClick(t.view->page(CMivoView::MusicPage)
-                                   ->findChildren<QPushButton*>()
-                                   .front(),
-                               Qt::LeftButton);
+             QTest::mouseClick(
+                 t.view->page(CMivoView::MusicPage)->findChildren<QPushButton*>().front(),
+                 Qt::LeftButton);
          }},
         {"two-state control", CMivoView::OutputPage, [](ParameterImage&) {},
          [](EditorTest& t) { t.pressArrow(CMivoView::OutputPage, 1080, SpinArrows::kUp); }},
@@ -397,9 +401,9 @@ TEST_F(EditorTest, CompareListsTheDifferencesAndTakesThemAsOneStep) {
                                             fieldAt(band(kMusEq, 2) + kBandGain).name,
                                             fieldAt(kOutBassPhase).name}));
     // Values as the pages show them.
-    const auto row = std::find(compare.listedOffsets().begin(), compare.listedOffsets().end(),
-                               kOutBassPhase) -
-                     compare.listedOffsets().begin();
+    const auto row =
+        std::find(compare.listedOffsets().begin(), compare.listedOffsets().end(), kOutBassPhase) -
+        compare.listedOffsets().begin();
     EXPECT_EQ(table->item(static_cast<int>(row), 2)->text(), "Normal");
     EXPECT_EQ(table->item(static_cast<int>(row), 3)->text(), "Reverse");
 
@@ -432,6 +436,88 @@ TEST_F(EditorTest, CompareDrawsBothSettingsOnTheChosenPage) {
     EXPECT_EQ(compare.graph()->page(), GraphPage::Music);
     EXPECT_NE(compare.graph()->backBuffer(), same);
 }
+
+bool hasCjk(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF);
+    });
+}
+
+class EditorTexts : public ::testing::TestWithParam<Language> {};
+
+// Menus, status bar and the compare window in either language: every text translated (no
+// Chinese left in English, Chinese kept in Chinese), every menu item with its mnemonic, and
+// every caption fitting its button.
+TEST_P(EditorTexts, MenusStatusAndCompareReadInTheLanguage) {
+    const LanguageScope scope(GetParam());
+    const bool english = GetParam() == Language::English;
+    ConsoleState console;
+    FakePort port;
+    FakeDialogs dialogs;
+    auto* view = new CMivoView(console, port, dialogs);
+    CMainFrame frame(view);
+    frame.show();
+    view->page(CMivoView::MicPage)
+        ->findChild<QSlider*>("1096")
+        ->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the change texts too
+    CompareWindow compare(*view, &frame);
+    ParameterImage other;
+    other.ResetToDefaults();
+    compare.compareWith(other, "other.cfg");
+    compare.show();
+    QApplication::processEvents();
+
+    std::vector<std::pair<std::string, QString>> texts;
+    for (QAction* menu : frame.menuBar()->actions()) {
+        texts.emplace_back("menu", menu->text());
+        EXPECT_TRUE(menu->text().contains('&')) << menu->text().toStdString();
+        for (QAction* item : menu->menu()->actions()) {
+            if (!item->isSeparator()) {
+                texts.emplace_back(item->objectName().toStdString(), item->text());
+                EXPECT_TRUE(item->text().contains('&')) << item->text().toStdString();
+            }
+        }
+    }
+    for (const QLabel* label : frame.statusBar()->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) { // no port and no file yet
+            texts.emplace_back(label->objectName().toStdString(), label->text());
+        }
+    }
+    texts.emplace_back("title", frame.windowTitle());
+    texts.emplace_back("compare", compare.windowTitle());
+    const QTableWidget* table = compare.table();
+    for (int c = 0; c < table->columnCount(); ++c) {
+        texts.emplace_back("column", table->horizontalHeaderItem(c)->text());
+    }
+    texts.emplace_back("page", table->item(0, 0)->text());
+    for (const QLabel* label : compare.findChildren<QLabel*>()) {
+        texts.emplace_back("label", label->text());
+    }
+    for (const QComboBox* box : compare.findChildren<QComboBox*>()) {
+        for (int i = 0; i < box->count(); ++i) {
+            texts.emplace_back("curve page", box->itemText(i));
+        }
+    }
+    for (const QPushButton* b : compare.findChildren<QPushButton*>()) {
+        texts.emplace_back("button", b->text());
+        QString caption = b->text();
+        caption.remove('&');
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(caption), b->width()) << caption.toStdString();
+    }
+    bool anyChinese = false;
+    for (const auto& [where, text] : texts) {
+        EXPECT_FALSE(text.trimmed().isEmpty()) << where;
+        if (english) {
+            EXPECT_FALSE(hasCjk(text)) << where << ": '" << text.toStdString() << "'";
+        }
+        anyChinese = anyChinese || hasCjk(text);
+    }
+    EXPECT_EQ(anyChinese, !english);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, EditorTexts,
+                         ::testing::Values(Language::Chinese, Language::English));
 
 } // namespace
 } // namespace mivo

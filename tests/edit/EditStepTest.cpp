@@ -34,8 +34,8 @@ TEST(EditStep, UndoOfALoweredMaximumSendsTheMainLevelBackTooRedoSendsWhatTheEdit
     image.set(kMicMainLevel, 40);
     const ParameterImage start = image;
     EditOutcome edit;
-    const EditStep step = recorded(image, [](FieldEditor& e) { return e.step(kMicMaxLevel, 1); },
-                                   &edit);
+    const EditStep step = recorded(
+        image, [](FieldEditor& e) { return e.step(kMicMaxLevel, 1); }, &edit);
     const ParameterImage after = image;
     ASSERT_EQ(image[kMicMainLevel], 39);
 
@@ -52,7 +52,8 @@ TEST(EditStep, LaterStepsOfOneControlAbsorbAndAStepBackToTheStartIsEmpty) {
     ParameterImage image = defaults();
     const int start = image[kMicToLeftRight];
     const auto moveTo = [&](int value) {
-        return recorded(image, [value](FieldEditor& e) { return e.moveTo(kMicToLeftRight, value); });
+        return recorded(image,
+                        [value](FieldEditor& e) { return e.moveTo(kMicToLeftRight, value); });
     };
     EditStep first = moveTo(start + 1);
     first.absorb(moveTo(start + 2));
@@ -80,7 +81,8 @@ TEST(EditStep, ValuesTakenOverGoModeFirstAndSkipTheRecordsOfOtherModes) {
     EXPECT_EQ(image, target);
     EXPECT_EQ(out.frames,
               (std::vector<std::string>{*liveFrame(target, kFxMode), *liveFrame(target, shown)}));
-    EXPECT_TRUE(EditStep::between(start, target, EditStep::Sends::Nothing).redo(image).frames.empty());
+    EXPECT_TRUE(
+        EditStep::between(start, target, EditStep::Sends::Nothing).redo(image).frames.empty());
 }
 
 TEST(ImageDifference, FieldsByPageAndTakingKeepsThePagesRules) {
