@@ -5,10 +5,12 @@
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
 #include "app/Language.h"
+#include "app/WindowHistory.h"
 #include "link/ConsoleState.h"
 #include "link/FrameLog.h"
 #include "link/LoggedPort.h"
 #include "presets/NativeFile.h"
+#include "rooms/HistoryLocation.h"
 #include "serial/CSerialPort.h"
 #include "serial/PortDirectory.h"
 
@@ -24,8 +26,6 @@
 namespace mivo {
 
 namespace {
-constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
-constexpr const char* kApplicationName = "Mivo";
 // Long enough for "(01bye)" to leave at 38400 baud, short enough not to hold up the exit.
 constexpr int kGoodbyeWaitMs = 300;
 } // namespace
@@ -44,12 +44,13 @@ struct CMivoApp::Parts {
     // What the view and the pages send through: the port, with the log when there is one.
     std::unique_ptr<LoggedPort> loggedPort;
     std::unique_ptr<QtDialogs> dialogs;
+    std::unique_ptr<WindowHistory> history;
     std::unique_ptr<CMainFrame> frame;
 };
 
 CMivoApp::CMivoApp(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
-    QCoreApplication::setOrganizationName(kOrganisation);
-    QCoreApplication::setApplicationName(kApplicationName);
+    QCoreApplication::setOrganizationName(appidentity::kOrganisation);
+    QCoreApplication::setApplicationName(appidentity::kApplicationName);
     QGuiApplication::setDesktopFileName(QStringLiteral(MIVO_APP_ID));
     QApplication::setWindowIcon(appIcon());
 }
@@ -109,6 +110,12 @@ int CMivoApp::run(const AppOptions& options) {
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
     auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
     p.port->setOwner(view);
+    p.history = std::make_unique<WindowHistory>(p.console, PortDirectory(preferred), *p.dialogs,
+                                                defaultHistoryFolder());
+    QObject::connect(view, &CMivoView::transferCompleted,
+                     [history = p.history.get()](bool written, int portNumber) {
+                         history->keep(written, portNumber);
+                     });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();

@@ -464,6 +464,11 @@ void CMivoView::openFailed(const OpenProblem& problem) {
 
 // After the sequencer's own message, a failed link says which devices were refused or busy.
 void CMivoView::sequenceEnded(bool succeeded) {
+    if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
+        emit transferCompleted(
+            sequencer_.writeMode() == 1,
+            sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));
+    }
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     const Pending pending = std::exchange(pending_, Pending::None);

@@ -105,6 +105,10 @@ public:
     void portLost() override;
     void openFailed(const OpenProblem& problem) override;
 
+signals:
+    // A read or a write of the whole image has completed on the sequencer's port.
+    void transferCompleted(bool written, int portNumber);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

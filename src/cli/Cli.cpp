@@ -22,16 +22,20 @@ void printHelp(std::ostream& os) {
           "Options:\n"
           "  --help      show this text\n"
           "  --version   show the version\n"
-          "  --log FILE  with read, write, get, set and compare: append one JSON line per frame\n"
-          "              sent or received on the link, {\"t\": seconds, \"dir\": \"tx\"|\"rx\",\n"
-          "              \"frame\": text}\n"
+          "  --log FILE  with read, write, get, set, compare and restore: append one JSON line\n"
+          "              per frame sent or received on the link, {\"t\": seconds,\n"
+          "              \"dir\": \"tx\"|\"rx\", \"frame\": text}\n"
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
+          "\n"
+          "History: every setting read from or written to a processor is kept as a preset in\n"
+          "a folder per device (or venue room) under the user's application data folder, or\n"
+          "the venue's own history folder; never overwritten, never deleted.\n"
           "\n"
           "Exit status:\n"
           "  0  success\n"
           "  1  failure, with a message on stderr\n"
-          "  2  usage error\n";
+          "  2  usage error; for venue check: a room could not be read\n";
 }
 
 } // namespace
@@ -46,6 +50,10 @@ const std::vector<const Command*>& allCommands() {
         for (const Command& c : linkCommands()) {
             list.push_back(&c);
         }
+        for (const Command& c : historyCommands()) {
+            list.push_back(&c);
+        }
+        list.push_back(&venueCommand());
         return list;
     }();
     return commands;

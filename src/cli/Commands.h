@@ -32,6 +32,10 @@ const std::vector<Command>& linkCommands();
 Command setCommand();
 // Renders a page's response panel to a PNG.
 const Command& plotCommand();
+// The snapshots of a device or room, and writing one back.
+const std::vector<Command>& historyCommands();
+// One command over every room of a venue at the same time.
+const Command& venueCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 

@@ -52,6 +52,15 @@ std::optional<std::vector<const FieldInfo*>> namedFields(const std::vector<std::
     return fields;
 }
 
+bool keepSnapshot(const std::string& device, SnapshotKind kind, const ParameterImage& image,
+                  std::ostream& err) {
+    const SnapshotSaved saved = historyStore().save(device, kind, image);
+    if (!saved.ok) {
+        err << "mivo-cli: warning: " << saved.message << '\n';
+    }
+    return saved.ok;
+}
+
 std::unique_ptr<QCoreApplication> ensureCoreApplication() {
     if (QCoreApplication::instance() != nullptr) {
         return nullptr;
@@ -76,6 +85,7 @@ std::optional<LinkResult> readProcessor(const CliArgs& args, const std::string& 
     if (!log.open(args, err)) {
         return std::nullopt;
     }
+    const auto app = ensureCoreApplication();
     image.ResetToDefaults();
     const LinkResult result = LinkSession::read(device, image, log.get());
     log.close(err);
@@ -83,6 +93,7 @@ std::optional<LinkResult> readProcessor(const CliArgs& args, const std::string& 
         err << "mivo-cli: " << result.message << '\n';
         return std::nullopt;
     }
+    keepSnapshot(device, SnapshotKind::Read, image, err);
     return result;
 }
 
@@ -114,7 +125,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device || args.positional.size() != 1) {
-        err << "usage: mivo-cli write FILE --port DEVICE [--log FILE]\n";
+        err << "usage: mivo-cli write FILE --port DEVICE [--no-backup] [--log FILE]\n";
         return kExitUsage;
     }
     ParameterImage image;
@@ -125,13 +136,15 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!log.open(args, err)) {
         return kExitFailure;
     }
-    const LinkResult result = LinkSession::write(*device, image, log.get());
+    const auto app = ensureCoreApplication();
+    const RoomReport report =
+        writeKeepingHistory(*device, image, !args.flag("--no-backup"), false, log.get());
     log.close(err);
-    if (!result.ok) {
-        err << "mivo-cli: " << result.message << '\n';
+    explainRoom(report, err);
+    if (report.outcome != RoomOutcome::Verified) {
         return kExitFailure;
     }
-    if (!result.extension) {
+    if (!report.extension) {
         out << "note: the processor has no extension block; the microphone tone bands were not "
                "written\n";
     }
@@ -217,10 +230,12 @@ const std::vector<Command>& linkCommands() {
          "read the processor's whole setting into a preset file (written only after a complete "
          "read)"},
         {"write",
-         "write FILE --port DEVICE [--log FILE]",
+         "write FILE --port DEVICE [--no-backup] [--log FILE]",
          {"--port", "--log"},
          runWrite,
-         "write a preset into the processor"},
+         "write a preset into the processor, after keeping what it held in its history (a "
+         "before-write snapshot) unless --no-backup",
+         {"--no-backup"}},
         {"get",
          "get --port DEVICE [--log FILE] [FIELD...]",
          {"--port", "--log"},

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cli/CliArgs.h"
+#include "history/SnapshotStore.h"
 #include "link/FrameLog.h"
 #include "model/FieldTable.h"
+#include "venue/RoomReport.h"
 
 #include <memory>
 #include <optional>
@@ -40,5 +42,25 @@ inline bool inExtensionBlock(const FieldInfo& field) {
 
 // A QCoreApplication for the link's timers and driver, unless one runs already.
 std::unique_ptr<QCoreApplication> ensureCoreApplication();
+
+// The history kept in `folder`, or in the user's default folder when it is empty. Needs a
+// QCoreApplication.
+SnapshotStore historyStore(const std::filesystem::path& folder = {});
+
+// Keeps an image in the default history under the device's name; a failure is a warning on
+// `err` and false. Needs a QCoreApplication.
+bool keepSnapshot(const std::string& device, SnapshotKind kind, const ParameterImage& image,
+                  std::ostream& err);
+
+// Writes `image` into the processor on `device`, its history in the default folder under the
+// port's name: a read kept as the before-write snapshot (without `backup`, not kept), the write,
+// its snapshot, and with `verify` a read back that must match the image. Needs a
+// QCoreApplication.
+RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
+                               bool verify, FrameLog* log);
+
+// Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
+// and the reason of a failure.
+void explainRoom(const RoomReport& report, std::ostream& err);
 
 } // namespace mivo::cli

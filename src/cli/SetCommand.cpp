@@ -11,8 +11,9 @@
 namespace mivo::cli {
 namespace {
 
-constexpr const char* kUsage = "set --port DEVICE [--text] [--no-verify] [--log FILE] FIELD VALUE "
-                               "[FIELD VALUE]...";
+constexpr const char* kUsage =
+    "set --port DEVICE [--text] [--no-verify] [--no-backup] [--log FILE] "
+    "FIELD VALUE [FIELD VALUE]...";
 
 struct Change {
     const FieldInfo* field;
@@ -88,6 +89,12 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
             err << "mivo-cli: " << read.message << '\n';
             return kExitFailure;
         }
+        // The read the set needs anyway is the setting it replaces.
+        if (!args.flag("--no-backup") &&
+            !keepSnapshot(*device, SnapshotKind::BeforeWrite, processor, err)) {
+            return failAndEnd(session, err,
+                              "the setting before the set could not be kept; nothing was sent");
+        }
 
         // Every change by the page's rules, in the order given, before any frame goes out: a
         // refused one stops them all.
@@ -139,6 +146,7 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
             }
             shown = back;
         }
+        keepSnapshot(*device, SnapshotKind::Write, shown, err);
         if (!session.endLink()) {
             err << "mivo-cli: the processor did not take its goodbye\n";
         }
@@ -159,8 +167,9 @@ Command setCommand() {
             {"--port", "--log"},
             runSet,
             "change single fields live by the rules of the page that owns each, then read back "
-            "and check them; VALUE is the code, or with --text the text the console shows",
-            {"--text", "--no-verify"}};
+            "and check them; VALUE is the code, or with --text the text the console shows. What "
+            "the processor held is kept in its history first, unless --no-backup",
+            {"--text", "--no-verify", "--no-backup"}};
 }
 
 } // namespace mivo::cli

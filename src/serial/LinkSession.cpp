@@ -26,16 +26,6 @@ private:
     std::optional<QCoreApplication> app_;
 };
 
-std::string stalledMessage(LinkSequencer::State state, bool writing) {
-    if (state == LinkSequencer::State::Stalled) {
-        return "The processor's reply to the block read failed its test";
-    }
-    if (writing && state == LinkSequencer::State::Linked) {
-        return "The processor did not confirm the main block write";
-    }
-    return "The link ended in state " + std::string(stateName(state));
-}
-
 // A live frame is 14 or 23 characters, a few milliseconds on the line; the limit only guards
 // against a driver that never takes it.
 constexpr int kHandOverSliceMs = 1;

@@ -5,6 +5,7 @@
 #include "link/LinkSequencer.h"
 #include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
+#include "serial/LinkOutcome.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
@@ -18,16 +19,6 @@ class QEventLoop;
 class QTimer;
 
 namespace mivo {
-
-struct LinkResult {
-    bool ok = false;
-    // The sequencer's last message ("Device Not Found!....", the completion text) or, for a
-    // failure without one, what went wrong; after a failure, followed by a line on each device
-    // that exists but did not open (refused, busy).
-    std::string message;
-    // False when the processor did not handle the extension block.
-    bool extension = true;
-};
 
 // One whole link without a window: finds the processor, greets it, reads or writes the whole
 // parameter image, says goodbye and closes. The connection sequencer runs against a CSerialPort

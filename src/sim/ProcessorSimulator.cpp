@@ -73,6 +73,9 @@ ProcessorSimulator::ProcessorSimulator(SimulatorFaults faults) : faults_(faults)
 
 std::vector<std::string> ProcessorSimulator::receive(std::string_view bytes) {
     std::vector<std::string> replies;
+    if (dropped_) {
+        return replies;
+    }
     std::string stray; // logged as one run, not a line per character
     const auto flushStray = [&] {
         if (!stray.empty()) {
@@ -100,6 +103,9 @@ std::vector<std::string> ProcessorSimulator::receive(std::string_view bytes) {
             std::string r = handle(partial_);
             if (!r.empty()) {
                 replies.push_back(std::move(r));
+            }
+            if (dropped_) {
+                break;
             }
         } else if (partial_.size() > kMaxFrameLength) {
             log("ignored", "overlong frame " + partial_.substr(0, 16) + "...");
@@ -136,6 +142,10 @@ std::string ProcessorSimulator::handle(std::string_view frame) {
                      threeDigits(frame::kExtensionHexLength) +
                      EncodeHexBlock(image_.ExtensionBlock()) + ")";
         }
+    } else if (frame.starts_with(frame::kMainWritePrefix) && faults_.dropOnWrite) {
+        dropped_ = true;
+        log("dropped", frame);
+        return {};
     } else if (frame.starts_with(frame::kMainWritePrefix)) {
         accepted = storeBlock(frame, frame::kMainWritePrefix, layout::kMainBlockOffset,
                               layout::kMainBlockSize);

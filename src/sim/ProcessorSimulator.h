@@ -19,6 +19,9 @@ struct SimulatorFaults {
     bool wrongLength = false; // announces 375 hex characters in its main block reply
     bool shortBlock = false;  // announces 376 but sends its main block one hex digit short
     bool extraChar = false;   // sends a carriage return after every reply
+    // Leaves the line when a main block write arrives, storing none of it: a cable pulled in
+    // the middle of a write.
+    bool dropOnWrite = false;
     std::chrono::milliseconds delay{0}; // replies leave this much later (the transport waits)
 };
 
@@ -49,6 +52,8 @@ public:
 
     // The latest well-formed frames received, oldest first.
     const std::deque<std::string>& recentFrames() const { return recent_; }
+    // Gone from the line (dropOnWrite): hears and answers nothing more.
+    bool dropped() const { return dropped_; }
 
 private:
     // The reply to one complete frame "(" .. ")", empty when none is due.
@@ -69,6 +74,7 @@ private:
     ImageChanged changed_;
     std::string partial_;
     bool inFrame_ = false;
+    bool dropped_ = false;
     std::deque<std::string> recent_;
 };
 

@@ -154,9 +154,16 @@ void PtySimulator::serve() {
             }
             if (n > 0) {
                 std::vector<std::string> replies;
+                bool dropped = false;
                 {
                     const std::lock_guard lock(mutex_);
                     replies = brain_.receive(std::string_view(buf, static_cast<std::size_t>(n)));
+                    dropped = brain_.dropped();
+                }
+                if (dropped) {
+                    // The console's side hangs up, as a device that is pulled out.
+                    closeFd(master_);
+                    break;
                 }
                 for (std::string& r : replies) {
                     due.push_back({Clock::now() + options_.faults.delay, std::move(r)});

@@ -16,7 +16,8 @@ namespace {
 // Also the source of the mivo-sim(1) manual page: see packaging/man.
 constexpr const char* kUsage =
     "usage: mivo-sim [--image FILE] [--store FILE] [--log FILE] [--silent] [--no-extension]\n"
-    "                [--wrong-length] [--short-block] [--extra-char] [--delay MS]\n"
+    "                [--wrong-length] [--short-block] [--extra-char] [--drop-on-write]\n"
+    "                [--delay MS]\n"
     "Simulates the Mivo karaoke audio processor on a pseudo-terminal. It prints the device\n"
     "path as its first line (point mivo or mivo-cli at it), answers the greeting and the bulk\n"
     "transfers, applies every live frame to its own image and logs what it receives, until\n"
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "  --wrong-length  announce 375 hex characters in the main block reply\n"
     "  --short-block   send the main block reply one hex digit short\n"
     "  --extra-char    send a carriage return after every reply\n"
+    "  --drop-on-write leave the line when a write arrives, like a cable pulled mid-write\n"
     "  --delay MS      answer MS milliseconds late (0 to 60000)\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
             options.faults.shortBlock = true;
         } else if (arg == "--extra-char") {
             options.faults.extraChar = true;
+        } else if (arg == "--drop-on-write") {
+            options.faults.dropOnWrite = true;
         } else if (arg == "--delay" || arg == "--image" || arg == "--store" || arg == "--log") {
             const char* v = value();
             if (v == nullptr) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace mivo::cli {
@@ -26,6 +27,8 @@ protected:
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // Snapshots go to the test's folder, never the user's.
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -79,8 +79,9 @@ struct LiveCase {
     std::size_t offset;
     std::vector<std::uint8_t> bytes; // from `offset` on
 };
-void PrintTo(const LiveCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const LiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LiveFrame : public ::testing::TestWithParam<LiveCase> {};
 
@@ -150,8 +151,9 @@ struct BadFrame {
     const char* name;
     std::string frame;
 };
-void PrintTo(const BadFrame& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BadFrame& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Malformed : public ::testing::TestWithParam<BadFrame> {};
 
@@ -235,6 +237,19 @@ TEST(ProcessorSimulatorFaults, ShortBlockDropsTheLastHexDigit) {
     std::string expected = mainReply(defaults(), "376");
     expected.erase(expected.size() - 2, 1);
     EXPECT_THAT(sim.receive("(01Q)"), ElementsAre(expected));
+}
+
+TEST(ProcessorSimulatorFaults, DropOnWriteLeavesTheLineWithNothingStored) {
+    SimulatorFaults f;
+    f.dropOnWrite = true;
+    ProcessorSimulator sim(f);
+    EXPECT_THAT(sim.receive("(01hello)"), ElementsAre("(01hello13)"));
+    EXPECT_FALSE(sim.dropped());
+    // What follows the write frame in the same bytes is never heard.
+    EXPECT_THAT(sim.receive(mainBlockWriteFrame(patternImage()) + "(01hello)"), IsEmpty());
+    EXPECT_TRUE(sim.dropped());
+    EXPECT_THAT(sim.receive("(01hello)(01Q)"), IsEmpty());
+    EXPECT_EQ(sim.image(), defaults());
 }
 
 TEST(ProcessorSimulator, ReportsEveryChangeButNotAReadOrAnIgnoredFrame) {

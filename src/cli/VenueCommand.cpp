@@ -1,0 +1,153 @@
+#include "cli/Commands.h"
+#include "cli/LinkSupport.h"
+
+#include "presets/NativeFile.h"
+#include "rooms/VenueRunner.h"
+#include "venue/VenueFile.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+
+namespace mivo::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
+    "[--json] [--force] [--no-backup]";
+
+// Ctrl-C while rooms run: the first asks them to stop as they safely can.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int) {
+    interrupted = 1;
+}
+
+// Holds SIGINT for the length of a run, then gives it back.
+class InterruptGuard {
+public:
+    InterruptGuard() : previous_(std::signal(SIGINT, onInterrupt)) { interrupted = 0; }
+    ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    void (*previous_)(int);
+};
+
+int usage(std::ostream& err, const std::string& why) {
+    if (!why.empty()) {
+        err << "mivo-cli: " << why << '\n';
+    }
+    err << "usage: mivo-cli " << kUsage << '\n';
+    return kExitUsage;
+}
+
+int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    if (args.positional.size() != 2) {
+        return usage(err, "");
+    }
+    const auto action = venueActionByName(args.positional[0]);
+    if (!action) {
+        return usage(err, "unknown venue command '" + args.positional[0] + "'");
+    }
+    const bool writing = *action == VenueAction::Write;
+    if (!writing && (args.flag("--force") || args.flag("--no-backup"))) {
+        return usage(err, "--force and --no-backup go with venue write only");
+    }
+    int jobs = 0;
+    if (const auto text = args.option("--jobs")) {
+        const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), jobs);
+        if (ec != std::errc() || end != text->data() + text->size() || jobs < 1 ||
+            jobs > VenueRunner::kMaxJobs) {
+            return usage(err, "--jobs takes a number of rooms from 1 to " +
+                                  std::to_string(VenueRunner::kMaxJobs));
+        }
+    }
+    // check reports trouble as diff does.
+    const int refused = *action == VenueAction::Check ? 2 : kExitFailure;
+
+    const VenueLoaded loaded = loadVenue(native::pathFromUtf8(args.positional[1]));
+    if (!loaded.venue) {
+        err << "mivo-cli: " << loaded.error
+            << "\nmivo-cli: the venue file is refused; nothing "
+               "was sent\n";
+        return refused;
+    }
+    const Venue& venue = *loaded.venue;
+    std::vector<const VenueRoom*> rooms;
+    std::string error;
+    if (!selectRooms(venue, args.option("--rooms").value_or(""), rooms, error)) {
+        return usage(err, error);
+    }
+    if (*action == VenueAction::Check || writing) {
+        for (const VenueRoom* room : rooms) {
+            if (!room->presetImage) {
+                err << "mivo-cli: " << native::utf8Name(venue.file) << ':' << room->line
+                    << ": room '" << room->name << "' names no preset to "
+                    << venueActionName(*action) << "; nothing was sent\n";
+                return refused;
+            }
+        }
+    }
+
+    const auto app = ensureCoreApplication();
+    const SnapshotStore store = historyStore(venue.history);
+    const InterruptGuard guard;
+    bool told = false;
+    VenueRunner::Options options;
+    options.room.action = *action;
+    options.room.force = args.flag("--force");
+    options.room.backup = !args.flag("--no-backup");
+    options.room.store = &store;
+    options.jobs = jobs;
+    options.roomEnded = [&err](const RoomReport& room) { err << progressLine(room) << std::endl; };
+    options.stopRequested = [&] {
+        if (interrupted != 0 && !told) {
+            told = true;
+            err << "mivo-cli: stopping: no further room starts; a room being written finishes "
+                   "its write and read-back"
+                << std::endl;
+        }
+        return interrupted != 0;
+    };
+    VenueRunner runner(options);
+    const std::vector<RoomReport> reports = runner.run(rooms);
+
+    if (args.flag("--json")) {
+        printReportJson(out, venue.name, *action, reports, runner.stopped());
+    } else {
+        printReportTable(out, *action, reports);
+        if (runner.stopped()) {
+            const auto notReached =
+                std::count_if(reports.begin(), reports.end(), [](const RoomReport& r) {
+                    return r.outcome == RoomOutcome::NotReached;
+                });
+            out << "\nstopped by the user; " << notReached << " of " << reports.size()
+                << " rooms not reached\n";
+        }
+    }
+    return venueExitStatus(*action, reports);
+}
+
+} // namespace
+
+const Command& venueCommand() {
+    static const Command command = {
+        "venue",
+        kUsage,
+        {"--rooms", "--jobs"},
+        runVenue,
+        "the same over every room of a venue file (or those named), all at once or --jobs at a "
+        "time: status greets each processor; backup keeps each one's setting in its history; "
+        "check compares each with its preset (exit as diff: 0 all match, 1 any differs, 2 any "
+        "unread); write keeps each room's setting, writes its preset unless it already holds it "
+        "(--force: always) and verifies it by reading back. A line per room on stderr as it "
+        "ends, a table (or --json) on stdout",
+        {"--json", "--force", "--no-backup"}};
+    return command;
+}
+
+} // namespace mivo::cli

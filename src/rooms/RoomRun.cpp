@@ -1,0 +1,153 @@
+#include "rooms/RoomRun.h"
+
+namespace mivo {
+namespace {
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+constexpr const char* kNoExtensionNote =
+    "the processor has no extension block: the microphone tone bands were left out";
+constexpr const char* kMayHoldPart = "; the processor may hold part of its preset";
+
+} // namespace
+
+RoomRun::RoomRun(const VenueRoom& room, Settings settings, std::function<void(RoomRun&)> ended)
+    : room_(room), settings_(std::move(settings)), ended_(std::move(ended)),
+      job_(room.port, settings_.linkLimit, settings_.log) {
+    report_.room = room.name;
+    report_.port = room.port;
+}
+
+void RoomRun::start() {
+    started_ = std::chrono::steady_clock::now();
+    ParameterImage blank;
+    blank.ResetToDefaults();
+    job_.start(LinkJob::Kind::Read, blank, [this](const LinkResult& r) { afterRead(r); });
+}
+
+bool RoomRun::keep(SnapshotKind kind, const ParameterImage& image) {
+    if (settings_.store == nullptr) {
+        return true;
+    }
+    const SnapshotSaved saved = settings_.store->save(room_.name, kind, image);
+    if (saved.ok) {
+        report_.snapshots.push_back(saved.file);
+    } else {
+        report_.snapshotFailures.push_back(saved.message);
+    }
+    return saved.ok;
+}
+
+void RoomRun::afterRead(const LinkResult& result) {
+    report_.extension = result.extension;
+    const bool status = settings_.action == VenueAction::Status;
+    if (!result.ok) {
+        end(status ? RoomOutcome::NoAnswer : RoomOutcome::Failed,
+            (status ? "" : "the read failed: ") + result.message);
+        return;
+    }
+    report_.answered = true;
+    const ParameterImage device = job_.image();
+    const std::string note = result.extension ? "" : kNoExtensionNote;
+    switch (settings_.action) {
+    case VenueAction::Status:
+        keep(SnapshotKind::Read, device);
+        end(RoomOutcome::Answers, note);
+        return;
+    case VenueAction::Backup:
+        // A backup that was not kept is no backup.
+        end(keep(SnapshotKind::Read, device) ? RoomOutcome::BackedUp : RoomOutcome::Failed, note);
+        return;
+    case VenueAction::Check:
+        keep(SnapshotKind::Read, device);
+        report_.differences = differingFields(device, *room_.presetImage, result.extension);
+        end(report_.differences.empty() ? RoomOutcome::Matches : RoomOutcome::Differs, note);
+        return;
+    case VenueAction::Write:
+        break;
+    }
+    if (settings_.backup && !keep(SnapshotKind::BeforeWrite, device)) {
+        end(RoomOutcome::Failed, "the setting before the write could not be kept; nothing was "
+                                 "written");
+        return;
+    }
+    if (!settings_.force && differingFields(device, *room_.presetImage, result.extension).empty()) {
+        end(RoomOutcome::AlreadyMatching, note);
+        return;
+    }
+    if (settings_.stopping && settings_.stopping()) {
+        end(RoomOutcome::Stopped);
+        return;
+    }
+    writing_ = true;
+    report_.writeBegan = true;
+    job_.start(LinkJob::Kind::Write, *room_.presetImage,
+               [this](const LinkResult& r) { afterWrite(r); });
+}
+
+void RoomRun::afterWrite(const LinkResult& result) {
+    writeResult_ = result;
+    if (result.ok) {
+        keep(SnapshotKind::Write, *room_.presetImage);
+        report_.extension = result.extension;
+    }
+    if (!settings_.verify) {
+        writing_ = false;
+        if (result.ok) {
+            end(RoomOutcome::Verified, result.extension ? "" : kNoExtensionNote);
+        } else {
+            end(RoomOutcome::Failed, "the write failed: " + result.message + kMayHoldPart);
+        }
+        return;
+    }
+    // Even after a failed write: what the processor holds now is reported and kept.
+    ParameterImage blank;
+    blank.ResetToDefaults();
+    job_.start(LinkJob::Kind::Read, blank, [this](const LinkResult& r) { afterReadBack(r); });
+}
+
+void RoomRun::afterReadBack(const LinkResult& result) {
+    writing_ = false;
+    if (!writeResult_.ok) {
+        std::string message = "the write failed: " + firstLine(writeResult_.message) + kMayHoldPart;
+        if (result.ok) {
+            keep(SnapshotKind::Read, job_.image());
+            report_.differences =
+                differingFields(job_.image(), *room_.presetImage, result.extension);
+        } else {
+            message += "; it could not be read back: " + firstLine(result.message);
+        }
+        end(RoomOutcome::Failed, message);
+        return;
+    }
+    if (!result.ok) {
+        end(RoomOutcome::Failed,
+            "written, but the read-back failed: " + result.message + kMayHoldPart);
+        return;
+    }
+    // The extension block counts only where the processor has one.
+    const bool extension = result.extension && writeResult_.extension;
+    report_.extension = extension;
+    report_.differences = differingFields(job_.image(), *room_.presetImage, extension);
+    if (!report_.differences.empty()) {
+        // What it holds instead is kept too.
+        keep(SnapshotKind::Read, job_.image());
+        end(RoomOutcome::Failed, "written, but the read-back differs" + std::string(kMayHoldPart));
+        return;
+    }
+    end(RoomOutcome::Verified, extension ? "" : kNoExtensionNote);
+}
+
+void RoomRun::end(RoomOutcome outcome, std::string message) {
+    report_.outcome = outcome;
+    report_.message = std::move(message);
+    report_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    if (ended_) {
+        ended_(*this);
+    }
+}
+
+} // namespace mivo

@@ -1,0 +1,283 @@
+#include "CliSimulatorFixture.h"
+#include "presets/PresetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace mivo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::ptrdiff_t lineCount(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+// A venue of rooms, each a simulator on its own pseudo-terminal, all given one preset.
+class CliVenueTest : public CliSimulatorFixture {
+protected:
+    void SetUp() override {
+        CliSimulatorFixture::SetUp();
+        preset.ResetToDefaults();
+        preset.set(7, 40);   // fxRecord[0].delay
+        preset.set(101, 7);  // musMainLevel
+        preset.set(190, 30); // micTone[0].gain, in the extension block
+        fs::create_directories(dir / "presets");
+        // Saved as the console saves, so that the file and `preset` agree byte for byte.
+        ASSERT_TRUE(savePreset(dir / "presets" / "small.cfg", preset).ok());
+        defaults.ResetToDefaults();
+    }
+
+    PtySimulator& addRoom(const std::string& name, const ParameterImage& image,
+                          SimulatorFaults faults = {}) {
+        PtySimulator::Options options;
+        options.faults = faults;
+        options.image = image;
+        rooms.push_back({name, std::make_unique<PtySimulator>(options)});
+        std::string error;
+        EXPECT_TRUE(rooms.back().sim->start(&error)) << error;
+        return *rooms.back().sim;
+    }
+
+    std::string writeVenue(const std::string& extra = {}) {
+        std::ostringstream text;
+        text << "name = \"Test KTV\"\nhistory = \"history\"\n" << extra;
+        for (const auto& room : rooms) {
+            text << "\n[rooms.\"" << room.name << "\"]\nport = \"" << room.sim->devicePath()
+                 << "\"\npreset = \"presets/small.cfg\"\n";
+        }
+        const fs::path file = dir / "venue.toml";
+        std::ofstream(file) << text.str();
+        return file.string();
+    }
+
+    // The report's block under the table for one room: its message and field lines.
+    std::string roomBlock(const std::string& name) const {
+        const std::string text = out.str();
+        const auto at = text.find("\n" + name + ":");
+        if (at == std::string::npos) {
+            return {};
+        }
+        return text.substr(at + 1, text.find("\n\n", at + 1) - at - 1);
+    }
+    std::string tableLine(const std::string& name) const {
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(name + "  ", 0) == 0) {
+                return line;
+            }
+        }
+        return {};
+    }
+    std::size_t snapshotCount(const std::string& room) const {
+        std::error_code ec;
+        const fs::path folder = dir / "history" / room;
+        return fs::exists(folder, ec)
+                   ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}))
+                   : 0;
+    }
+
+    struct Room {
+        std::string name;
+        std::unique_ptr<PtySimulator> sim;
+    };
+    std::vector<Room> rooms;
+    ParameterImage preset;
+    ParameterImage defaults;
+};
+
+TEST_F(CliVenueTest, CheckFindsExactlyTheFieldsChangedInOneRoom) {
+    addRoom("A01", preset);
+    ParameterImage changed = preset;
+    changed.set(59, 21);  // micMainLevel
+    changed.set(201, 99); // micTone[3].freq
+    addRoom("VIP 1", changed);
+    addRoom("贵宾 2", preset);
+    const std::string venue = writeVenue();
+
+    EXPECT_EQ(run({"venue", "check", venue}), 1) << err.str();
+    EXPECT_NE(tableLine("A01").find("matches"), std::string::npos) << out.str();
+    EXPECT_NE(tableLine("贵宾 2").find("matches"), std::string::npos) << out.str();
+    EXPECT_NE(tableLine("VIP 1").find("differs"), std::string::npos) << out.str();
+    // diff's columns (offset, name, device, preset), then show's texts of both.
+    const std::string block = roomBlock("VIP 1");
+    EXPECT_EQ(
+        block.rfind("VIP 1:\n  59\tmicMainLevel\t21\t" + std::to_string(preset[59]) + "\t", 0), 0u)
+        << out.str();
+    EXPECT_NE(block.find("\n  201\tmicTone[3].freq\t99\t" + std::to_string(preset[201]) + "\t"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(lineCount(block), 3) << block;
+    EXPECT_TRUE(roomBlock("A01").empty()) << out.str();
+    // Each room's progress line, and each room read is kept.
+    for (const auto& room : rooms) {
+        EXPECT_NE(err.str().find(room.name + ": "), std::string::npos) << err.str();
+        EXPECT_EQ(snapshotCount(room.name), 1u) << room.name;
+    }
+
+    // Only the rooms asked for; JSON names the differing fields with both texts.
+    EXPECT_EQ(run({"venue", "check", venue, "--rooms", "A01,VIP 1", "--json"}), 1) << err.str();
+    EXPECT_EQ(out.str().find("贵宾"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"field\": \"micMainLevel\", \"device\": 21, \"preset\": " +
+                             std::to_string(preset[59])),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({"venue", "check", venue, "--rooms", "A01"}), 0) << err.str();
+}
+
+TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
+    PtySimulator& good1 = addRoom("A01", defaults);
+    PtySimulator& good2 = addRoom("A02", defaults);
+    PtySimulator& matching = addRoom("A03", preset);
+    PtySimulator& silent = addRoom("silent", defaults, {.silent = true});
+    PtySimulator& dropped = addRoom("dropped", defaults, {.dropOnWrite = true});
+    PtySimulator& shortBlock = addRoom("short", defaults, {.shortBlock = true});
+    const std::string venue = writeVenue();
+
+    EXPECT_EQ(run({"venue", "write", venue}), 1) << err.str();
+    EXPECT_EQ(good1.image(), preset);
+    EXPECT_EQ(good2.image(), preset);
+    EXPECT_NE(tableLine("A01").find("written and verified"), std::string::npos) << out.str();
+    EXPECT_NE(tableLine("A02").find("written and verified"), std::string::npos) << out.str();
+    EXPECT_NE(tableLine("A03").find("already matching"), std::string::npos) << out.str();
+    for (const char* name : {"silent", "dropped", "short"}) {
+        EXPECT_NE(tableLine(name).find("failed"), std::string::npos) << name << "\n" << out.str();
+    }
+    // Nothing was sent to the rooms whose setting could not be read and kept first.
+    EXPECT_EQ(silent.image(), defaults);
+    EXPECT_EQ(shortBlock.image(), defaults);
+    EXPECT_EQ(dropped.image(), defaults); // left the line as the write arrived
+    EXPECT_NE(roomBlock("dropped").find("may hold part of its preset"), std::string::npos)
+        << out.str();
+    // Before-write and write snapshots of the written rooms; the matching one only read.
+    EXPECT_EQ(snapshotCount("A01"), 2u);
+    EXPECT_EQ(snapshotCount("A03"), 1u);
+    EXPECT_EQ(snapshotCount("dropped"), 1u);
+    EXPECT_EQ(snapshotCount("silent"), 0u);
+    EXPECT_EQ(matching.recentFrames().back(), "(01bye)");
+
+    // --force writes a matching room too; --jobs 1 takes them one at a time.
+    EXPECT_EQ(run({"venue", "write", venue, "--rooms", "A03,A01", "--force", "--jobs", "1"}), 0)
+        << err.str();
+    EXPECT_NE(tableLine("A03").find("written and verified"), std::string::npos) << out.str();
+    EXPECT_EQ(snapshotCount("A03"), 3u);
+}
+
+TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
+    PtySimulator& sim1 = addRoom("A01", defaults);
+    const std::string good = writeVenue();
+    const std::string bad = dir.string() + "/bad.toml";
+    {
+        std::ifstream in(good);
+        std::ofstream(bad) << in.rdbuf() << "\n[rooms.B02]\npreset = \"presets/small.cfg\"\n";
+    }
+    EXPECT_EQ(run({"venue", "write", bad}), 1);
+    EXPECT_NE(err.str().find("bad.toml:8: room 'B02' has no port"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("nothing was sent"), std::string::npos) << err.str();
+    EXPECT_EQ(run({"venue", "check", bad}), 2);
+    EXPECT_TRUE(sim1.recentFrames().empty());
+
+    const struct {
+        std::vector<std::string> words;
+        const char* message;
+    } usages[] = {
+        {{"venue", "erase", good}, "unknown venue command 'erase'"},
+        {{"venue", "check", good, "--rooms", "Z99"}, "no room 'Z99'"},
+        {{"venue", "check", good, "--jobs", "0"}, "--jobs takes"},
+        {{"venue", "check", good, "--jobs", "65"}, "--jobs takes"},
+        {{"venue", "check", good, "--force"}, "venue write only"},
+        {{"venue", "check"}, "usage"},
+    };
+    for (const auto& u : usages) {
+        EXPECT_EQ(run(u.words), 2) << u.message;
+        EXPECT_NE(err.str().find(u.message), std::string::npos) << err.str();
+    }
+    EXPECT_TRUE(sim1.recentFrames().empty());
+}
+
+TEST_F(CliVenueTest, CtrlCLetsTheWriteUnderWayFinishAndReportsTheRoomsNotReached) {
+    for (const char* name : {"A01", "A02", "A03"}) {
+        addRoom(name, defaults);
+    }
+    const std::string venue = writeVenue();
+    // Comes while the first room is being read or written: the machine may be slow.
+    std::thread interrupt([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        std::raise(SIGINT);
+    });
+    const int status = run({"venue", "write", venue, "--jobs", "1"});
+    interrupt.join();
+    EXPECT_EQ(status, 1);
+    // The room under way when the signal came ends as it safely can, and none starts after it.
+    const std::string first = tableLine("A01");
+    if (first.find("written and verified") != std::string::npos) {
+        EXPECT_EQ(rooms[0].sim->image(), preset);
+    } else if (first.find("stopped before writing") != std::string::npos) {
+        EXPECT_EQ(rooms[0].sim->image(), defaults);
+    } else {
+        // Only a machine too loaded for the protocol's fixed waits gets here.
+        EXPECT_NE(first.find("failed"), std::string::npos) << out.str();
+    }
+    EXPECT_NE(tableLine("A03").find("not reached"), std::string::npos) << out.str();
+    EXPECT_TRUE(rooms[2].sim->recentFrames().empty());
+    EXPECT_NE(out.str().find(" of 3 rooms not reached"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("stopping"), std::string::npos) << err.str();
+}
+
+TEST_F(CliVenueTest, RestoreBringsBackTheSettingAWriteReplaced) {
+    ParameterImage before = defaults;
+    before.set(59, 21);
+    before.set(201, 99);
+    PtySimulator& sim1 = addRoom("A01", before);
+    const std::string port = sim1.devicePath();
+    const std::string presetFile = (dir / "presets" / "small.cfg").string();
+
+    ASSERT_EQ(run({"write", presetFile, "--port", port}), 0) << err.str();
+    ASSERT_EQ(sim1.image(), preset);
+    ASSERT_EQ(run({"history", "--port", port}), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::string newest, older;
+    std::getline(lines, newest);
+    std::getline(lines, older);
+    EXPECT_NE(newest.find("\twrite\t"), std::string::npos) << out.str();
+    ASSERT_NE(older.find("\tbefore-write\t"), std::string::npos) << out.str();
+    const std::string snapshot = older.substr(older.rfind('\t') + 1);
+
+    ASSERT_EQ(run({"restore", snapshot, "--port", port}), 0) << err.str();
+    EXPECT_EQ(sim1.image(), before);
+    // The restore kept what it replaced, and what it wrote.
+    ASSERT_EQ(run({"history", "--port", port}), 0);
+    EXPECT_EQ(lineCount(out.str()), 4) << out.str();
+
+    // Without a backup only the write is kept; a read keeps its image.
+    ASSERT_EQ(run({"write", presetFile, "--port", port, "--no-backup"}), 0) << err.str();
+    ASSERT_EQ(run({"read", "--port", port, "-o", path("r.cfg")}), 0) << err.str();
+    ASSERT_EQ(run({"history", "--port", port}), 0);
+    EXPECT_EQ(lineCount(out.str()), 6) << out.str();
+    std::istringstream latest(out.str());
+    std::getline(latest, newest);
+    std::getline(latest, older);
+    EXPECT_NE(newest.find("\tread\t"), std::string::npos) << out.str();
+    EXPECT_NE(older.find("\twrite\t"), std::string::npos) << out.str();
+
+    // set keeps the read it makes anyway as the before-write snapshot, then what it left.
+    ASSERT_EQ(run({"set", "--port", port, "micMainLevel", "22"}), 0) << err.str();
+    ASSERT_EQ(run({"history", "--port", port}), 0);
+    EXPECT_EQ(lineCount(out.str()), 8) << out.str();
+    std::istringstream afterSet(out.str());
+    std::getline(afterSet, newest);
+    std::getline(afterSet, older);
+    EXPECT_NE(newest.find("\twrite\t"), std::string::npos) << out.str();
+    EXPECT_NE(older.find("\tbefore-write\t"), std::string::npos) << out.str();
+    ParameterImage kept;
+    ASSERT_TRUE(loadPreset(fs::path(newest.substr(newest.rfind('\t') + 1)), kept).ok());
+    EXPECT_EQ(kept[59], 22);
+}
+
+} // namespace
+} // namespace mivo::cli

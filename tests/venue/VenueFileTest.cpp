@@ -1,0 +1,121 @@
+#include "venue/VenueFile.h"
+#include "presets/PresetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace mivo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class VenueFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mivo-venue-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "presets");
+        ParameterImage image;
+        image.ResetToDefaults();
+        image.set(10, 9);
+        ASSERT_TRUE(storeImage(dir / "presets" / "small.cfg", image).ok());
+        std::ofstream(dir / "presets" / "broken.cfg") << "not a preset";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    VenueLoaded parse(const std::string& text) {
+        const fs::path file = dir / "venue.toml";
+        std::ofstream(file, std::ios::binary) << text;
+        return loadVenue(file);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(VenueFileTest, ReadsRoomsInFileOrderWithPathsBesideTheFile) {
+    const VenueLoaded loaded = parse(R"(name = "Example KTV"
+history = "history"
+
+[rooms.Z09]
+port = "/dev/ttyUSB0"
+preset = "presets/small.cfg"
+
+[rooms."VIP 1"]
+port = "tcp://10.0.0.21:4001"
+
+[rooms."贵宾房"]
+port = "rfc2217://10.0.0.22:4001"
+preset = "presets/small.cfg"
+)");
+    ASSERT_TRUE(loaded.venue) << loaded.error;
+    const Venue& v = *loaded.venue;
+    EXPECT_EQ(v.name, "Example KTV");
+    EXPECT_EQ(v.history, dir / "history");
+    ASSERT_EQ(v.rooms.size(), 3u);
+    EXPECT_EQ(v.rooms[0].name, "Z09");
+    EXPECT_EQ(v.rooms[1].name, "VIP 1");
+    EXPECT_EQ(v.rooms[2].name, "贵宾房");
+    EXPECT_EQ(v.rooms[0].port, "/dev/ttyUSB0");
+    EXPECT_EQ(v.rooms[0].preset, dir / "presets" / "small.cfg");
+    ASSERT_TRUE(v.rooms[0].presetImage);
+    EXPECT_EQ((*v.rooms[0].presetImage)[10], 9);
+    EXPECT_TRUE(v.rooms[1].preset.empty());
+    EXPECT_FALSE(v.rooms[1].presetImage);
+
+    std::vector<const VenueRoom*> chosen;
+    std::string error;
+    ASSERT_TRUE(selectRooms(v, "贵宾房,Z09", chosen, error)) << error;
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0]->name, "Z09");
+    EXPECT_FALSE(selectRooms(v, "Z09,B02", chosen, error));
+    EXPECT_NE(error.find("no room 'B02'"), std::string::npos) << error;
+    ASSERT_TRUE(selectRooms(v, "", chosen, error));
+    EXPECT_EQ(chosen.size(), 3u);
+}
+
+TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
+    const struct {
+        const char* text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"name = \"x\"\n[rooms.A01\nport = \"p\"\n", 2, ""},
+        {"[rooms.A01]\npreset = \"presets/small.cfg\"\n", 1, "room 'A01' has no port"},
+        {"[rooms.A01]\nport = 3\n", 2, "'port' must be a text"},
+        {"[rooms.A01]\nport = \"\"\n", 2, "empty port"},
+        {"[rooms.A01]\nport = \"p1\"\npreset = \"presets/none.cfg\"\n", 3, "cannot be read"},
+        {"[rooms.A01]\nport = \"p1\"\npreset = \"presets/broken.cfg\"\n", 3, "is not a preset"},
+        {"[rooms.A01]\nport = \"p1\"\n\n[rooms.A02]\nport = \"p1\"\n", 4,
+         "'A01' and 'A02' are both on port p1"},
+        {"[rooms.\"a/1\"]\nport = \"p1\"\n[rooms.\"A:1\"]\nport = \"p2\"\n", 3,
+         "share one history folder"},
+        {"[rooms.A01]\nport = \"p1\"\nprest = \"x\"\n", 3, "unknown key 'prest'"},
+        {"romos = 1\n", 1, "unknown key 'romos'"},
+        {"name = \"x\"\n", 1, "no rooms"},
+        {"rooms = 3\n", 1, "no rooms"},
+        {"[rooms]\nA01 = \"p\"\n", 2, "must be a table"},
+        {"history = \"\"\n[rooms.A01]\nport = \"p\"\n", 1, "names no folder"},
+    };
+    for (const auto& c : cases) {
+        const VenueLoaded loaded = parse(c.text);
+        EXPECT_FALSE(loaded.venue) << c.text;
+        const std::string where = "venue.toml:" + std::to_string(c.line) + ": ";
+        EXPECT_NE(loaded.error.find(where), std::string::npos) << c.text << " -> " << loaded.error;
+        EXPECT_NE(loaded.error.find(c.reason), std::string::npos)
+            << c.text << " -> " << loaded.error;
+    }
+}
+
+TEST_F(VenueFileTest, AMissingFileIsNamed) {
+    const VenueLoaded loaded = loadVenue(dir / "absent.toml");
+    EXPECT_FALSE(loaded.venue);
+    EXPECT_NE(loaded.error.find("absent.toml"), std::string::npos) << loaded.error;
+}
+
+} // namespace
+} // namespace mivo
