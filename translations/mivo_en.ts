@@ -538,6 +538,53 @@ Write now?</translation>
     </message>
 </context>
 <context>
+    <name>mivo::HistoryWindow</name>
+    <message>
+        <source>历史记录</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>%1 的快照（最新的在前）</source>
+        <translation>Snapshots of %1, newest first</translation>
+    </message>
+    <message>
+        <source>这个设备还没有快照。</source>
+        <translation>No snapshots of this device yet.</translation>
+    </message>
+    <message>
+        <source>时间 (UTC)</source>
+        <translation>Time (UTC)</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>What</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>比较(&amp;C)…</source>
+        <translation>&amp;Compare…</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;L)</source>
+        <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>从设备读取</source>
+        <translation>Read from device</translation>
+    </message>
+    <message>
+        <source>写入设备</source>
+        <translation>Written to device</translation>
+    </message>
+    <message>
+        <source>写入前读取</source>
+        <translation>Read before a write</translation>
+    </message>
+</context>
+<context>
     <name>mivo::MainMenus</name>
     <message>
         <source>文件(&amp;F)</source>

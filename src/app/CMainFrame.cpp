@@ -3,6 +3,7 @@
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/EditHistory.h"
+#include "app/HistoryWindow.h"
 #include "app/MainMenus.h"
 #include "app/StatusLine.h"
 
@@ -29,7 +30,7 @@ CMainFrame::CMainFrame(QWidget* view) : view_(qobject_cast<CMivoView*>(view)) {
     if (view_ != nullptr) {
         menus_ = new MainMenus(*this, *view_);
         status_ = new StatusLine(*statusBar(), *view_);
-        connect(menus_, &MainMenus::compareRequested, this, &CMainFrame::openCompare);
+        connect(menus_, &MainMenus::compareRequested, this, [this] { openCompare(); });
         connect(menus_, &MainMenus::historyRequested, this, &CMainFrame::openHistory);
         connect(view_, &CMivoView::editorStateChanged, this, &CMainFrame::syncTitle);
         connect(view_, &CMivoView::presetFileUsed, menus_, &MainMenus::addRecent);
@@ -56,13 +57,31 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void CMainFrame::openCompare() {
+void CMainFrame::openCompare(const QString& file, const QString& label) {
     auto* window = new CompareWindow(*view_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!file.isEmpty()) {
+        window->comparePresetFile(file, label);
+    }
     window->show();
 }
 
-void CMainFrame::openHistory() {}
+void CMainFrame::setSnapshotStore(const SnapshotStore* store) {
+    store_ = store;
+    menus_->setHistoryAvailable(
+        [this] { return store_ != nullptr && !view_->lastPort().isEmpty(); });
+}
+
+void CMainFrame::openHistory() {
+    if (store_ == nullptr || view_->lastPort().isEmpty()) {
+        return;
+    }
+    auto* window = new HistoryWindow(*view_, *store_, view_->lastPort(), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &HistoryWindow::compareRequested, this,
+            [this](const QString& file, const QString& label) { openCompare(file, label); });
+    window->show();
+}
 
 void CMainFrame::centreOnScreen() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

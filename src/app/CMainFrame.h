@@ -6,6 +6,7 @@ namespace mivo {
 
 class CMivoView;
 class MainMenus;
+class SnapshotStore;
 class StatusLine;
 
 // The one window: the view under a menu bar, a status bar below; fixed size, no resizing or
@@ -23,18 +24,22 @@ public:
 
     void centreOnScreen();
     MainMenus* menus() const { return menus_; }
+    // Where History… finds the snapshots of the port linked last.
+    void setSnapshotStore(const SnapshotStore* store);
+    void openHistory();
+    // A compare window against a preset file, `label` naming it.
+    void openCompare(const QString& file = {}, const QString& label = {});
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void syncTitle();
-    void openCompare();
-    void openHistory();
 
     CMivoView* view_;
     MainMenus* menus_ = nullptr;
     StatusLine* status_ = nullptr;
+    const SnapshotStore* store_ = nullptr;
 };
 
 } // namespace mivo

@@ -116,7 +116,12 @@ int CMivoApp::run(const AppOptions& options) {
                      [history = p.history.get()](bool written, int portNumber) {
                          history->keep(written, portNumber);
                      });
+    view->setPortNamer([names = PortDirectory(preferred)](int number) mutable {
+        const auto device = names.device(number);
+        return device ? QString::fromStdString(*device) : QStringLiteral("port %1").arg(number);
+    });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
+    p.frame->setSnapshotStore(&p.history->store());
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();
     p.frame->centreOnScreen();

@@ -465,6 +465,7 @@ void CMivoView::openFailed(const OpenProblem& problem) {
 // After the sequencer's own message, a failed link says which devices were refused or busy.
 void CMivoView::sequenceEnded(bool succeeded) {
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
+        lastPort_ = linkedPort();
         emit transferCompleted(
             sequencer_.writeMode() == 1,
             sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));

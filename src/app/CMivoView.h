@@ -86,6 +86,8 @@ public:
     const QString& presetFile() const { return presetFile_; }
     // The device linked now, or empty.
     QString linkedPort() const;
+    // The device of the last completed read or write, or empty: the history History… lists.
+    const QString& lastPort() const { return lastPort_; }
     // Names a port number for the status bar (the serial layer knows its devices).
     void setPortNamer(std::function<QString(int)> namer) { portNamer_ = std::move(namer); }
     // The page buttons' marks, for tests.
@@ -142,6 +144,7 @@ private:
     // What runs once the write the user chose over discarding has completed.
     std::function<void()> afterWrite_;
     QString presetFile_;
+    QString lastPort_;
     std::function<QString(int)> portNamer_;
     std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;

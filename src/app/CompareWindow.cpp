@@ -219,7 +219,7 @@ void CompareWindow::choosePreset() {
     }
 }
 
-bool CompareWindow::comparePresetFile(const QString& path) {
+bool CompareWindow::comparePresetFile(const QString& path, const QString& label) {
     ParameterImage other;
     other.ResetToDefaults();
 #ifdef Q_OS_WIN
@@ -235,7 +235,7 @@ bool CompareWindow::comparePresetFile(const QString& path) {
             return false;
         }
     }
-    compareWith(other, QFileInfo(path).fileName());
+    compareWith(other, label.isEmpty() ? QFileInfo(path).fileName() : label);
     return true;
 }
 

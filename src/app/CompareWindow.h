@@ -51,7 +51,7 @@ public:
     CompareWindow(CMivoView& view, QWidget* parent);
 
     // Reads a preset file as the other side; false (with the message shown) when it cannot.
-    bool comparePresetFile(const QString& path);
+    bool comparePresetFile(const QString& path, const QString& label = {});
     void compareWith(const ParameterImage& other, const QString& what);
     // Reads the processor now; the table fills once the read is done.
     void compareProcessor();

@@ -127,6 +127,7 @@ void MainMenus::sync() {
     action("actionWrite")->setEnabled(buttonWorks(button::kWrite));
     action("actionDisconnect")->setEnabled(buttonWorks(button::kDisconnect));
     action("actionCompare")->setEnabled(idle);
+    action("actionHistory")->setEnabled(historyAvailable_ && historyAvailable_());
 }
 
 QStringList MainMenus::recent() const {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -27,6 +29,10 @@ public:
     // Puts a used preset at the top of the recent list.
     void addRecent(const QString& path);
     QStringList recent() const;
+    void setHistoryAvailable(std::function<bool()> available) {
+        historyAvailable_ = std::move(available);
+        sync();
+    }
 
 signals:
     void compareRequested();
@@ -40,6 +46,7 @@ private:
     QMainWindow& window_;
     CMivoView& view_;
     QMenu* recentMenu_ = nullptr;
+    std::function<bool()> historyAvailable_;
 };
 
 } // namespace mivo

@@ -6,6 +6,7 @@
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/EditHistory.h"
+#include "app/HistoryWindow.h"
 #include "app/Language.h"
 #include "app/MainMenus.h"
 #include "edit/ImageDifference.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -422,6 +424,39 @@ TEST_F(EditorTest, CompareListsTheDifferencesAndTakesThemAsOneStep) {
     EXPECT_EQ(table->rowCount(), 3);
     deliver();
     EXPECT_EQ(processor.image(), start);
+}
+
+TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) {
+    const SnapshotStore store(dir.filePath("history").toStdString());
+    ParameterImage read;
+    read.ResetToDefaults();
+    read.set(kMicLimiter, 20);
+    ParameterImage written = read;
+    written.set(kMusLimiter, 20);
+    const auto now = std::chrono::system_clock::now();
+    ASSERT_TRUE(
+        store.save("/dev/ttyUSB0", SnapshotKind::Read, read, now - std::chrono::hours(1)).ok);
+    ASSERT_TRUE(store.save("/dev/ttyUSB0", SnapshotKind::Write, written, now).ok);
+    ASSERT_TRUE(store.save("/dev/ttyUSB1", SnapshotKind::Read, written, now).ok);
+
+    HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
+    ASSERT_EQ(history.table()->rowCount(), 2) << "the other port's snapshot is not listed";
+    EXPECT_EQ(history.table()->item(0, 1)->text(), "写入设备") << "newest first";
+    EXPECT_EQ(history.table()->item(1, 1)->text(), "从设备读取");
+
+    history.table()->selectRow(1);
+    history.openSelected();
+    EXPECT_EQ(console.image, read);
+    EXPECT_FALSE(frame->windowTitle().endsWith("*")) << "opened as a preset: the new reference";
+    EXPECT_EQ(view->history().stack().count(), 1);
+
+    QSignalSpy compare(&history, &HistoryWindow::compareRequested);
+    history.table()->selectRow(0);
+    history.findChild<QPushButton*>("historyCompare")->click();
+    ASSERT_EQ(compare.count(), 1);
+    CompareWindow window(*view, frame.get());
+    ASSERT_TRUE(window.comparePresetFile(compare.at(0).at(0).toString(), "snapshot"));
+    EXPECT_EQ(window.listedOffsets(), (std::vector<std::size_t>{kMusLimiter}));
 }
 
 TEST_F(EditorTest, CompareDrawsBothSettingsOnTheChosenPage) {
