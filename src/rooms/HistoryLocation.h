@@ -8,6 +8,7 @@ namespace mivo {
 // mivo-cli keep one history.
 namespace appidentity {
 inline constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
+// Also the window class (X11 WM_CLASS) that the desktop entry names as StartupWMClass.
 inline constexpr const char* kApplicationName = "Mivo";
 } // namespace appidentity
 
