@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUndoStack>
