@@ -60,7 +60,7 @@ CMivoApp::~CMivoApp() {
         return;
     }
     // The view says goodbye as it goes; give the frame a moment on the line before the driver
-    // stops its thread.
+    // closes the port.
     parts_->frame.reset();
     if (parts_->port) {
         parts_->port->waitForPendingWrite(kGoodbyeWaitMs);
@@ -110,6 +110,8 @@ int CMivoApp::run(const AppOptions& options) {
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
     auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
     p.port->setOwner(view);
+    p.port->setLog(p.log.get());
+    view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
     p.history = std::make_unique<WindowHistory>(p.console, PortDirectory(preferred), *p.dialogs,
                                                 defaultHistoryFolder());
     QObject::connect(view, &CMivoView::transferCompleted,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -56,6 +57,10 @@ public:
         return pageButtons_.at(static_cast<std::size_t>(page));
     }
     LinkSequencer& sequencer() { return sequencer_; }
+    // The device behind a port number, to name a network port whose processor did not answer.
+    void setPortNames(std::function<std::optional<std::string>(int)> names) {
+        portNames_ = std::move(names);
+    }
 
     void OpenPreset();
     // Opens this preset as the open button would after its dialog.
@@ -121,6 +126,7 @@ private:
     void refreshAllPages() override { RefreshAllPages(); }
     void refreshMicPage() override;
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override;
     // LinkTimers
     void arm(int id, int ms) override;
 
@@ -153,6 +159,7 @@ private:
     std::map<int, QTimer*> timers_;
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
+    std::function<std::optional<std::string>(int)> portNames_;
 };
 
 } // namespace mivo

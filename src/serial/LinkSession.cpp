@@ -1,7 +1,6 @@
 #include "serial/LinkSession.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -27,15 +26,15 @@ private:
 };
 
 // A live frame is 14 or 23 characters, a few milliseconds on the line; the limit only guards
-// against a driver that never takes it.
-constexpr int kHandOverSliceMs = 1;
-constexpr qint64 kHandOverLimitMs = 2000;
+// against a line that never takes it.
+constexpr int kHandOverLimitMs = 2000;
 
 } // namespace
 
 LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit, FrameLog* log)
     : port_(this, std::move(directory)), logged_(port_, log),
       sequencer_(console_, logged_, *this, *this), limit_(limit) {
+    port_.setLog(log);
     if (log != nullptr) {
         console_.rxLine.setObserver([log](std::string_view text) { log->received(text); });
     }
@@ -91,17 +90,7 @@ bool LinkSession::sendLive(std::string_view frame) {
         return false;
     }
     logged_.Write(frame);
-    // Events keep flowing while it waits: the driver hands received bytes and a lost port to
-    // this thread.
-    QElapsedTimer clock;
-    clock.start();
-    while (!port_.waitForPendingWrite(kHandOverSliceMs)) {
-        if (lost_ || !port_.isOpen() || clock.elapsed() > kHandOverLimitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kHandOverSliceMs);
-    }
-    return !lost_;
+    return port_.waitForPendingWrite(kHandOverLimitMs) && !lost_;
 }
 
 bool LinkSession::endLink() {
@@ -143,6 +132,9 @@ LinkResult LinkSession::transfer(bool writing) {
         result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
     } else if (lost_) {
         result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
+        result.message += std::string("The link was lost during the ") +
+                          (writing ? "write: the processor may not hold the whole setting."
+                                   : "read: nothing was read.");
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {
@@ -201,6 +193,15 @@ void LinkSession::portLost() {
 }
 
 void LinkSession::openFailed(const OpenProblem& problem) {
+    openProblems_.push_back(problem);
+}
+
+void LinkSession::portSilent(int portNumber) {
+    OpenProblem problem;
+    problem.kind = OpenProblem::Kind::Unreachable;
+    problem.device =
+        port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
+    problem.reason = "no answer within 3 s";
     openProblems_.push_back(problem);
 }
 

@@ -87,6 +87,7 @@ private:
     void refreshAllPages() override {}
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override;
 
     ConsoleState console_;
     CSerialPort port_;

@@ -83,6 +83,9 @@ std::string paragraph(const OpenProblem& cause, const std::vector<std::string>& 
     const std::string it = one ? "it" : "them";
     const std::string quotedGroup = "\"" + cause.group + "\"";
     switch (cause.kind) {
+    case OpenProblem::Kind::Unreachable:
+        return (one ? "The network port " : "The network ports ") + listOf(devices) + ": " +
+               cause.reason + ".";
     case OpenProblem::Kind::Busy:
         return subject +
                (one ? " is in use by another program: close that program"

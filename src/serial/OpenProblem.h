@@ -9,8 +9,9 @@ namespace mivo {
 // Why a serial device that exists did not open, when the user can do something about it.
 struct OpenProblem {
     enum class Kind {
-        Refused, // the device's permissions keep this user out
-        Busy,    // another program holds it
+        Refused,     // the device's permissions keep this user out
+        Busy,        // another program holds it
+        Unreachable, // a network port that did not connect; `reason` says why
     };
     Kind kind = Kind::Refused;
     std::string device;
@@ -20,6 +21,8 @@ struct OpenProblem {
     bool groupMayOpen = true;
     // and whether the user is in that group already, but this session started before.
     bool joinedSinceLogin = false;
+    // Unreachable only: "name not resolved", "connection refused", "no answer within 3 s".
+    std::string reason;
 
     bool operator==(const OpenProblem&) const = default;
 };
