@@ -200,6 +200,10 @@
         <source>系统</source>
         <translation>Output</translation>
     </message>
+    <message>
+        <source>采用选中的值</source>
+        <translation>Take selected values</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMusicPage</name>
@@ -348,6 +352,92 @@
     </message>
 </context>
 <context>
+    <name>mivo::ChangeMark</name>
+    <message>
+        <source>已修改</source>
+        <translation>Changed</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::CompareWindow</name>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>配置文件(&amp;P)…</source>
+        <translation>&amp;Preset file…</translation>
+    </message>
+    <message>
+        <source>读取设备(&amp;D)</source>
+        <translation>Read &amp;device</translation>
+    </message>
+    <message>
+        <source>采用选中的值(&amp;T)</source>
+        <translation>&amp;Take selected</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>请选择要比较的配置。</source>
+        <translation>Choose a setting to compare with.</translation>
+    </message>
+    <message>
+        <source>控制台与 %1 比较：%2 处不同</source>
+        <translation>Console against %1: %2 differences</translation>
+    </message>
+    <message>
+        <source>设备</source>
+        <translation>the device</translation>
+    </message>
+    <message>
+        <source>正在读取设备…</source>
+        <translation>Reading the device…</translation>
+    </message>
+    <message>
+        <source>页面</source>
+        <translation>Page</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>控制台</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>响应曲线(&amp;R):</source>
+        <translation>&amp;Response curves:</translation>
+    </message>
+    <message>
+        <source>效果</source>
+        <translation>Effect</translation>
+    </message>
+    <message>
+        <source>话筒</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>音乐</source>
+        <translation>Music</translation>
+    </message>
+    <message>
+        <source>系统</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>命令栏</source>
+        <translation>Command row</translation>
+    </message>
+</context>
+<context>
     <name>mivo::CoreText</name>
     <message>
         <source>甜美</source>
@@ -436,6 +526,192 @@
     <message>
         <source>低音分频</source>
         <translation>Bass crossover</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::Dialogs</name>
+    <message>
+        <source>未保存的修改</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>控制台的设置有修改，尚未保存到配置文件，也未写入设备。</source>
+        <translation>The console&apos;s setting has changes that are neither saved to a preset file nor written to the device.</translation>
+    </message>
+    <message>
+        <source>写入设备(&amp;W)</source>
+        <translation>&amp;Write to device</translation>
+    </message>
+    <message>
+        <source>向设备写配置</source>
+        <translation>Write to device</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor it finds with the console&apos;s setting.
+Write now?</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::HistoryWindow</name>
+    <message>
+        <source>历史记录</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>%1 的快照（最新的在前）</source>
+        <translation>Snapshots of %1, newest first</translation>
+    </message>
+    <message>
+        <source>这个设备还没有快照。</source>
+        <translation>No snapshots of this device yet.</translation>
+    </message>
+    <message>
+        <source>时间 (UTC)</source>
+        <translation>Time (UTC)</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>What</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>比较(&amp;C)…</source>
+        <translation>&amp;Compare…</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;L)</source>
+        <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>从设备读取</source>
+        <translation>Read from device</translation>
+    </message>
+    <message>
+        <source>写入设备</source>
+        <translation>Written to device</translation>
+    </message>
+    <message>
+        <source>写入前读取</source>
+        <translation>Read before a write</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::MainMenus</name>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>设备(&amp;D)</source>
+        <translation>&amp;Device</translation>
+    </message>
+    <message>
+        <source>视图(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>打开配置文件(&amp;O)…</source>
+        <translation>&amp;Open preset…</translation>
+    </message>
+    <message>
+        <source>保存配置文件(&amp;S)…</source>
+        <translation>&amp;Save preset…</translation>
+    </message>
+    <message>
+        <source>最近的配置文件(&amp;R)</source>
+        <translation>&amp;Recent presets</translation>
+    </message>
+    <message>
+        <source>(无)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>退出(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>撤销(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>从设备读取(&amp;R)</source>
+        <translation>&amp;Read from device</translation>
+    </message>
+    <message>
+        <source>向设备写配置(&amp;W)</source>
+        <translation>&amp;Write to device</translation>
+    </message>
+    <message>
+        <source>断开联接(&amp;D)</source>
+        <translation>&amp;Disconnect</translation>
+    </message>
+    <message>
+        <source>历史记录(&amp;H)…</source>
+        <translation>&amp;History…</translation>
+    </message>
+    <message>
+        <source>比较(&amp;C)…</source>
+        <translation>&amp;Compare…</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>关于 Mivo 控制台</source>
+        <translation>About the Mivo console</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;Mivo 控制台&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;卡拉OK数字音频处理器的电脑控制台。&lt;/p&gt;&lt;p&gt;基于 Qt %2。&lt;/p&gt;&lt;p&gt;MIT 许可证发布。&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;Mivo console&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;The PC control console for a karaoke digital audio processor.&lt;/p&gt;&lt;p&gt;Built on Qt %2.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::StatusLine</name>
+    <message>
+        <source>已联机</source>
+        <translation>Linked</translation>
+    </message>
+    <message>
+        <source>未联机</source>
+        <translation>Not linked</translation>
+    </message>
+    <message>
+        <source>正在联机…</source>
+        <translation>Linking…</translation>
+    </message>
+    <message>
+        <source>端口：%1</source>
+        <translation>Port: %1</translation>
+    </message>
+    <message>
+        <source>配置文件：%1</source>
+        <translation>Preset: %1</translation>
+    </message>
+    <message>
+        <source>* 有未保存的修改</source>
+        <translation>* Unsaved changes</translation>
+    </message>
+    <message>
+        <source>无修改</source>
+        <translation>No changes</translation>
     </message>
 </context>
 </TS>

@@ -4,18 +4,42 @@
 
 namespace mivo {
 
-// The one window: fixed size, no menu bar, no resizing or maximising.
+class CMivoView;
+class MainMenus;
+class SnapshotStore;
+class StatusLine;
+
+// The one window: the view under a menu bar, a status bar below; fixed size, no resizing or
+// maximising. Its title ends with "*" while the setting holds changes.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     // The client area: 1024 x 720 less a dialog frame and a caption, so that the whole
-    // window keeps the console's familiar size.
+    // window keeps the console's familiar size; the menu and status bars come on top.
     static constexpr int kClientWidth = 1018;
     static constexpr int kClientHeight = 692;
 
     explicit CMainFrame(QWidget* view);
+    ~CMainFrame() override;
 
     void centreOnScreen();
+    MainMenus* menus() const { return menus_; }
+    // Where History… finds the snapshots of the port linked last.
+    void setSnapshotStore(const SnapshotStore* store);
+    void openHistory();
+    // A compare window against a preset file, `label` naming it.
+    void openCompare(const QString& file = {}, const QString& label = {});
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void syncTitle();
+
+    CMivoView* view_;
+    MainMenus* menus_ = nullptr;
+    StatusLine* status_ = nullptr;
+    const SnapshotStore* store_ = nullptr;
 };
 
 } // namespace mivo

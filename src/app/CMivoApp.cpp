@@ -118,7 +118,12 @@ int CMivoApp::run(const AppOptions& options) {
                      [history = p.history.get()](bool written, int portNumber) {
                          history->keep(written, portNumber);
                      });
+    view->setPortNamer([port = p.port.get()](int number) {
+        const auto device = port->directory().device(number);
+        return device ? QString::fromStdString(*device) : QStringLiteral("port %1").arg(number);
+    });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
+    p.frame->setSnapshotStore(&p.history->store());
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();
     p.frame->centreOnScreen();

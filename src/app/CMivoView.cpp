@@ -1,22 +1,29 @@
 #include "app/CMivoView.h"
 
 #include "app/Dialogs.h"
+#include "app/EditHistory.h"
+#include "app/ProcessorProbe.h"
 #include "edit/FieldEditor.h"
+#include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
 #include "pages/CEffectPage.h"
 #include "pages/CMicPage.h"
 #include "pages/CMusicPage.h"
 #include "pages/COutputPage.h"
+#include "pages/ChangeMarks.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 #include "widgets/CHoverButton.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <filesystem>
+#include <utility>
 
 namespace mivo {
 namespace {
@@ -80,12 +87,21 @@ constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 
 constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
 
+// Undo texts of the steps that change the setting as a whole.
+constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件");
+constexpr const char* kTakeStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "采用选中的值");
+constexpr const char* kPartialReadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取");
+
+// The field pages in the view's page order.
+constexpr std::array<FieldPage, CMivoView::kPageCount> kFieldPages = {
+    FieldPage::Effect, FieldPage::Mic, FieldPage::Music, FieldPage::Output};
+
 } // namespace
 
 CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
                      QWidget* parent)
     : QWidget(parent), console_(console), port_(port), dialogs_(dialogs),
-      sequencer_(console, port, *this, *this) {
+      sequencer_(console, port, *this, *this), history_(nullptr) {
     // The view takes the focus that the filtered edits hand back on Enter and Escape.
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(false);
@@ -105,10 +121,31 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
         p->raise();
         p->setVisible(p == pages_[EffectPage]);
     }
+    history_ = new EditHistory(console_, port_, this);
+    history_->applied = [this] { historyApplied(); };
+    for (ParameterPage* p : pages_) {
+        p->setEditObserver([this](const EditOutcome& edit) { history_->recordEdit(edit); });
+    }
+    connect(history_, &EditHistory::changed, this, [this] {
+        refreshChangeMarks();
+        emit editorStateChanged();
+    });
+    for (std::size_t i = 0; i < pageButtons_.size(); ++i) {
+        auto* mark = new ChangeMark(pageButtons_[i]);
+        mark->move(pageButtons_[i]->width() - ChangeMark::kSize - 3, 3);
+        mark->hide();
+        pageMarks_[i] = mark;
+    }
+    probe_ = std::make_unique<ProcessorProbe>(port_,
+                                              [this](std::string_view text) { showMessage(text); });
     RefreshAllPages();
 }
 
 CMivoView::~CMivoView() {
+    // The menus and the status bar hear nothing from a view that is going.
+    blockSignals(true);
+    history_->stack().disconnect();
+    history_->disconnect();
     sequencer_.viewDestroyed();
 }
 
@@ -127,13 +164,11 @@ void CMivoView::createCommandButtons() {
             &CMivoView::OpenPreset);
     connect(commandButton(button::kSavePreset), &QPushButton::clicked, this,
             &CMivoView::SavePreset);
-    connect(commandButton(button::kRead), &QPushButton::clicked, this,
-            [this] { sequencer_.readButton(); });
-    connect(commandButton(button::kWrite), &QPushButton::clicked, this,
-            [this] { sequencer_.writeButton(); });
+    connect(commandButton(button::kRead), &QPushButton::clicked, this, &CMivoView::ReadButton);
+    connect(commandButton(button::kWrite), &QPushButton::clicked, this, &CMivoView::WriteButton);
     connect(commandButton(button::kMode), &QPushButton::clicked, this, &CMivoView::ModeButton);
     connect(commandButton(button::kDisconnect), &QPushButton::clicked, this,
-            [this] { sequencer_.disconnectButton(); });
+            &CMivoView::DisconnectButton);
 }
 
 void CMivoView::createPageButtons() {
@@ -209,6 +244,9 @@ void CMivoView::RefreshAllPages() {
     for (ParameterPage* p : pages_) {
         p->EditRestriction();
     }
+    if (history_ != nullptr) {
+        refreshChangeMarks();
+    }
 }
 
 void CMivoView::ModeButton() {
@@ -216,36 +254,193 @@ void CMivoView::ModeButton() {
     const EditOutcome edit = FieldEditor(console_.image).toggleFullFunction();
     RefreshAllPages();
     sendWhileLinked(console_, port_, edit);
+    history_->recordEdit(edit);
 }
 
 void CMivoView::OpenPreset() {
+    if (!settleChanges([this] { OpenPreset(); })) {
+        return;
+    }
     const auto path = dialogs_.openPresetPath();
     if (path) {
-        const PresetResult result = loadPreset(filePath(*path), console_.image);
-        if (!result.ok()) {
-            dialogs_.message(shownText(result.caption), shownText(result.message),
-                             Dialogs::Icon::Error);
-            if (result.status == PresetStatus::OpenFailed) {
-                return; // nothing was read: the pages stay as they are
-            }
-        }
+        loadPresetFile(*path);
+        return;
     }
     RefreshAllPages();
 }
 
-void CMivoView::SavePreset() {
+void CMivoView::OpenPresetFile(const QString& path) {
+    if (settleChanges([this, path] { OpenPresetFile(path); })) {
+        loadPresetFile(path);
+    }
+}
+
+void CMivoView::loadPresetFile(const QString& path) {
+    const PresetResult result = loadPreset(filePath(path), console_.image);
+    if (!result.ok()) {
+        dialogs_.message(shownText(result.caption), shownText(result.message),
+                         Dialogs::Icon::Error);
+        if (result.status == PresetStatus::OpenFailed) {
+            return; // nothing was read: the pages stay as they are
+        }
+    }
+    presetFile_ = path;
+    RefreshAllPages();
+    history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
+    history_->takeReference();
+    emit presetFileUsed(path);
+}
+
+bool CMivoView::SavePreset() {
     const auto path = dialogs_.savePresetPath();
     if (!path) {
-        return;
+        return false;
     }
     const PresetResult result = savePreset(filePath(*path), console_.image);
     if (!result.ok()) {
         dialogs_.message(shownText(result.caption), shownText(result.message),
                          Dialogs::Icon::Error);
+        return false;
+    }
+    presetFile_ = *path;
+    history_->takeReference();
+    emit presetFileUsed(*path);
+    return true;
+}
+
+void CMivoView::ReadButton() {
+    if (!settleChanges([this] { ReadButton(); })) {
+        return;
+    }
+    pending_ = Pending::Read;
+    sequencer_.readButton();
+    emit editorStateChanged();
+}
+
+void CMivoView::WriteButton() {
+    if (!console_.linkReady && !dialogs_.confirmWrite()) {
+        return;
+    }
+    startWrite();
+}
+
+void CMivoView::startWrite() {
+    pending_ = Pending::Write;
+    sequencer_.writeButton();
+    emit editorStateChanged();
+    // While linked the store request is all there is: the processor holds every edit already.
+    if (console_.linkReady) {
+        pending_ = Pending::None;
+        history_->takeReference();
+        if (auto then = std::exchange(afterWrite_, nullptr)) {
+            then();
+        }
     }
 }
 
+void CMivoView::DisconnectButton() {
+    sequencer_.disconnectButton();
+    emit editorStateChanged();
+}
+
+bool CMivoView::settleChanges(const std::function<void()>& proceed) {
+    if (!history_->modified()) {
+        return true;
+    }
+    switch (dialogs_.askUnsaved(console_.linkReady)) {
+    case Dialogs::Unsaved::Cancel:
+        return false;
+    case Dialogs::Unsaved::Discard:
+        return true;
+    case Dialogs::Unsaved::Save:
+        return SavePreset();
+    case Dialogs::Unsaved::Write:
+        afterWrite_ = proceed;
+        startWrite();
+        return false;
+    }
+    return false;
+}
+
+void CMivoView::LoadImage(const ParameterImage& image, const QString& file) {
+    if (!settleChanges([this, image, file] { LoadImage(image, file); })) {
+        return;
+    }
+    console_.image = image;
+    presetFile_ = file;
+    RefreshAllPages();
+    history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
+    history_->takeReference();
+}
+
+void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets) {
+    if (offsets.empty()) {
+        return;
+    }
+    const ParameterImage before = console_.image;
+    takeFields(console_.image, other, offsets);
+    const EditStep step = EditStep::between(before, console_.image, EditStep::Sends::AllLive);
+    // Built from the image as it is now, as undo and redo build theirs.
+    ParameterImage replay = before;
+    sendWhileLinked(console_, port_, step.redo(replay));
+    RefreshAllPages();
+    history_->recordWhole(tr(kTakeStep), EditStep::Sends::AllLive);
+}
+
+bool CMivoView::ReadProcessor(std::function<void(const ParameterImage&)> done) {
+    if (busy() || console_.linkReady) {
+        return false;
+    }
+    emit editorStateChanged();
+    probe_->start(std::move(done), [this] { emit editorStateChanged(); });
+    emit editorStateChanged();
+    return true;
+}
+
+bool CMivoView::busy() const {
+    const LinkSequencer::State s = sequencer_.state();
+    return probing() || (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
+                         s != LinkSequencer::State::Stalled);
+}
+
+bool CMivoView::probing() const {
+    return probe_ && probe_->running();
+}
+
+QString CMivoView::linkedPort() const {
+    if (!console_.linkReady) {
+        return {};
+    }
+    const std::vector<int>& found = sequencer_.foundPorts();
+    const int index = sequencer_.currentPortIndex();
+    if (index < 0 || index >= static_cast<int>(found.size())) {
+        return {};
+    }
+    const int number = found[static_cast<std::size_t>(index)];
+    return portNamer_ ? portNamer_(number) : QStringLiteral("COM%1").arg(number);
+}
+
+bool CMivoView::pageButtonMarked(int page) const {
+    return !pageMarks_.at(static_cast<std::size_t>(page))->isHidden();
+}
+
+void CMivoView::refreshChangeMarks() {
+    const ParameterImage& reference = history_->reference();
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i]->updateChangeMarks(reference);
+        pageMarks_[i]->setVisible(pageDiffers(kFieldPages[i], console_.image, reference));
+    }
+}
+
+void CMivoView::historyApplied() {
+    RefreshAllPages();
+}
+
 void CMivoView::serialChar(std::uint8_t byte, int) {
+    if (probing()) {
+        probe_->feed(byte);
+        return;
+    }
     console_.rxLine.feed(static_cast<char>(byte));
 }
 
@@ -256,6 +451,10 @@ void CMivoView::serialError(const std::string& text) {
 }
 
 void CMivoView::portLost() {
+    if (probing()) {
+        probe_->portLost();
+        return;
+    }
     sequencer_.portLost();
 }
 
@@ -275,12 +474,28 @@ void CMivoView::portSilent(int portNumber) {
 // After the sequencer's own message, a failed link says which devices were refused or busy.
 void CMivoView::sequenceEnded(bool succeeded) {
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
+        lastPort_ = linkedPort();
         emit transferCompleted(
             sequencer_.writeMode() == 1,
             sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));
     }
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
+    const Pending pending = std::exchange(pending_, Pending::None);
+    if (succeeded && pending == Pending::Read) {
+        presetFile_.clear();
+        history_->startAfresh(); // the processor's setting is the new ground
+    } else if (succeeded && pending == Pending::Write) {
+        history_->takeReference();
+    } else if (pending == Pending::Read) {
+        // A read that stopped half-way changed the setting: it can be taken back.
+        history_->recordWhole(tr(kPartialReadStep), EditStep::Sends::Nothing);
+    }
+    auto then = std::exchange(afterWrite_, nullptr);
+    if (succeeded && pending == Pending::Write && then) {
+        then();
+    }
+    emit editorStateChanged();
     if (!succeeded && !problems.empty()) {
         dialogs_.message(shownText(linktext::kCaption),
                          QString::fromStdString(explainOpenProblems(problems)),
@@ -292,6 +507,7 @@ void CMivoView::setButtonEnabled(int id, bool enabled) {
     if (QPushButton* b = commandButton(id)) {
         b->setEnabled(enabled);
     }
+    emit editorStateChanged();
 }
 
 void CMivoView::showMessage(std::string_view text) {

@@ -8,9 +8,12 @@
 #include <QColor>
 #include <QWidget>
 
+#include <QString>
+
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,9 +22,12 @@ class QTimer;
 
 namespace mivo {
 
+class ChangeMark;
 class CHoverButton;
 class Dialogs;
+class EditHistory;
 class ParameterPage;
+class ProcessorProbe;
 
 // Everything the user sees below the title: six command buttons, four page buttons and the
 // four parameter pages, one visible at a time. The view runs the connection sequencer on its
@@ -36,6 +42,10 @@ public:
               QWidget* parent = nullptr);
     // Says goodbye to a linked processor.
     ~CMivoView() override;
+
+    EditHistory& history() const { return *history_; }
+    ConsoleState& console() const { return console_; }
+    Dialogs& dialogs() const { return dialogs_; }
 
     void RefreshAllPages();
     void SelectPage(int page);
@@ -53,9 +63,49 @@ public:
     }
 
     void OpenPreset();
-    void SavePreset();
+    // Opens this preset as the open button would after its dialog.
+    void OpenPresetFile(const QString& path);
+    // False when nothing was saved (cancelled or failed).
+    bool SavePreset();
     void ModeButton();
+    void ReadButton();
+    void WriteButton();
+    void DisconnectButton();
 
+    // Asks what to do with changes that are neither saved nor written, then runs `proceed` when
+    // the console may go on: at once, after a save, or after a write completes. False when it
+    // did not run now.
+    bool settleChanges(const std::function<void()>& proceed);
+    // Loads an image as a preset is loaded: one undoable step, sending nothing, the new
+    // reference. `file` is what the status bar names.
+    void LoadImage(const ParameterImage& image, const QString& file);
+    // Takes `offsets` over from `other` as one undoable step, sent live while linked.
+    void TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets);
+    // Reads the processor into `done` without touching the console's setting or link.
+    bool ReadProcessor(std::function<void(const ParameterImage&)> done);
+
+    // A link sequence is running (buttons and menu items wait for it).
+    bool busy() const;
+    bool probing() const;
+    // The preset file the setting came from or went to last, empty when none.
+    const QString& presetFile() const { return presetFile_; }
+    // The device linked now, or empty.
+    QString linkedPort() const;
+    // The device of the last completed read or write, or empty: the history History… lists.
+    const QString& lastPort() const { return lastPort_; }
+    // Names a port number for the status bar (the serial layer knows its devices).
+    void setPortNamer(std::function<QString(int)> namer) { portNamer_ = std::move(namer); }
+    // The page buttons' marks, for tests.
+    bool pageButtonMarked(int page) const;
+    void refreshChangeMarks();
+
+signals:
+    // Buttons enabled or disabled, the link, the history or the preset file changed.
+    void editorStateChanged();
+    // A preset was opened or saved: the recent list takes it.
+    void presetFileUsed(const QString& path);
+
+public:
     // SerialOwner
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;
@@ -84,10 +134,25 @@ private:
     void createPageButtons();
     void paintPageButtons(int selected);
 
+    void startWrite();
+    void loadPresetFile(const QString& path);
+    void historyApplied();
+
+    enum class Pending { None, Read, Write };
+
     ConsoleState& console_;
     SerialPortInterface& port_;
     Dialogs& dialogs_;
     LinkSequencer sequencer_;
+    EditHistory* history_;
+    std::unique_ptr<ProcessorProbe> probe_;
+    Pending pending_ = Pending::None;
+    // What runs once the write the user chose over discarding has completed.
+    std::function<void()> afterWrite_;
+    QString presetFile_;
+    QString lastPort_;
+    std::function<QString(int)> portNamer_;
+    std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;
     std::array<CHoverButton*, kPageCount> pageButtons_{};
     std::array<ParameterPage*, kPageCount> pages_{};

@@ -3,8 +3,10 @@
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace mivo {
 namespace {
@@ -14,6 +16,22 @@ QString filter() {
 } // namespace
 
 namespace {
+constexpr const char* kContext = "mivo::Dialogs";
+// Unsaved changes.
+constexpr const char* kUnsavedCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "未保存的修改");
+constexpr const char* kUnsavedText =
+    QT_TRANSLATE_NOOP("mivo::Dialogs", "控制台的设置有修改，尚未保存到配置文件，也未写入设备。");
+constexpr const char* kWriteChoice = QT_TRANSLATE_NOOP("mivo::Dialogs", "写入设备(&W)");
+// Write to device while not linked.
+constexpr const char* kWriteCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "向设备写配置");
+constexpr const char* kWriteText = QT_TRANSLATE_NOOP(
+    "mivo::Dialogs", "控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。"
+                     "\n确定要写入吗？");
+
+QString translated(const char* text) {
+    return QCoreApplication::translate(kContext, text);
+}
+
 void showBox(QWidget* parent, const QString& caption, const QString& text, Dialogs::Icon icon) {
     QMessageBox box(icon == Dialogs::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     caption, text, QMessageBox::Ok, parent);
@@ -51,6 +69,33 @@ std::optional<QString> QtDialogs::savePresetPath() {
         return std::nullopt;
     }
     return dialog.selectedFiles().front();
+}
+
+Dialogs::Unsaved QtDialogs::askUnsaved(bool linked) {
+    QMessageBox box(QMessageBox::Warning, translated(kUnsavedCaption), translated(kUnsavedText),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent_);
+    QPushButton* write =
+        linked ? box.addButton(translated(kWriteChoice), QMessageBox::AcceptRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (write != nullptr && box.clickedButton() == write) {
+        return Unsaved::Write;
+    }
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Save:
+        return Unsaved::Save;
+    case QMessageBox::Discard:
+        return Unsaved::Discard;
+    default:
+        return Unsaved::Cancel;
+    }
+}
+
+bool QtDialogs::confirmWrite() {
+    QMessageBox box(QMessageBox::Question, translated(kWriteCaption), translated(kWriteText),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace mivo

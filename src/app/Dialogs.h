@@ -12,6 +12,8 @@ namespace mivo {
 class Dialogs {
 public:
     enum class Icon { Information, Error };
+    // What to do with changes that are neither saved nor written.
+    enum class Unsaved { Save, Write, Discard, Cancel };
 
     virtual ~Dialogs() = default;
     // Modal to the main window and centred on it: returns once the box is closed.
@@ -24,6 +26,15 @@ public:
     virtual std::optional<QString> openPresetPath() = 0;
     // The chosen path (an existing file confirmed for replacing), or none when cancelled.
     virtual std::optional<QString> savePresetPath() = 0;
+    // Asked before the console's setting is replaced or the window closes with changes; Write is
+    // offered to a linked console only.
+    virtual Unsaved askUnsaved(bool linked) {
+        (void)linked;
+        return Unsaved::Discard;
+    }
+    // Asked before a write that is not linked: it replaces the whole setting of the processor
+    // it finds.
+    virtual bool confirmWrite() { return true; }
 };
 
 // The real boxes and dialogs, owned by a parent window.
@@ -36,6 +47,8 @@ public:
     void detachedMessage(const QString& caption, const QString& text, Icon icon) override;
     std::optional<QString> openPresetPath() override;
     std::optional<QString> savePresetPath() override;
+    Unsaved askUnsaved(bool linked) override;
+    bool confirmWrite() override;
 
 private:
     QWidget* parent_;

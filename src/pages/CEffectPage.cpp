@@ -111,12 +111,15 @@ void CEffectPage::buildParameters() {
     mode_->edit()->setGeometry(duRect(35, kRow, 22, 11));
     mode_->arrows()->setGeometry(duRect(57, kRow, 8, 11));
     mode_->stepped = [this](int delta) { stepMode(delta); };
+    context_.watch(mode_->edit(), fixedOffset(kFxMode));
 
     makeLabel(this, duRect(72, kRow, 31, 11), tr("效果扩展:"), label);
     extension_ = new SteppedValueBox(this, kExtensionBox, kExtensionArrows);
     extension_->edit()->setGeometry(duRect(104, kRow, 24, 11));
     extension_->arrows()->setGeometry(duRect(128, kRow, 8, 11));
     extension_->stepped = [this](int delta) { stepExtension(delta); };
+    context_.watch(extension_->edit(),
+                   [this] { return effectField(context_.image(), fx::kExtension); });
 
     placeHeading(this, tr("       效果参数"), kLeft, kLeft + kGroupWidth, kRow + 14);
 

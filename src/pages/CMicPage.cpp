@@ -134,6 +134,7 @@ void CMicPage::buildParameters() {
         makeLabel(this, duRect(kLeft + 4, y, 46, 11), tr(p.caption),
                   Qt::AlignLeft | Qt::AlignVCenter);
         auto* box = new SteppedValueBox(this, p.edit, p.arrows);
+        context_.watch(box->edit(), fixedOffset(p.offset));
         box->edit()->setGeometry(duRect(kLeft + 51, y, 36, 11));
         box->arrows()->setGeometry(duRect(kLeft + 87, y, 8, 11));
         parameterTexts_.push_back(
@@ -234,6 +235,7 @@ void CMicPage::buildTone() {
         y += 13;
         if (t.gainEdit != 0) {
             auto* gain = new SteppedValueBox(this, t.gainEdit, t.gainArrows);
+            context_.watch(gain->edit(), fixedOffset(at + kBandGain));
             gain->edit()->setGeometry(duRect(kLeft + kCaption, y, kBox, 11));
             gain->arrows()->setGeometry(duRect(kLeft + kCaption + kBox, y, kArrows, 11));
             gain->stepped = [this, gain, at, changed](int delta) {

@@ -132,6 +132,7 @@ void CMusicPage::buildParameters() {
         const int y = 20 + 23 * static_cast<int>(i);
         makeLabel(this, duRect(314, y, 48, 11), tr(p.caption), Qt::AlignLeft | Qt::AlignVCenter);
         auto* box = new SteppedValueBox(this, p.edit, p.arrows);
+        context_.watch(box->edit(), fixedOffset(p.offset));
         box->edit()->setGeometry(duRect(362, y, 38, 11));
         box->arrows()->setGeometry(duRect(400, y, 8, 11));
         box->stepped = [this, p, box](int delta) {

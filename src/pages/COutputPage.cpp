@@ -132,6 +132,7 @@ BandPlace bandPlace(int x, int top) {
 SteppedValueBox* addSetting(QWidget* page, const PageContext& context, const Setting& s, int x,
                             int y, std::vector<std::function<void()>>& texts) {
     auto* box = new SteppedValueBox(page, s.edit, s.arrows);
+    context.watch(box->edit(), fixedOffset(s.offset));
     box->edit()->setGeometry(duRect(x, y, kValueW, kRow));
     box->arrows()->setGeometry(duRect(x + kValueW, y, kArrows, kRow));
     box->stepped = [&context, s, box](int delta) {
@@ -197,6 +198,7 @@ void COutputPage::buildPanelAndDelays() {
         auto* distance = new SteppedValueBox(this, d.distanceEdit, d.distanceArrows);
         int row = y;
         for (SteppedValueBox* box : {time, distance}) {
+            context_.watch(box->edit(), fixedOffset(d.offset));
             box->edit()->setGeometry(duRect(kValueX, row, kValueW, kRow));
             box->arrows()->setGeometry(duRect(kValueX + kValueW, row, kArrows, kRow));
             row += 13;

@@ -126,6 +126,7 @@ LevelFader::LevelFader(const PageContext& context, QWidget* parent, int sliderId
     : QObject(parent), context_(context), offset_(std::move(offset)), maximum_(maximum),
       slider_(makeFader(parent, sliderId, maximum)), edit_(new DisplayOnlyEdit(parent)) {
     setControlId(edit_, editId);
+    context_.watch(edit_, offset_);
     onFaderNotification(slider_, this, [this] { notified(); });
 }
 
@@ -168,6 +169,7 @@ FrequencyBox::FrequencyBox(const PageContext& context, QWidget* parent, int edit
       edit_(new CFilterEdit(parent)), arrows_(new SpinArrows(parent)) {
     setControlId(edit_, editId);
     setControlId(arrows_, arrowsId);
+    context_.watch(edit_, offset_);
     new ArrowKeys(arrows_, edit_);
     connect(arrows_, &SpinArrows::stepped, this, &FrequencyBox::step);
     connect(edit_, &CFilterEdit::focusLost, this, &FrequencyBox::commit);
@@ -220,6 +222,9 @@ BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, Off
     setControlId(gainEdit_, ids.gainEdit);
     setControlId(qEdit_, ids.qEdit);
     setControlId(qArrows_, ids.qArrows);
+    context_.watch(typeButton_, [this] { return offset() + layout::kBandType; });
+    context_.watch(gainEdit_, [this] { return offset() + layout::kBandGain; });
+    context_.watch(qEdit_, [this] { return offset() + layout::kBandQ; });
     qEdit_->setAlignment(Qt::AlignCenter);
     frequency_->edit()->setAlignment(Qt::AlignCenter);
     new ArrowKeys(qArrows_, qEdit_);

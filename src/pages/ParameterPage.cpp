@@ -1,5 +1,6 @@
 #include "pages/ParameterPage.h"
 
+#include "pages/ChangeMarks.h"
 #include "pages/PageControls.h"
 #include "pages/ResponseGraph.h"
 
@@ -14,12 +15,24 @@ constexpr int kGraphTop = 16;
 
 ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page,
                              QWidget* parent)
-    : QWidget(parent), context_{console, sink, [this] { redrawGraph(); }},
+    : QWidget(parent), marks_(std::make_unique<ChangeMarks>(this)),
+      context_(
+          console, sink, [this] { redrawGraph(); }, marks_.get()),
       graph_(new ResponseGraph(page, console.image, this)),
       repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
     setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);
     graph_->move(kGraphLeft, kGraphTop);
     setMouseTracking(repaintOnMouseMove_);
+}
+
+ParameterPage::~ParameterPage() = default;
+
+void ParameterPage::setEditObserver(std::function<void(const EditOutcome&)> observer) {
+    context_.edited = std::move(observer);
+}
+
+bool ParameterPage::updateChangeMarks(const ParameterImage& reference) {
+    return marks_->update(context_.image(), reference);
 }
 
 void ParameterPage::redrawGraph() {

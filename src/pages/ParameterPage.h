@@ -8,11 +8,14 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <span>
 
 namespace mivo {
 
 class BandColumn;
+class ChangeMarks;
 class ResponseGraph;
 
 // What every page offers the view: set its controls from the image, apply the full-function
@@ -26,6 +29,7 @@ public:
     static constexpr int kHeight = 592;
 
     ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage page, QWidget* parent);
+    ~ParameterPage() override;
 
     virtual void PageRefresh() {}
     // Restricted editing locks each band's type, frequency and Q boxes (and the gains the page
@@ -35,12 +39,19 @@ public:
 
     ResponseGraph* graph() const { return graph_; }
 
+    // Every accepted edit of the page, once stored and sent.
+    void setEditObserver(std::function<void(const EditOutcome&)> observer);
+    // Marks the boxes whose byte differs from `reference`; true when any byte a box shows does.
+    bool updateChangeMarks(const ParameterImage& reference);
+    ChangeMarks& changeMarks() const { return *marks_; }
+
 protected:
     // The page's equaliser bands, for the restriction.
     virtual std::span<BandColumn* const> bandColumns() const { return {}; }
 
     void mouseMoveEvent(QMouseEvent* event) override;
 
+    std::unique_ptr<ChangeMarks> marks_;
     // What the page's controls edit, send on and repaint.
     PageContext context_;
 

@@ -340,4 +340,34 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTex
     return renderResponsePanel(page, image, size.width, size.height, text);
 }
 
+void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
+                         const PanelGeometry& geometry) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(Qt::white);
+    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const CurveId id : pageCurves(page)) {
+        QPolygonF line;
+        if (id == CurveId::Crossover) {
+            const CrossoverPixels crossover = computeCrossoverPixels(other, geometry);
+            if (!crossover.curveDrawn) {
+                continue;
+            }
+            for (std::size_t i = 1; i < crossover.pointX.size(); ++i) {
+                line << QPointF(crossover.pointX[i], crossover.rows[i]);
+            }
+        } else {
+            const CurvePixels curve = computeCurvePixels(id, other, geometry);
+            for (const PointF& v : curve.vertices) {
+                line << QPointF(v.x, v.y);
+            }
+        }
+        painter.drawPolyline(line);
+    }
+    painter.restore();
+}
+
 } // namespace mivo

@@ -42,6 +42,11 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
 void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
                         const PanelGeometry& geometry, PanelTextFn text = nullptr);
 
+// The curves of `page` drawn from `other` over a panel already painted: dashed and white, so that
+// they stand apart from the console's own curves by their line, not by colour alone.
+void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
+                         const PanelGeometry& geometry);
+
 // The panel of `page` at its own size (or the given one), drawn into a fresh image.
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text = nullptr);
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int width, int height,

@@ -212,7 +212,7 @@ TEST_F(ViewTest, ClosingWhileLinkedSaysGoodbyeOnce) {
     EXPECT_EQ(port.writes[0], "(01bye)");
 }
 
-TEST(MainFrame, FixedSizeWithTitleAndNoMenu) {
+TEST(MainFrame, FixedSizeWithTitleMenuAndStatusBar) {
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
@@ -221,7 +221,11 @@ TEST(MainFrame, FixedSizeWithTitleAndNoMenu) {
     EXPECT_EQ(frame.windowTitle(), "卡拉OK前级控制台[V5270]");
     EXPECT_EQ(frame.minimumSize(), frame.maximumSize());
     EXPECT_FALSE(frame.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(frame.menuWidget() == nullptr || frame.menuWidget()->isHidden());
+    // The console's client area between a menu bar above and a status bar below.
+    ASSERT_NE(frame.menuWidget(), nullptr);
+    EXPECT_TRUE(frame.menuWidget()->isVisible());
+    EXPECT_EQ(frame.centralWidget()->size(),
+              QSize(CMainFrame::kClientWidth, CMainFrame::kClientHeight));
 }
 
 } // namespace

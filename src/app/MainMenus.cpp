@@ -1,0 +1,174 @@
+#include "app/MainMenus.h"
+
+#include "app/CMivoView.h"
+#include "app/EditHistory.h"
+#include "link/LinkSequencer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QUndoStack>
+
+namespace mivo {
+namespace {
+
+constexpr const char* kRecentKey = "recentPresets";
+
+// Menu titles and items, each with its mnemonic.
+constexpr const char* kFileMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "文件(&F)");
+constexpr const char* kEditMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "编辑(&E)");
+constexpr const char* kDeviceMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "设备(&D)");
+constexpr const char* kViewMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "视图(&V)");
+constexpr const char* kHelpMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "帮助(&H)");
+constexpr const char* kOpenItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "打开配置文件(&O)…");
+constexpr const char* kSaveItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "保存配置文件(&S)…");
+constexpr const char* kRecentItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "最近的配置文件(&R)");
+constexpr const char* kNoRecent = QT_TRANSLATE_NOOP("mivo::MainMenus", "(无)");
+constexpr const char* kQuitItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "退出(&Q)");
+constexpr const char* kUndoItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "撤销(&U)");
+constexpr const char* kRedoItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "重做(&R)");
+constexpr const char* kReadItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "从设备读取(&R)");
+constexpr const char* kWriteItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "向设备写配置(&W)");
+constexpr const char* kDisconnectItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "断开联接(&D)");
+constexpr const char* kHistoryItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "历史记录(&H)…");
+constexpr const char* kCompareItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "比较(&C)…");
+constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于(&A)");
+constexpr const char* kAboutCaption = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于 Mivo 控制台");
+// %1 the console's version, %2 Qt's.
+constexpr const char* kAboutText = QT_TRANSLATE_NOOP(
+    "mivo::MainMenus", "<p><b>Mivo 控制台</b> %1</p><p>卡拉OK数字音频处理器的电脑控制台。</p>"
+                       "<p>基于 Qt %2。</p><p>MIT 许可证发布。</p>");
+
+} // namespace
+
+MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
+    : QObject(&window), window_(window), view_(view) {
+    QMenuBar* bar = window.menuBar();
+
+    QMenu* file = bar->addMenu(tr(kFileMenu));
+    QAction* open = add(file, "actionOpenPreset", kOpenItem);
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, &view, &CMivoView::OpenPreset);
+    QAction* save = add(file, "actionSavePreset", kSaveItem);
+    save->setShortcut(QKeySequence::Save);
+    connect(save, &QAction::triggered, &view, [&view] { view.SavePreset(); });
+    recentMenu_ = file->addMenu(tr(kRecentItem));
+    recentMenu_->setObjectName("menuRecentPresets");
+    file->addSeparator();
+    QAction* quit = add(file, "actionQuit", kQuitItem);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, &window, &QMainWindow::close);
+
+    QMenu* edit = bar->addMenu(tr(kEditMenu));
+    QUndoStack& stack = view.history().stack();
+    QAction* undo = add(edit, "actionUndo", kUndoItem);
+    undo->setShortcut(QKeySequence::Undo);
+    connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
+    QAction* redo = add(edit, "actionRedo", kRedoItem);
+    redo->setShortcut(QKeySequence::Redo);
+    connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
+
+    QMenu* device = bar->addMenu(tr(kDeviceMenu));
+    connect(add(device, "actionRead", kReadItem), &QAction::triggered, &view,
+            &CMivoView::ReadButton);
+    connect(add(device, "actionWrite", kWriteItem), &QAction::triggered, &view,
+            &CMivoView::WriteButton);
+    connect(add(device, "actionDisconnect", kDisconnectItem), &QAction::triggered, &view,
+            &CMivoView::DisconnectButton);
+    device->addSeparator();
+    connect(add(device, "actionHistory", kHistoryItem), &QAction::triggered, this,
+            &MainMenus::historyRequested);
+
+    QMenu* viewMenu = bar->addMenu(tr(kViewMenu));
+    connect(add(viewMenu, "actionCompare", kCompareItem), &QAction::triggered, this,
+            &MainMenus::compareRequested);
+
+    QMenu* help = bar->addMenu(tr(kHelpMenu));
+    QAction* about = add(help, "actionAbout", kAboutItem);
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainMenus::about);
+
+    connect(&stack, &QUndoStack::indexChanged, this, &MainMenus::sync);
+    connect(&view, &CMivoView::editorStateChanged, this, &MainMenus::sync);
+    fillRecent();
+    sync();
+}
+
+QAction* MainMenus::add(QMenu* menu, const char* name, const char* text) {
+    QAction* a = menu->addAction(tr(text));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QAction* MainMenus::action(const char* objectName) const {
+    return window_.findChild<QAction*>(QString::fromLatin1(objectName));
+}
+
+void MainMenus::sync() {
+    const auto buttonWorks = [this](int id) {
+        const QPushButton* b = view_.commandButton(id);
+        return b != nullptr && b->isEnabled() && !view_.probing();
+    };
+    const bool idle = !view_.busy();
+    const QUndoStack& stack = view_.history().stack();
+    action("actionOpenPreset")->setEnabled(buttonWorks(button::kOpenPreset) && idle);
+    action("actionSavePreset")->setEnabled(buttonWorks(button::kSavePreset));
+    recentMenu_->setEnabled(buttonWorks(button::kOpenPreset) && idle);
+    action("actionUndo")->setEnabled(stack.canUndo() && idle);
+    action("actionRedo")->setEnabled(stack.canRedo() && idle);
+    action("actionRead")->setEnabled(buttonWorks(button::kRead) && idle);
+    action("actionWrite")->setEnabled(buttonWorks(button::kWrite));
+    action("actionDisconnect")->setEnabled(buttonWorks(button::kDisconnect));
+    action("actionCompare")->setEnabled(idle);
+    action("actionHistory")->setEnabled(historyAvailable_ && historyAvailable_());
+}
+
+QStringList MainMenus::recent() const {
+    return QSettings().value(kRecentKey).toStringList();
+}
+
+void MainMenus::addRecent(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    QStringList list = recent();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    list.removeAll(absolute);
+    list.prepend(absolute);
+    while (list.size() > kMaxRecent) {
+        list.removeLast();
+    }
+    QSettings().setValue(kRecentKey, list);
+    fillRecent();
+}
+
+void MainMenus::fillRecent() {
+    recentMenu_->clear();
+    const QStringList list = recent();
+    if (list.isEmpty()) {
+        recentMenu_->addAction(tr(kNoRecent))->setEnabled(false);
+        return;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString path = list[i];
+        QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QDir::toNativeSeparators(QFileInfo(path).fileName())));
+        a->setToolTip(QDir::toNativeSeparators(path));
+        connect(a, &QAction::triggered, &view_, [this, path] { view_.OpenPresetFile(path); });
+    }
+}
+
+void MainMenus::about() {
+    QMessageBox::about(
+        &window_, tr(kAboutCaption),
+        tr(kAboutText).arg(QStringLiteral(MIVO_VERSION), QString::fromLatin1(qVersion())));
+}
+
+} // namespace mivo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace mivo {
+
+class CMivoView;
+
+// The menu bar: File, Edit, Device, View, Help. Each item does what its button does and is
+// enabled exactly when that would work.
+class MainMenus : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxRecent = 8;
+
+    MainMenus(QMainWindow& window, CMivoView& view);
+
+    QAction* action(const char* objectName) const;
+    // Follows the buttons, the link and the history.
+    void sync();
+    // Puts a used preset at the top of the recent list.
+    void addRecent(const QString& path);
+    QStringList recent() const;
+    void setHistoryAvailable(std::function<bool()> available) {
+        historyAvailable_ = std::move(available);
+        sync();
+    }
+
+signals:
+    void compareRequested();
+    void historyRequested();
+
+private:
+    QAction* add(QMenu* menu, const char* name, const char* text);
+    void fillRecent();
+    void about();
+
+    QMainWindow& window_;
+    CMivoView& view_;
+    QMenu* recentMenu_ = nullptr;
+    std::function<bool()> historyAvailable_;
+};
+
+} // namespace mivo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
+#include "link/LinkSequencer.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <string>
+
+class QTimer;
+
+namespace mivo {
+
+// Reads the processor's whole setting into an image of its own and ends the link again, so that
+// the console's setting and link stay as they were. Runs on the same port as the view's
+// sequencer, while that one is idle; the view hands it the received bytes meanwhile.
+class ProcessorProbe : public QObject, private LinkUi, private LinkTimers {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const ParameterImage&)>;
+    // Failures are shown through `message`, with the link's caption.
+    ProcessorProbe(SerialPortInterface& port, std::function<void(std::string_view)> message,
+                   QObject* parent = nullptr);
+    ~ProcessorProbe() override;
+
+    // `done` runs with the image read; `finished` once the port is released, read or not.
+    void start(Done done, std::function<void()> finished);
+    bool running() const { return running_; }
+
+    void feed(std::uint8_t byte) { console_.rxLine.feed(static_cast<char>(byte)); }
+    void portLost();
+
+private:
+    void setButtonEnabled(int, bool) override {}
+    void showMessage(std::string_view text) override;
+    void refreshAllPages() override {}
+    void refreshMicPage() override {}
+    void sequenceEnded(bool succeeded) override;
+    void arm(int id, int ms) override;
+
+    ConsoleState console_;
+    LinkSequencer sequencer_;
+    std::function<void(std::string_view)> message_;
+    std::map<int, QTimer*> timers_;
+    Done done_;
+    std::function<void()> finished_;
+    bool running_ = false;
+};
+
+} // namespace mivo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QLabel;
+class QStatusBar;
+
+namespace mivo {
+
+class CMivoView;
+
+// The status bar: link state, the port linked, the preset file the setting came from, and
+// whether the setting holds changes.
+class StatusLine : public QObject {
+    Q_OBJECT
+public:
+    StatusLine(QStatusBar& bar, CMivoView& view);
+    void sync();
+
+private:
+    CMivoView& view_;
+    QLabel* link_;
+    QLabel* port_;
+    QLabel* preset_;
+    QLabel* change_;
+};
+
+} // namespace mivo
