@@ -420,6 +420,12 @@ bool CSerialPort::OpenPort(int portNumber, const PortSettings& settings) {
 bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
                              const PortSettings& settings) {
     stopMonitor();
+    if (!deviceLock_.acquire(device)) {
+        if (owner_ != nullptr) {
+            owner_->openFailed(OpenProblem{OpenProblem::Kind::Busy, device});
+        }
+        return false;
+    }
     auto monitor = std::make_unique<Monitor>(*this, device, portNumber, settings, generation_);
     monitor->start();
     if (!monitor->waitOpened()) {
@@ -429,6 +435,7 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
                 owner_->openFailed(*problem);
             }
         }
+        deviceLock_.release();
         return false;
     }
     monitor_ = std::move(monitor);
@@ -464,6 +471,7 @@ bool CSerialPort::isMonitoring() const {
 
 void CSerialPort::stopMonitor() {
     monitor_.reset();
+    deviceLock_.release();
     // A notice still queued from the opening just ended no longer applies.
     ++generation_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkInterfaces.h"
+#include "serial/DeviceLock.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
@@ -67,6 +68,7 @@ private:
     SerialOwner* owner_;
     PortDirectory directory_;
     std::unique_ptr<Monitor> monitor_;
+    DeviceLock deviceLock_; // held while monitor_ has the device open
     // Counts closings; changed on the driver's thread only, while no monitor thread runs.
     std::uint64_t generation_ = 0;
 };

@@ -26,7 +26,12 @@ private:
     std::optional<QCoreApplication> app_;
 };
 
-std::string stalledMessage(LinkSequencer::State state, bool writing) {
+std::string stalledMessage(LinkSequencer::State state, bool writing, std::string_view rx) {
+    if (state == LinkSequencer::State::Stalled && isUnfinishedReadReply(rx)) {
+        return "The processor's reply to the block read was incomplete when its wait ran out (" +
+               std::to_string(rx.size()) +
+               " characters had arrived): the line or the processor is too slow";
+    }
     if (state == LinkSequencer::State::Stalled) {
         return "The processor's reply to the block read failed its test";
     }
@@ -44,8 +49,8 @@ constexpr qint64 kHandOverLimitMs = 2000;
 } // namespace
 
 LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit, FrameLog* log)
-    : port_(this, std::move(directory)), logged_(port_, log),
-      sequencer_(console_, logged_, *this, *this), limit_(limit) {
+    : port_(this, directory), logged_(port_, log), sequencer_(console_, logged_, *this, *this),
+      limit_(limit), directory_(std::move(directory)) {
     if (log != nullptr) {
         console_.rxLine.setObserver([log](std::string_view text) { log->received(text); });
     }
@@ -64,11 +69,11 @@ LinkResult LinkSession::read(const std::string& device, ParameterImage& image, F
 }
 
 LinkResult LinkSession::write(const std::string& device, const ParameterImage& image,
-                              FrameLog* log) {
+                              FrameLog* log, std::function<void()> firstBlockSent) {
     const AppGuard app;
     LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude), kDefaultLimit,
                         log);
-    return session.write(image);
+    return session.write(image, std::move(firstBlockSent));
 }
 
 LinkResult LinkSession::read(ParameterImage& image) {
@@ -80,9 +85,12 @@ LinkResult LinkSession::read(ParameterImage& image) {
     return result;
 }
 
-LinkResult LinkSession::write(const ParameterImage& image) {
+LinkResult LinkSession::write(const ParameterImage& image, std::function<void()> firstBlockSent) {
     console_.image = image;
-    return run(true);
+    firstBlockSent_ = std::move(firstBlockSent);
+    LinkResult result = run(true);
+    firstBlockSent_ = {};
+    return result;
 }
 
 LinkResult LinkSession::readLinked(ParameterImage& image) {
@@ -133,6 +141,7 @@ LinkResult LinkSession::transfer(bool writing) {
     serialErrors_.clear();
     openProblems_.clear();
     lost_ = false;
+    blockSent_ = false;
     console_.linkReady = false;
     console_.extensionEnabled = true;
     console_.rxLine.clear();
@@ -152,16 +161,40 @@ LinkResult LinkSession::transfer(bool writing) {
     } else if (!ended) {
         result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
     } else if (lost_) {
-        result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
+        result.message = lostMessage(writing);
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {
-        result.message = stalledMessage(sequencer_.state(), writing);
+        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
     }
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
     }
     return result;
+}
+
+std::string LinkSession::lostMessage(bool writing) {
+    const auto& found = sequencer_.foundPorts();
+    const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
+    const std::optional<std::string> device =
+        index < found.size() ? directory_.device(found[index]) : std::nullopt;
+    std::string text = "The link to " + device.value_or("the processor") + " was lost";
+    if (writing && blockSent_) {
+        text += " during the write: the processor may hold a mix of the old and new setting: "
+                "write again";
+    }
+    // The driver's own words, without its "Port: n" line: the device was named above.
+    if (!serialErrors_.empty()) {
+        std::string why = serialErrors_.front();
+        const auto failed = why.find("Failed with the following error: \n");
+        const auto port = why.find("\nPort: ");
+        if (failed != std::string::npos && port != std::string::npos && port > failed) {
+            const std::size_t from = failed + std::string_view("Failed with the following error: \n").size();
+            why = why.substr(from, port - from);
+        }
+        text += " (" + why + ")";
+    }
+    return text;
 }
 
 void LinkSession::goodbye(LinkResult& result) {
@@ -215,6 +248,13 @@ void LinkSession::openFailed(const OpenProblem& problem) {
 }
 
 void LinkSession::arm(int id, int ms) {
+    // Armed right after the main block was handed to the port.
+    if (id == linktimer::kWriteMain.id && !blockSent_) {
+        blockSent_ = true;
+        if (firstBlockSent_) {
+            firstBlockSent_();
+        }
+    }
     auto& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();

@@ -1,6 +1,9 @@
 #include "serial/CSerialPort.h"
 
 #include "PtyPeer.h"
+
+#include <filesystem>
+#include <unistd.h>
 #include "SerialTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -144,6 +147,28 @@ TEST_F(SerialDriver, PortHeldByAnotherOpenerDoesNotOpen) {
     port->ClosePort();
     EXPECT_TRUE(open(other));
     EXPECT_THAT(otherOwner.errors, ::testing::IsEmpty());
+}
+
+// The lock is on the device, not on its name: a link to it finds it held, also for root.
+TEST_F(SerialDriver, DeviceHeldThroughOnePathIsBusyThroughALinkToIt) {
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("mivo-link-" + std::to_string(::getpid()));
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(peer.path(), link);
+    ASSERT_TRUE(open(*port));
+    struct Owner : RecordingOwner {
+        void openFailed(const OpenProblem& p) override { problems.push_back(p); }
+        std::vector<OpenProblem> problems;
+    } otherOwner;
+    CSerialPort other(&otherOwner);
+    EXPECT_FALSE(other.OpenDevice(link.string(), kPortNumber, PortSettings{}));
+    ASSERT_EQ(otherOwner.problems.size(), 1u);
+    EXPECT_EQ(otherOwner.problems[0].kind, OpenProblem::Kind::Busy);
+
+    port->ClosePort();
+    EXPECT_TRUE(other.OpenDevice(link.string(), kPortNumber, PortSettings{}));
+    other.ClosePort();
+    std::filesystem::remove(link);
 }
 
 TEST_F(SerialDriver, PortNumbersGoThroughTheDirectory) {
