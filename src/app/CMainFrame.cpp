@@ -1,5 +1,8 @@
 #include "app/CMainFrame.h"
 
+#include "app/CMivoView.h"
+
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -20,6 +23,16 @@ CMainFrame::CMainFrame(QWidget* view) {
     setCentralWidget(view);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowTitle(tr(kTitle));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    auto* view = qobject_cast<CMivoView*>(centralWidget());
+    if (!closeWaited_ && view != nullptr && view->closeAfterWrite()) {
+        closeWaited_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::centreOnScreen() {

@@ -16,6 +16,14 @@ public:
     explicit CMainFrame(QWidget* view);
 
     void centreOnScreen();
+
+protected:
+    // A close during a write waits for the write to end (about a second): a processor left
+    // with half of it would hold a mix of two settings. A second close does not wait.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool closeWaited_ = false;
 };
 
 } // namespace mivo

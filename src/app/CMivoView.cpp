@@ -264,7 +264,19 @@ void CMivoView::openFailed(const OpenProblem& problem) {
 }
 
 // After the sequencer's own message, a failed link says which devices were refused or busy.
+bool CMivoView::closeAfterWrite() {
+    const auto state = sequencer_.state();
+    closeWhenDone_ = state == LinkSequencer::State::WritingMain ||
+                     state == LinkSequencer::State::WritingExtension;
+    return closeWhenDone_;
+}
+
 void CMivoView::sequenceEnded(bool succeeded) {
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        // After the handler: the window goes once the sequencer is at rest.
+        QTimer::singleShot(0, window(), &QWidget::close);
+    }
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     if (!succeeded && !problems.empty()) {

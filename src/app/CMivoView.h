@@ -45,6 +45,9 @@ public:
         return pageButtons_.at(static_cast<std::size_t>(page));
     }
     LinkSequencer& sequencer() { return sequencer_; }
+    // During a write: closes the window once the write has ended, and returns true. False when
+    // no write is under way.
+    bool closeAfterWrite();
 
     void OpenPreset();
     void SavePreset();
@@ -83,6 +86,7 @@ private:
     std::map<int, QTimer*> timers_;
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
+    bool closeWhenDone_ = false;
 };
 
 } // namespace mivo

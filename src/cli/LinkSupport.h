@@ -18,8 +18,9 @@ namespace mivo::cli {
 // a log that cannot be written stops the command before it starts.
 class CommandLog {
 public:
-    // False, after saying why on `err`, when FILE cannot be opened for appending.
-    bool open(const CliArgs& args, std::ostream& err);
+    // False, after saying why on `err`, when FILE cannot be opened for appending, or when it
+    // is one of `files` (the command's preset, read or written): the log would end up inside.
+    bool open(const CliArgs& args, std::ostream& err, const std::vector<std::string>& files = {});
     FrameLog* get() const { return log_.get(); }
     // Writes what is queued and reports a write failure on `err`.
     void close(std::ostream& err);
