@@ -20,6 +20,8 @@ struct SimulatorFaults {
     bool shortBlock = false;  // announces 376 but sends its main block one hex digit short
     bool extraChar = false;   // sends a carriage return after every reply
     std::chrono::milliseconds delay{0}; // replies leave this much later (the transport waits)
+    // Replies leave one character at a time, this far apart: a line far slower than 38400 baud.
+    std::chrono::milliseconds byteGap{0};
 };
 
 // The processor's protocol side, without any line: bytes in, replies out. It keeps its own

@@ -128,15 +128,24 @@ void PtySimulator::serve() {
     };
     std::deque<Due> due; // replies waiting for their delay
     std::string out;     // bytes the line has not taken yet
+    const auto gap = options_.faults.byteGap;
+    Clock::time_point nextByte{}; // with a gap between characters: when the next may leave
     char buf[512];
     for (;;) {
         int timeout = -1;
+        const auto waitUntil = [&](Clock::time_point at) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
+            const int ms = static_cast<int>(std::max<long long>(0, wait.count()));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
         if (!due.empty()) {
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(due.front().at - Clock::now());
-            timeout = static_cast<int>(std::max<long long>(0, wait.count()));
+            waitUntil(due.front().at);
         }
-        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), 0},
+        const bool mayWrite = !out.empty() && (gap.count() == 0 || Clock::now() >= nextByte);
+        if (!out.empty() && !mayWrite) {
+            waitUntil(nextByte);
+        }
+        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (mayWrite ? POLLOUT : 0)), 0},
                          {wake_[0], POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
             break;
@@ -170,10 +179,11 @@ void PtySimulator::serve() {
             out += due.front().text;
             due.pop_front();
         }
-        if (!out.empty()) {
-            const ssize_t n = ::write(master_, out.data(), out.size());
+        if (!out.empty() && (gap.count() == 0 || Clock::now() >= nextByte)) {
+            const ssize_t n = ::write(master_, out.data(), gap.count() == 0 ? out.size() : 1);
             if (n > 0) {
                 out.erase(0, static_cast<std::size_t>(n));
+                nextByte = Clock::now() + gap;
             }
         }
     }
