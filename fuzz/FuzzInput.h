@@ -16,7 +16,8 @@ public:
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
     // Up to `max` bytes as text.
     std::string_view text(std::size_t max) {
-        const std::size_t n = std::min<std::size_t>(byte() % (max + 1), size_ - std::min(pos_, size_));
+        const std::size_t n =
+            std::min<std::size_t>(byte() % (max + 1), size_ - std::min(pos_, size_));
         const std::string_view t(reinterpret_cast<const char*>(data_ + pos_), n);
         pos_ += n;
         return t;

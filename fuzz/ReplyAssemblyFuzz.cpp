@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     rx.flushObserver();
     // Every character kept is heard, and never more than twice (a reply and its stray tail).
-    MIVO_FUZZ_CHECK(heard <= 2 * size + RxLine::kDroppedNote.size() * (size / RxLine::kMaxText + 1));
+    MIVO_FUZZ_CHECK(heard <=
+                    2 * size + RxLine::kDroppedNote.size() * (size / RxLine::kMaxText + 1));
     return 0;
 }

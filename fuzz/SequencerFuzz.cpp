@@ -12,9 +12,9 @@ namespace {
 
 using namespace mivo;
 
-constexpr int kTimerIds[] = {
-    linktimer::kGreeting.id,      linktimer::kReadMain.id,   linktimer::kWriteMain.id,
-    linktimer::kWriteExtension.id, linktimer::kReadExtension.id, linktimer::kDisconnect.id};
+constexpr int kTimerIds[] = {linktimer::kGreeting.id,      linktimer::kReadMain.id,
+                             linktimer::kWriteMain.id,     linktimer::kWriteExtension.id,
+                             linktimer::kReadExtension.id, linktimer::kDisconnect.id};
 
 std::string reply(std::uint8_t which, const ParameterImage& image) {
     switch (which % 6) {
@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const auto state = seq.state();
         // A link at rest in Idle never claims to be linked.
-        MIVO_FUZZ_CHECK(!(state == LinkSequencer::State::Idle && console.linkReady &&
-                          port.openPort == 0));
+        MIVO_FUZZ_CHECK(
+            !(state == LinkSequencer::State::Idle && console.linkReady && port.openPort == 0));
     }
     return 0;
 }

@@ -223,10 +223,9 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     // A file of the main block alone holds no tone bands: theirs are the console's, not the
     // file's, and nothing to compare.
     std::error_code ec;
-    const bool mainBlockOnly =
-        std::filesystem::file_size(native::pathFromUtf8(args.positional[0]), ec) ==
-            layout::kMainBlockSize &&
-        !ec;
+    const bool mainBlockOnly = std::filesystem::file_size(native::pathFromUtf8(args.positional[0]),
+                                                          ec) == layout::kMainBlockSize &&
+                               !ec;
     ParameterImage processor;
     const auto result = readProcessor(args, *device, processor, err, {args.positional[0]});
     if (!result) {

@@ -100,7 +100,8 @@ std::optional<std::string> frequencyText(std::string_view value) {
         fraction = digits();
         kilo = true;
     }
-    if ((whole.empty() && fraction.empty()) || whole.size() + fraction.size() > kMaxFrequencyDigits) {
+    if ((whole.empty() && fraction.empty()) ||
+        whole.size() + fraction.size() > kMaxFrequencyDigits) {
         return std::nullopt;
     }
     std::string unit = text.substr(i);

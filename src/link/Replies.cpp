@@ -48,7 +48,6 @@ void RxLine::flushObserver() {
         reported_ = text_.size();
     }
 }
-}
 
 void RxLine::feed(std::string_view chars) {
     for (const char c : chars) {

@@ -18,7 +18,8 @@ public:
     // would grow without end.
     static constexpr std::size_t kMaxText = 1024;
     // What the observer hears, once per text, when characters start being dropped.
-    static constexpr std::string_view kDroppedNote = "[more than 1024 characters without \"(\": the rest is dropped]";
+    static constexpr std::string_view kDroppedNote =
+        "[more than 1024 characters without \"(\": the rest is dropped]";
 
     void feed(char c);
     void feed(std::string_view chars);

@@ -68,8 +68,8 @@ LinkResult LinkSession::read(const std::string& device, ParameterImage& image, F
     return session.read(image);
 }
 
-LinkResult LinkSession::write(const std::string& device, const ParameterImage& image,
-                              FrameLog* log, std::function<void()> firstBlockSent) {
+LinkResult LinkSession::write(const std::string& device, const ParameterImage& image, FrameLog* log,
+                              std::function<void()> firstBlockSent) {
     const AppGuard app;
     LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude), kDefaultLimit,
                         log);
@@ -189,7 +189,8 @@ std::string LinkSession::lostMessage(bool writing) {
         const auto failed = why.find("Failed with the following error: \n");
         const auto port = why.find("\nPort: ");
         if (failed != std::string::npos && port != std::string::npos && port > failed) {
-            const std::size_t from = failed + std::string_view("Failed with the following error: \n").size();
+            const std::size_t from =
+                failed + std::string_view("Failed with the following error: \n").size();
             why = why.substr(from, port - from);
         }
         text += " (" + why + ")";

@@ -6,9 +6,9 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -86,9 +86,8 @@ std::string notSerialNature(const std::string& device, const struct stat& st) {
     }
     // Linux names each character device's class: serial ports are "tty" devices.
     std::error_code ec;
-    const std::filesystem::path subsystem =
-        "/sys/dev/char/" + std::to_string(major(st.st_rdev)) + ":" +
-        std::to_string(minor(st.st_rdev)) + "/subsystem";
+    const std::filesystem::path subsystem = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) +
+                                            ":" + std::to_string(minor(st.st_rdev)) + "/subsystem";
     const auto cls = std::filesystem::canonical(subsystem, ec);
     if (!ec) {
         return cls.filename() == "tty" ? std::string() : "a device that is no terminal";

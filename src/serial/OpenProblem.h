@@ -9,8 +9,8 @@ namespace mivo {
 // Why a serial device that exists did not open, when the user can do something about it.
 struct OpenProblem {
     enum class Kind {
-        Refused, // the device's permissions keep this user out
-        Busy,    // another program holds it
+        Refused,   // the device's permissions keep this user out
+        Busy,      // another program holds it
         NotSerial, // a folder, a file or a device that is no terminal: no group would help
     };
     Kind kind = Kind::Refused;

@@ -92,8 +92,8 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
 // The window stays until the write has sent both blocks; the processor never holds half of it.
 TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
     console.image = device;
-    console.image.set(59, 30);   // micMainLevel, in the main block
-    console.image.set(200, 1);   // micTone[3].type, in the extension block
+    console.image.set(59, 30); // micMainLevel, in the main block
+    console.image.set(200, 1); // micTone[3].type, in the extension block
     CMivoView* shown = view.release();
     CMainFrame frame(shown);
     frame.show();

@@ -30,8 +30,8 @@ protected:
         slow.delay = 230ms;
         startSimulator(slow, device);
         preset.ResetToDefaults();
-        preset.set(59, 30);  // micMainLevel, in the main block
-        preset.set(200, 1);  // micTone[3].type, in the extension block
+        preset.set(59, 30); // micMainLevel, in the main block
+        preset.set(200, 1); // micTone[3].type, in the extension block
         ASSERT_TRUE(storeImage(path("new.cfg"), preset).ok());
     }
     void TearDown() override {
@@ -45,8 +45,8 @@ protected:
     void startWrite() {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
-        const std::vector<std::string> words = {MIVO_CLI_PATH, "write", path("new.cfg"),
-                                                "--port", sim->devicePath()};
+        const std::vector<std::string> words = {MIVO_CLI_PATH, "write", path("new.cfg"), "--port",
+                                                sim->devicePath()};
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {

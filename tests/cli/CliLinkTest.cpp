@@ -101,8 +101,7 @@ TEST_F(CliLinkTest, ALogThatIsThePresetIsRefusedBeforeTheLinkIsTouched) {
           std::vector<std::string>{"read", "--port", sim->devicePath(), "-o", path("new.cfg"),
                                    "--log", path("new.cfg")}}) {
         EXPECT_EQ(run(words), 1) << words[0];
-        EXPECT_NE(err.str().find("give the log a file of its own"), std::string::npos)
-            << err.str();
+        EXPECT_NE(err.str().find("give the log a file of its own"), std::string::npos) << err.str();
     }
     EXPECT_EQ(fs::file_size(dir / "x.cfg"), layout::kImageSize);
     EXPECT_FALSE(fs::exists(dir / "new.cfg"));

@@ -13,7 +13,6 @@
 #include <set>
 #include <sstream>
 
-
 namespace mivo::cli {
 namespace {
 

@@ -85,13 +85,13 @@ TEST(FieldValue, FrequenciesAreTakenOnlyInFull) {
         const char* text;
         const char* asTyped; // the same frequency as a frequency box reads it; none: refused
     } cases[] = {
-        {"1500", "1500"},     {"1.5K", "1.5K"},       {"1.50KHz", "1.5K"},  {" 1.5 khz ", "1.5K"},
-        {"1k5", "1.5K"},      {"1K", "1K"},           {"3.15KH", "3.15K"},  {"1.06KZ", "1.06K"},
-        {"80.0Hz", "80"},     {"80", "80"},           {".5k", "0.5K"},      {"20.0KHz", "20K"},
-        {"1k5Hz", nullptr},   {"0x1000", nullptr},    {"-5", nullptr},      {"1AAAA", nullptr},
-        {"1e999k", nullptr},  {"1e3", nullptr},       {"1.5.0", nullptr},   {"K", nullptr},
-        {".", nullptr},       {"1 5", nullptr},       {"1KK", nullptr},     {"1500 Hz!", nullptr},
-        {"", nullptr},        {"123456789", nullptr},
+        {"1500", "1500"},    {"1.5K", "1.5K"},       {"1.50KHz", "1.5K"}, {" 1.5 khz ", "1.5K"},
+        {"1k5", "1.5K"},     {"1K", "1K"},           {"3.15KH", "3.15K"}, {"1.06KZ", "1.06K"},
+        {"80.0Hz", "80"},    {"80", "80"},           {".5k", "0.5K"},     {"20.0KHz", "20K"},
+        {"1k5Hz", nullptr},  {"0x1000", nullptr},    {"-5", nullptr},     {"1AAAA", nullptr},
+        {"1e999k", nullptr}, {"1e3", nullptr},       {"1.5.0", nullptr},  {"K", nullptr},
+        {".", nullptr},      {"1 5", nullptr},       {"1KK", nullptr},    {"1500 Hz!", nullptr},
+        {"", nullptr},       {"123456789", nullptr},
     };
     for (const auto& c : cases) {
         std::string error;

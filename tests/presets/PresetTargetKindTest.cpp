@@ -40,7 +40,8 @@ std::vector<TargetCase> nonRegularTargets(const fs::path& dir) {
     cases.push_back({"character device", [](const fs::path& p) {
                          return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
                      }});
-    cases.push_back({"link to a device", [](const fs::path& p) { return makeLink("/dev/null", p); }});
+    cases.push_back(
+        {"link to a device", [](const fs::path& p) { return makeLink("/dev/null", p); }});
 #endif
     return cases;
 }
@@ -55,8 +56,8 @@ TEST_F(PresetFileTest, SaveRefusesEveryTargetThatIsNotARegularFile) {
         }
         const fs::file_type before = fs::symlink_status(target).type();
         ParameterImage copy = image;
-        for (const PresetResult& r : {savePreset(target, copy), storeImage(target, image),
-                                      checkWritableTarget(target)}) {
+        for (const PresetResult& r :
+             {savePreset(target, copy), storeImage(target, image), checkWritableTarget(target)}) {
             EXPECT_EQ(r.status, PresetStatus::CreateFailed);
             EXPECT_NE(r.message.find("not a regular file"), std::string::npos) << r.message;
         }

@@ -2,9 +2,9 @@
 
 #include "PtyPeer.h"
 
+#include "SerialTestSupport.h"
 #include <filesystem>
 #include <unistd.h>
-#include "SerialTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -99,8 +99,8 @@ TEST_F(SerialDriver, FramesQueuedWhileTheFarSideReadsNothingArriveWholeAndInOrde
         const test::Watchdog watchdog("closing with output queued", 20s);
         port->ClosePort();
     }
-    const std::string line = peer.readUntil(
-        [&](const std::string& got) { return got.size() >= expected.size(); }, 3s);
+    const std::string line =
+        peer.readUntil([&](const std::string& got) { return got.size() >= expected.size(); }, 3s);
     EXPECT_EQ(line.size(), expected.size());
     EXPECT_TRUE(line == expected) << "frames cut or lost on the way";
 }
@@ -243,8 +243,12 @@ enum class Load { Flood, OwnerBusy, StopFromSerialChar };
 enum class Stop { Close, Reopen, Destroy };
 constexpr const char* kLoadNames[] = {"Flood", "OwnerBusy", "FromSerialChar"};
 constexpr const char* kStopNames[] = {"Close", "Reopen", "Destroy"};
-void PrintTo(Load load, std::ostream* os) { *os << kLoadNames[static_cast<int>(load)]; }
-void PrintTo(Stop stop, std::ostream* os) { *os << kStopNames[static_cast<int>(stop)]; }
+void PrintTo(Load load, std::ostream* os) {
+    *os << kLoadNames[static_cast<int>(load)];
+}
+void PrintTo(Stop stop, std::ostream* os) {
+    *os << kStopNames[static_cast<int>(stop)];
+}
 
 class SerialDriverStop : public SerialDriver,
                          public ::testing::WithParamInterface<std::tuple<Load, Stop>> {

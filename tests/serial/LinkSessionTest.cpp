@@ -130,8 +130,9 @@ struct BadReply {
     SimulatorFaults faults;
     std::string message;
 };
-void PrintTo(const BadReply& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BadReply& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinkSessionBadReply : public LinkSessionTest,
                             public ::testing::WithParamInterface<BadReply> {};
