@@ -422,7 +422,10 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
     stopMonitor();
     if (!deviceLock_.acquire(device)) {
         if (owner_ != nullptr) {
-            owner_->openFailed(OpenProblem{OpenProblem::Kind::Busy, device});
+            OpenProblem held;
+            held.kind = OpenProblem::Kind::Busy;
+            held.device = device;
+            owner_->openFailed(held);
         }
         return false;
     }

@@ -23,12 +23,7 @@ class CliInterruptTest : public CliSimulatorFixture {
 protected:
     void SetUp() override {
         CliSimulatorFixture::SetUp();
-        ParameterImage device;
-        device.ResetToDefaults();
-        // Slow enough that a write takes well over a second.
-        SimulatorFaults slow;
-        slow.delay = 230ms;
-        startSimulator(slow, device);
+        startSlowSimulator();
         preset.ResetToDefaults();
         preset.set(59, 30); // micMainLevel, in the main block
         preset.set(200, 1); // micTone[3].type, in the extension block
@@ -42,6 +37,14 @@ protected:
         CliSimulatorFixture::TearDown();
     }
 
+    // A processor at its defaults, slow enough that a write takes well over a second.
+    void startSlowSimulator() {
+        ParameterImage device;
+        device.ResetToDefaults();
+        SimulatorFaults slow;
+        slow.delay = 230ms;
+        startSimulator(slow, device);
+    }
     void startWrite() {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
@@ -99,15 +102,16 @@ protected:
 
     ParameterImage preset;
     std::string stderrText;
+    pid_t pid_ = -1;
 
 private:
-    pid_t pid_ = -1;
     int errFd_ = -1;
 };
 
 TEST_F(CliInterruptTest, AnInterruptAfterTheFirstBlockLetsTheWriteFinish) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
+        startSlowSimulator();
         startWrite();
         ASSERT_TRUE(simulatorGot("(01P376"));
         std::this_thread::sleep_for(20ms); // the block has left: the program knows by now

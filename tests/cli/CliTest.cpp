@@ -164,8 +164,11 @@ TEST_F(CliTest, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
               std::vector<std::string>{"read", "--port", "/dev/mivo-none", "-o", target},
               std::vector<std::string>{"get", "--port", "/dev/mivo-none", "--log", target}}) {
             EXPECT_EQ(run(words), 1) << words[0];
-            EXPECT_NE(err.str().find("not a regular file"), std::string::npos)
-                << words[0] << ": " << err.str();
+            // A link to nothing is, to a reader, a file that is not there.
+            const bool input = words[0] == "show" || words[0] == "diff";
+            const char* why = input && target == path("dangling") ? "No such file"
+                                                                   : "not a regular file";
+            EXPECT_NE(err.str().find(why), std::string::npos) << words[0] << ": " << err.str();
         }
         EXPECT_EQ(fs::symlink_status(target).type(), before);
     }

@@ -97,6 +97,7 @@ TEST_F(FieldEditorTest, ALoweredMaximumPullsTheMainLevelAndSendsItAfter) {
         EXPECT_THAT(out.tied, ElementsAre(offsetOf(main)));
         EXPECT_EQ(out.frames, (Frames{frame, mainFrame}));
         // A maximum lowered while the main level stays under it sends only its own frame.
+        put(main, 10);
         EXPECT_EQ(editor.step(offsetOf(max), kDown).frames.size(), 1u) << max;
         put(max, 30);
 

@@ -93,7 +93,7 @@ TEST_F(PresetFileTest, LoadRefusesWhatIsNotARegularFile) {
         if (c.what != std::string("link to nothing")) {
             EXPECT_NE(r.message.find("not a regular file"), std::string::npos) << r.message;
         }
-        EXPECT_EQ(image.bytes(), before.bytes());
+        EXPECT_EQ(image, before);
         fs::remove(source);
         fs::remove_all(dir / "sub");
     }
