@@ -20,22 +20,16 @@ DeviceLock::~DeviceLock() {
 #ifdef Q_OS_UNIX
 bool DeviceLock::acquire(const std::string& device) {
     release();
-    struct stat st {};
-    if (::stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+    // On the device node itself, which every path and link to it reaches. A lock file named
+    // after the device's number would outlive a pseudo-terminal whose number the system hands
+    // out again, and find the new one busy.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return true;
     }
-    // One fixed folder, not $TMPDIR: every user and session must meet at the same file.
-    const std::string path =
-        "/tmp/mivo-device-" + std::to_string(static_cast<unsigned long long>(st.st_rdev)) + ".lock";
-    // Opened without creating first: a sticky folder may refuse O_CREAT on another user's file.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0444);
-        if (fd < 0 && errno == EEXIST) {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        }
-    }
-    if (fd < 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

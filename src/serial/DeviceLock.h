@@ -6,9 +6,9 @@ namespace mivo {
 
 // Held while a local serial device is open, so that a second opening of the same device fails
 // as busy: whatever path or link names it, whoever opens it (root included, whom the serial
-// library's lock by name and the terminal's exclusive mode do not stop). The lock is taken on a
-// file named after the device's number; the system releases it when its holder ends. Nothing is
-// locked on Windows, whose serial devices open once only anyway.
+// library's lock by name and the terminal's exclusive mode do not stop). The lock is taken on
+// the device node itself and held through a descriptor of its own; the system releases it when
+// its holder ends. Nothing is locked on Windows, whose serial devices open once only anyway.
 class DeviceLock {
 public:
     DeviceLock() = default;

@@ -90,7 +90,7 @@ std::string notSerialNature(const std::string& device, const struct stat& st) {
                                             ":" + std::to_string(minor(st.st_rdev)) + "/subsystem";
     const auto cls = std::filesystem::canonical(subsystem, ec);
     if (!ec) {
-        return cls.filename() == "tty" ? std::string() : "a device that is no terminal";
+        return cls.filename() == "tty" ? std::string() : "a device that is not a terminal";
     }
     // Elsewhere (and for pseudo-terminals, which have no class entry) ask the device itself.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -99,7 +99,7 @@ std::string notSerialNature(const std::string& device, const struct stat& st) {
     }
     const bool terminal = ::isatty(fd) != 0;
     ::close(fd);
-    return terminal ? std::string() : "a device that is no terminal";
+    return terminal ? std::string() : "a device that is not a terminal";
 }
 #endif
 

@@ -86,7 +86,7 @@ TEST(OpenProblemTest, WhatIsNoSerialDeviceIsSaidSoWithoutGroupAdvice) {
     } cases[] = {
         {(dir / "folder").string(), "a folder"},
         {(dir / "file").string(), "a regular file"},
-        {"/dev/null", "a device that is no terminal"},
+        {"/dev/null", "a device that is not a terminal"},
     };
     for (const auto& c : cases) {
         for (const bool permission : {true, false}) {
