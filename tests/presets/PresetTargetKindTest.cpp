@@ -99,14 +99,16 @@ TEST_F(PresetFileTest, LoadRefusesWhatIsNotARegularFile) {
     }
 }
 
+#ifndef _WIN32
 // The temporary name does not grow with the target's: a name as long as the file system takes
-// is saved like any other.
+// is saved like any other. (Windows limits the whole path rather than the name.)
 TEST_F(PresetFileTest, LongestFileNameSaves) {
     const fs::path target = dir / (std::string(250, 'p') + ".cfg");
     ASSERT_TRUE(savePreset(target, image).ok());
     EXPECT_EQ(readAll(target).size(), 204u);
     EXPECT_EQ(entries(dir).size(), 1u);
 }
+#endif
 
 } // namespace
 } // namespace mivo
