@@ -421,5 +421,21 @@
         <source>Application Error</source>
         <translation>Application Error</translation>
     </message>
+    <message>
+        <source>房间均衡</source>
+        <translation>Room EQ</translation>
+    </message>
+    <message>
+        <source>中置均衡</source>
+        <translation>Centre EQ</translation>
+    </message>
+    <message>
+        <source>低音均衡</source>
+        <translation>Bass EQ</translation>
+    </message>
+    <message>
+        <source>低音分频</source>
+        <translation>Bass crossover</translation>
+    </message>
 </context>
 </TS>

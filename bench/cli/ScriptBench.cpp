@@ -1,6 +1,6 @@
 // Figures for `mivo-cli set` against the processor simulator on a pseudo-terminal: the time of
 // one whole command, and how much of it the protocol's fixed reply waits take. What is left is
-// the tool's own share (opening the port, starting the monitor thread, building and handing
+// the tool's own share (opening the port, starting the monitor, building and handing
 // over the frames, closing), which should stay within 10 ms.
 #include "cli/Cli.h"
 #include "link/LinkSequencer.h"
@@ -78,8 +78,8 @@ BENCHMARK(SetOneField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The part of the tool's share that one opening of the port takes: the driver's monitor thread
-// starts, Qt takes its lock file on the device and sets the line; then it all closes again. A
+// The part of the tool's share that one opening of the port takes: Qt takes its lock file on
+// the device and sets the line, the driver starts listening; then it all closes again. A
 // `set` opens the port once, twice with the read-back.
 void OpenAndClosePort(benchmark::State& state) {
     mivo::PtySimulator sim;

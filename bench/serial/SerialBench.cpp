@@ -1,18 +1,14 @@
 // Figures for the serial link: how long a frame takes from Write to the far end of a
-// pseudo-terminal, and how many bytes per second the per-byte hand-over from the monitor
-// thread to the owner's thread carries. At 38400 baud the line itself moves 3840 bytes/s.
-#include "serial/ByteHandover.h"
+// pseudo-terminal, and how many bytes per second reach the owner one call each. At 38400 baud
+// the line itself moves 3840 bytes/s.
 #include "serial/CSerialPort.h"
-#include "serial/CallTarget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QObject>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -81,34 +77,56 @@ void WriteToPeerLatency(benchmark::State& state) {
 }
 BENCHMARK(WriteToPeerLatency)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The monitor thread's side of the hand-over against a consumer thread running its own event
-// loop, as the user-interface thread does.
-void ByteHandoverThroughput(benchmark::State& state) {
-    QThread consumer;
-    consumer.start();
-    mivo::CallTarget context;
-    context.moveToThread(&consumer);
-    std::atomic<std::uint64_t> taken{0};
-    {
-        mivo::ByteHandover handover(
-            &context, [&](std::uint8_t) { taken.fetch_add(1, std::memory_order_relaxed); });
-        const auto bytes = static_cast<std::uint64_t>(state.range(0));
-        for (auto _ : state) {
-            for (std::uint64_t i = 0; i < bytes; ++i) {
-                handover.handOver(static_cast<std::uint8_t>(i));
+// Bytes from the far end of a pseudo-terminal to the owner, one serialChar call each, through
+// the owner thread's event loop.
+struct CountingOwner : mivo::SerialOwner {
+    void serialChar(std::uint8_t, int) override { ++taken; }
+    void serialError(const std::string&) override {}
+    void portLost() override {}
+    std::uint64_t taken = 0;
+};
+
+void ReceiveThroughput(benchmark::State& state) {
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    // Never blocks: a full line waits for the owner's loop to read it.
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    CountingOwner owner;
+    mivo::CSerialPort port(&owner);
+    if (!port.OpenDevice(name, 1, mivo::PortSettings{}) || !port.StartMonitor()) {
+        state.SkipWithError("port does not open");
+        return;
+    }
+    const auto bytes = static_cast<std::uint64_t>(state.range(0));
+    const std::vector<char> chunk(256, 'A');
+    for (auto _ : state) {
+        const std::uint64_t target = owner.taken + bytes;
+        std::uint64_t sent = 0;
+        while (owner.taken < target) {
+            while (sent < bytes) {
+                const auto n = std::min<std::uint64_t>(chunk.size(), bytes - sent);
+                const ssize_t w = ::write(master, chunk.data(), n);
+                if (w <= 0) {
+                    break; // the line's buffer is full: let the owner read
+                }
+                sent += static_cast<std::uint64_t>(w);
             }
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         }
-        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     }
-    QMetaObject::invokeMethod(
-        &context, [&context] { context.moveToThread(nullptr); }, Qt::BlockingQueuedConnection);
-    consumer.quit();
-    consumer.wait();
-    if (taken.load() == 0) {
-        state.SkipWithError("nothing taken");
-    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    port.ClosePort();
+    ::close(master);
+    ::close(slave);
 }
-BENCHMARK(ByteHandoverThroughput)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReceiveThroughput)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

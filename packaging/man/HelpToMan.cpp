@@ -10,6 +10,10 @@
 //   Other lines                    paragraphs
 //
 // usage: help-to-man EXECUTABLE SECTION DATE OUTPUT [--see-also PAGE]... [--include FILE]...
+//                    [--examples README]
+//
+// With --examples, the command lines of NAME in the README's shell blocks become the page's
+// EXAMPLES, so that the page shows what the README shows.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -241,12 +245,38 @@ bool parse(const std::vector<std::string>& lines, Page& page, std::string& error
     return true;
 }
 
+// Lines of ```sh blocks that run `name`, in the README's order, each once.
+bool readmeExamples(const std::string& path, const std::string& name,
+                    std::vector<std::string>& examples) {
+    std::ifstream in(path);
+    if (!in) {
+        return false;
+    }
+    bool inShell = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0) {
+            inShell = !inShell && (line == "```sh" || line == "```bash");
+            continue;
+        }
+        if (inShell && line.rfind(name + ' ', 0) == 0) {
+            bool seen = false;
+            for (const std::string& e : examples) {
+                seen = seen || e == line;
+            }
+            if (!seen) {
+                examples.push_back(line);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::cerr << "usage: help-to-man EXECUTABLE SECTION DATE OUTPUT [--see-also PAGE]... "
-                     "[--include FILE]...\n";
+                     "[--include FILE]... [--examples README]\n";
         return 2;
     }
     const std::string executable = argv[1];
@@ -255,13 +285,19 @@ int main(int argc, char** argv) {
     const std::string output = argv[4];
     std::vector<std::string> seeAlso;
     std::vector<std::string> includes;
+    std::string readme;
     for (int a = 5; a < argc; a += 2) {
         const std::string_view option = argv[a];
-        if ((option != "--see-also" && option != "--include") || a + 1 >= argc) {
+        if ((option != "--see-also" && option != "--include" && option != "--examples") ||
+            a + 1 >= argc) {
             std::cerr << "help-to-man: unexpected " << option << '\n';
             return 2;
         }
-        (option == "--see-also" ? seeAlso : includes).push_back(argv[a + 1]);
+        if (option == "--examples") {
+            readme = argv[a + 1];
+        } else {
+            (option == "--see-also" ? seeAlso : includes).push_back(argv[a + 1]);
+        }
     }
 
     const std::string help = run(quoted(executable) + " --help");
@@ -300,6 +336,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         man << in.rdbuf();
+    }
+    if (!readme.empty()) {
+        std::vector<std::string> examples;
+        if (!readmeExamples(readme, page.name, examples)) {
+            std::cerr << "help-to-man: cannot read " << readme << '\n';
+            return 1;
+        }
+        if (!examples.empty()) {
+            man << ".SH EXAMPLES\n.EX\n";
+            for (const std::string& e : examples) {
+                man << escape(e) << '\n';
+            }
+            man << ".EE\n";
+        }
     }
     if (!seeAlso.empty()) {
         man << ".SH SEE ALSO\n";

@@ -1,5 +1,7 @@
 #include "app/AppOptions.h"
 
+#include "serial/NetworkPortName.h"
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -79,7 +81,8 @@ const char* appUsage() {
            "\n"
            "Options:\n"
            "  --port DEVICE  try this serial device first (repeatable); then come the system's\n"
-           "                 serial ports, sorted by name\n"
+           "                 serial ports, sorted by name. A processor on the network is\n"
+           "                 tcp://HOST:PORT or rfc2217://HOST:PORT; those are tried first\n"
            "  --simulate     start the built-in processor simulator and try it first\n"
            "  --lang LANG    interface language: en (English) or zh (Chinese); default: the\n"
            "                 system's language\n"
@@ -106,6 +109,11 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
         } else if (a == "--port") {
             std::string device;
             if (!value(device)) {
+                return ParseOutcome::Error;
+            }
+            if (looksLikeNetworkPortName(device) && !parseNetworkPortName(device)) {
+                message = "--port " + device +
+                          ": a network port is tcp://HOST:PORT or rfc2217://HOST:PORT";
                 return ParseOutcome::Error;
             }
             options.ports.push_back(device);

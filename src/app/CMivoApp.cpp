@@ -25,6 +25,7 @@ namespace mivo {
 
 namespace {
 constexpr const char* kOrganisation = "Local AppWizard-Generated Applications";
+// Also the window class (X11 WM_CLASS) that the desktop entry names as StartupWMClass.
 constexpr const char* kApplicationName = "Mivo";
 // Long enough for "(01bye)" to leave at 38400 baud, short enough not to hold up the exit.
 constexpr int kGoodbyeWaitMs = 300;
@@ -59,7 +60,7 @@ CMivoApp::~CMivoApp() {
         return;
     }
     // The view says goodbye as it goes; give the frame a moment on the line before the driver
-    // stops its thread.
+    // closes the port.
     parts_->frame.reset();
     if (parts_->port) {
         parts_->port->waitForPendingWrite(kGoodbyeWaitMs);
@@ -109,6 +110,8 @@ int CMivoApp::run(const AppOptions& options) {
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
     auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
     p.port->setOwner(view);
+    p.port->setLog(p.log.get());
+    view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();

@@ -263,6 +263,15 @@ void CMivoView::openFailed(const OpenProblem& problem) {
     openProblems_.push_back(problem);
 }
 
+void CMivoView::portSilent(int portNumber) {
+    OpenProblem problem;
+    problem.kind = OpenProblem::Kind::Unreachable;
+    problem.device = (portNames_ ? portNames_(portNumber) : std::nullopt)
+                         .value_or("port " + std::to_string(portNumber));
+    problem.reason = "no answer within 3 s";
+    openProblems_.push_back(problem);
+}
+
 // After the sequencer's own message, a failed link says which devices were refused or busy.
 bool CMivoView::closeAfterWrite() {
     const auto state = sequencer_.state();

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QPushButton;
@@ -48,6 +50,10 @@ public:
     // During a write: closes the window once the write has ended, and returns true. False when
     // no write is under way.
     bool closeAfterWrite();
+    // The device behind a port number, to name a network port whose processor did not answer.
+    void setPortNames(std::function<std::optional<std::string>(int)> names) {
+        portNames_ = std::move(names);
+    }
 
     void OpenPreset();
     void SavePreset();
@@ -69,6 +75,7 @@ private:
     void refreshAllPages() override { RefreshAllPages(); }
     void refreshMicPage() override;
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override;
     // LinkTimers
     void arm(int id, int ms) override;
 
@@ -87,6 +94,7 @@ private:
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
+    std::function<std::optional<std::string>(int)> portNames_;
 };
 
 } // namespace mivo

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "serial/NetworkPortName.h"
 
 namespace mivo::cli {
 namespace {
@@ -25,6 +26,9 @@ void printHelp(std::ostream& os) {
           "  --log FILE  with read, write, get, set and compare: append one JSON line per frame\n"
           "              sent or received on the link, {\"t\": seconds, \"dir\": \"tx\"|\"rx\",\n"
           "              \"frame\": text}\n"
+          "\n"
+          "DEVICE is a serial device (/dev/ttyUSB0, COM3) or a processor on the network:\n"
+          "tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217).\n"
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
@@ -75,6 +79,13 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
             parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
         if (!args) {
             err << "mivo-cli: " << error << "\nusage: mivo-cli " << c.usage << '\n';
+            return kExitUsage;
+        }
+        if (const auto port = args->option("--port");
+            port && looksLikeNetworkPortName(*port) && !parseNetworkPortName(*port)) {
+            err << "mivo-cli: --port " << *port << ": a network port is tcp://HOST:PORT or "
+                << "rfc2217://HOST:PORT (HOST a name, an IPv4 address or [IPv6], PORT 1 to "
+                   "65535)\n";
             return kExitUsage;
         }
         return c.run(*args, out, err);

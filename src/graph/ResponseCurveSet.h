@@ -36,6 +36,9 @@ struct CurveBand {
 struct CurveDefinition {
     CurveId id;
     std::string_view name; // as the command line knows it
+    // Names the curve in the legend of a page with several curves, as the window's sources
+    // hold it (translated where it is shown); empty on pages with one curve.
+    std::string_view legend;
     CurveKind kind;
     bool inEffectRecord; // band offsets count from the record of the current effect mode
     std::span<const CurveBand> bands;
@@ -97,19 +100,19 @@ inline constexpr double kPageXShift = -1.5;
 
 // Every curve of every page: what it sums and how it is drawn. Indexed by CurveId.
 inline constexpr std::array<CurveDefinition, kCurveCount> ResponseCurveSet = {{
-    {CurveId::Effect, "effect", CurveKind::Equaliser, true, curve_bands::kEffect, 0xFF18B4FF,
+    {CurveId::Effect, "effect", "", CurveKind::Equaliser, true, curve_bands::kEffect, 0xFF18B4FF,
      kEffectXShift, MarkerRule::FiveLeft},
-    {CurveId::Mic, "mic", CurveKind::EqualiserAndTone, false, curve_bands::kMic, 0xFFFFFF00,
+    {CurveId::Mic, "mic", "", CurveKind::EqualiserAndTone, false, curve_bands::kMic, 0xFFFFFF00,
      kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Music, "music", CurveKind::Equaliser, false, curve_bands::kMusic, 0xFFFFFF00,
+    {CurveId::Music, "music", "", CurveKind::Equaliser, false, curve_bands::kMusic, 0xFFFFFF00,
      kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Room, "room", CurveKind::Equaliser, false, curve_bands::kRoom, 0xFFFFFF00,
+    {CurveId::Room, "room", "房间均衡", CurveKind::Equaliser, false, curve_bands::kRoom, 0xFFFFFF00,
      kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Centre, "centre", CurveKind::Equaliser, false, curve_bands::kCentre, 0xFF0000FF,
+    {CurveId::Centre, "centre", "中置均衡", CurveKind::Equaliser, false, curve_bands::kCentre,
+     0xFF0000FF, kPageXShift, MarkerRule::ThreeLeft},
+    {CurveId::Bass, "bass", "低音均衡", CurveKind::Equaliser, false, curve_bands::kBass, 0xFF00FF00,
      kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Bass, "bass", CurveKind::Equaliser, false, curve_bands::kBass, 0xFF00FF00,
-     kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Crossover, "crossover", CurveKind::Crossover, false, curve_bands::kNone,
+    {CurveId::Crossover, "crossover", "低音分频", CurveKind::Crossover, false, curve_bands::kNone,
      panel::kOverlayCurve, kPageXShift, MarkerRule::ThreeLeft},
 }};
 

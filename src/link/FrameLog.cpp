@@ -63,6 +63,10 @@ void FrameLog::received(std::string_view text) {
     queue("rx", text);
 }
 
+void FrameLog::note(std::string_view text) {
+    queue("note", text);
+}
+
 void FrameLog::queue(std::string_view direction, std::string_view frame) {
     const std::chrono::duration<double> elapsed = Clock::now() - start_;
     {

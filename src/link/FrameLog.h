@@ -32,6 +32,9 @@ public:
     void sent(std::string_view frame);
     // A reply as the receive line assembled it; returns at once.
     void received(std::string_view text);
+    // Something about the link itself (a network bridge's answers, the measured delay), in the
+    // "frame" field of a line with "dir": "note"; returns at once.
+    void note(std::string_view text);
 
     // Waits until every line queued so far is written.
     void flush();

@@ -32,6 +32,11 @@ public:
     virtual bool OpenPort(int portNumber, const PortSettings& settings) = 0;
     virtual bool StartMonitor() = 0;
     virtual void ClosePort() = 0;
+    // Whether the open port reaches its device across a network, whose delay comes on top of
+    // the line's: the link then waits longer for replies.
+    virtual bool hasNetworkDelay() const { return false; }
+    // Something about the link worth keeping in the frame log; nothing without a log.
+    virtual void logNote(std::string_view /*text*/) {}
 };
 
 } // namespace mivo

@@ -4,6 +4,8 @@
 #include "link/HexBlock.h"
 #include "link/Replies.h"
 
+#include <string>
+
 namespace mivo {
 namespace {
 
@@ -117,7 +119,9 @@ bool LinkSequencer::openCurrentPort() {
 void LinkSequencer::greet() {
     port_.StartMonitor();
     port_.Write(frame::kHello);
-    arm(linktimer::kGreeting);
+    linkDelayMs_ = 0;
+    greetingWaitedMs_ = 0;
+    arm(port_.hasNetworkDelay() ? linktimer::kNetworkGreetingPoll : linktimer::kGreeting);
     enter(State::Greeting);
 }
 
@@ -138,10 +142,14 @@ void LinkSequencer::timerFired(int id) {
     }
     // A timer of an older sequence (the write button pressed during a read) still runs its
     // check; the reply it finds is not the one it waited for.
-    staleTimer_ = id != awaitedTimer(state_);
+    staleTimer_ = id != awaitedTimer(state_) &&
+                  !(id == linktimer::kNetworkGreetingPoll.id && state_ == State::Greeting);
     switch (id) {
     case linktimer::kGreeting.id:
         checkGreeting();
+        break;
+    case linktimer::kNetworkGreetingPoll.id:
+        pollGreeting();
         break;
     case linktimer::kReadMain.id:
         checkMainRead();
@@ -162,6 +170,25 @@ void LinkSequencer::timerFired(int id) {
         break;
     }
     staleTimer_ = false;
+}
+
+void LinkSequencer::pollGreeting() {
+    greetingWaitedMs_ += linktimer::kNetworkGreetingPoll.ms;
+    if (isHelloReply(console_.rxLine.text())) {
+        linkDelayMs_ = greetingWaitedMs_;
+        port_.logNote("greeting answered within " + std::to_string(linkDelayMs_) +
+                      " ms; every later wait lengthened by as much");
+        checkGreeting();
+        return;
+    }
+    if (greetingWaitedMs_ < linktimer::kNetworkGreetingLimitMs) {
+        arm(linktimer::kNetworkGreetingPoll);
+        return;
+    }
+    port_.logNote("no answer to the greeting within " +
+                  std::to_string(linktimer::kNetworkGreetingLimitMs) + " ms");
+    ui_.portSilent(foundPorts_[static_cast<std::size_t>(currentPortIndex_)]);
+    checkGreeting();
 }
 
 void LinkSequencer::checkGreeting() {
@@ -331,7 +358,9 @@ bool LinkSequencer::awaitLateExtensionReply(int timerId) {
 
 void LinkSequencer::arm(LinkTimer timer) {
     pendingTimers_.insert(timer.id);
-    timers_.arm(timer.id, timer.ms);
+    const bool greeting =
+        timer.id == linktimer::kGreeting.id || timer.id == linktimer::kNetworkGreetingPoll.id;
+    timers_.arm(timer.id, timer.ms + (greeting ? 0 : linkDelayMs_));
 }
 
 void LinkSequencer::setExtensionEnabled(bool enabled) {

@@ -41,6 +41,11 @@ inline constexpr LinkTimer kDisconnect{100, 280};   // lets "(01bye)" leave befo
 // the console concludes that it has none. One that answers in time waits no longer.
 inline constexpr int kLateExtensionMs = 800;
 inline constexpr int kLateExtensionStepMs = 50;
+// A port across a network adds a delay of its own (Wi-Fi, a VPN, a device server that packs the
+// line's bytes before sending them). There the greeting's reply is looked for every poll, up to
+// the limit, and every later wait of that link is lengthened by the time the reply took.
+inline constexpr LinkTimer kNetworkGreetingPoll{10, 20};
+inline constexpr int kNetworkGreetingLimitMs = 3000;
 } // namespace linktimer
 
 // Message boxes of the link: caption "Message", information icon, OK button.
@@ -80,6 +85,9 @@ public:
     // Stalled read, a write whose "P" reply failed, a lost port). The window needs nothing beyond
     // its messages; a command-line tool exits on it.
     virtual void sequenceEnded(bool /*succeeded*/) {}
+    // A port across a network connected but its processor did not answer the greeting within
+    // linktimer::kNetworkGreetingLimitMs; the scan goes on. Lets the owner name it.
+    virtual void portSilent(int /*portNumber*/) {}
 };
 
 // Finds the processor, greets it, reads or writes the whole parameter image, keeps
@@ -119,6 +127,8 @@ public:
     std::uint8_t writeMode() const { return writeMode_; }
     const std::vector<int>& foundPorts() const { return foundPorts_; }
     int currentPortIndex() const { return currentPortIndex_; }
+    // What every wait after the greeting adds on the current link: 0 on a serial port.
+    int linkDelayMs() const { return linkDelayMs_; }
 
 private:
     void startLink();
@@ -127,6 +137,7 @@ private:
     void greet();
 
     void checkGreeting();
+    void pollGreeting();
     void checkMainRead();
     void checkExtensionRead();
     void checkMainWrite();
@@ -161,6 +172,8 @@ private:
     // late reply has been awaited.
     std::size_t receivedAtExtensionRequest_ = 0;
     int lateExtensionMs_ = 0;
+    int greetingWaitedMs_ = 0;
+    int linkDelayMs_ = 0;
 };
 
 std::string_view stateName(LinkSequencer::State state);

@@ -19,6 +19,13 @@ public:
     }
     bool StartMonitor() override { return port_.StartMonitor(); }
     void ClosePort() override { port_.ClosePort(); }
+    bool hasNetworkDelay() const override { return port_.hasNetworkDelay(); }
+    void logNote(std::string_view text) override {
+        if (log_ != nullptr) {
+            log_->note(text);
+        }
+        port_.logNote(text);
+    }
     void Write(std::string_view frame) override {
         if (log_ != nullptr) {
             log_->sent(frame);

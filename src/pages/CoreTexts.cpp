@@ -32,6 +32,11 @@ constexpr const char* kMarked[] = {
     QT_TRANSLATE_NOOP("mivo::CoreText", "Warnning"),
     QT_TRANSLATE_NOOP("mivo::CoreText", "The File is invalid...!"),
     QT_TRANSLATE_NOOP("mivo::CoreText", "File Save Failed...!"),
+    // The legend of the output page's graph.
+    QT_TRANSLATE_NOOP("mivo::CoreText", "房间均衡"),
+    QT_TRANSLATE_NOOP("mivo::CoreText", "中置均衡"),
+    QT_TRANSLATE_NOOP("mivo::CoreText", "低音均衡"),
+    QT_TRANSLATE_NOOP("mivo::CoreText", "低音分频"),
     // The serial driver's error boxes.
     QT_TRANSLATE_NOOP("mivo::CoreText", "Application Error"),
 };

@@ -1,5 +1,6 @@
 #include "pages/ResponseGraph.h"
 
+#include "pages/CoreTexts.h"
 #include "render/ResponseGraphPainter.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ void ResponseGraph::redraw() {
     }
     geometry_ = panelGeometry(width(), height());
     QPainter painter(&buffer_);
-    paintResponsePanel(painter, page_, image_, geometry_);
+    paintResponsePanel(painter, page_, image_, geometry_, &shownText);
     painter.end();
     update();
 }

@@ -1,14 +1,19 @@
 #include "render/ResponseGraphPainter.h"
 
 #include "graph/CurveComputation.h"
+#include "graph/LabelPlacement.h"
 #include "graph/PanelStyle.h"
 #include "graph/ResponseCurveSet.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+
+#include <optional>
+#include <variant>
 
 namespace mivo {
 namespace {
@@ -31,9 +36,153 @@ QFont panelFont(int weight) {
     return font;
 }
 
-// Text whose top-left corner is at (x, y).
-void drawTextAt(QPainter& p, int x, int y, std::string_view text) {
-    p.drawText(QRect(x, y, 200, 40), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, qtext(text));
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+
+// The box of text whose top-left corner is at (x, y).
+QRect textBox(const QFontMetrics& metrics, int x, int y, const QString& text) {
+    return metrics.boundingRect(QRect(x, y, 200, 40), kTextFlags, text);
+}
+
+void drawTextAt(QPainter& p, int x, int y, const QString& text) {
+    p.drawText(QRect(x, y, 200, 40), kTextFlags, text);
+}
+
+// Band labels may move into the gap between the dB labels and the 20 Hz line, no further.
+constexpr int kLabelAreaLeftMargin = 10;
+// Labels closer than this read as one ("4" beside "1" reads "41").
+constexpr int kLabelGap = 2;
+
+// The legend: a short stroke of each curve's pen, then its name, one curve a row, in the
+// plot's top-right corner.
+constexpr int kLegendStroke = 18;
+constexpr int kLegendGap = 4;
+constexpr int kLegendPadding = 3;
+constexpr std::uint32_t kLegendBackground = 0xC0000000;
+
+using PageCurve = std::variant<CurvePixels, CrossoverPixels>;
+
+struct PageCurves {
+    std::vector<CurveId> ids;
+    std::vector<PageCurve> pixels;
+};
+
+PageCurves computePageCurves(GraphPage page, const ParameterImage& image, const PanelGeometry& g) {
+    PageCurves curves;
+    for (const CurveId id : pageCurves(page)) {
+        curves.ids.push_back(id);
+        if (id == CurveId::Crossover) {
+            curves.pixels.emplace_back(computeCrossoverPixels(image, g));
+        } else {
+            curves.pixels.emplace_back(computeCurvePixels(id, image, g));
+        }
+    }
+    return curves;
+}
+
+QRect plotAreaOf(const PanelGeometry& g) {
+    const PanelGrid grid = panelGrid(g);
+    int left = g.width;
+    int right = 0;
+    int top = g.height;
+    int bottom = 0;
+    for (const GridLine& line : grid.horizontalLines) {
+        left = std::min({left, line.x1, line.x2});
+        right = std::max({right, line.x1, line.x2});
+        top = std::min(top, line.y1);
+        bottom = std::max(bottom, line.y1);
+    }
+    for (const GridLine& line : grid.verticalLines) {
+        top = std::min({top, line.y1, line.y2});
+        bottom = std::max({bottom, line.y1, line.y2});
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QString legendText(CurveId id, PanelTextFn text) {
+    const std::string_view name = curveDefinition(id).legend;
+    return text != nullptr ? text(name) : qtext(name);
+}
+
+// The curves the legend names: a crossover with both filters off draws no curve, so it is not
+// named.
+std::vector<CurveId> legendCurves(const PageCurves& curves) {
+    std::vector<CurveId> named;
+    if (curves.ids.size() < 2) {
+        return named;
+    }
+    for (std::size_t i = 0; i < curves.ids.size(); ++i) {
+        const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i]);
+        if (overlay == nullptr || overlay->curveDrawn) {
+            named.push_back(curves.ids[i]);
+        }
+    }
+    return named;
+}
+
+QRect legendBox(const PageCurves& curves, const QRect& plot, PanelTextFn text) {
+    const std::vector<CurveId> named = legendCurves(curves);
+    if (named.empty()) {
+        return {};
+    }
+    const QFontMetrics metrics(panelFont(panel::kMarkerFontWeight));
+    int widest = 0;
+    for (const CurveId id : named) {
+        widest = std::max(widest, metrics.horizontalAdvance(legendText(id, text)));
+    }
+    const int width = 2 * kLegendPadding + kLegendStroke + kLegendGap + widest;
+    const int height = 2 * kLegendPadding + static_cast<int>(named.size()) * metrics.height();
+    return QRect(plot.right() - width - 1, plot.top() + 2, width, height);
+}
+
+LabelBox toBox(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelTextFn text) {
+    PanelLayout layout;
+    layout.plotArea = plotAreaOf(g);
+    layout.legend = legendBox(curves, layout.plotArea, text);
+
+    const PanelGrid grid = panelGrid(g);
+    const QFontMetrics gridMetrics(panelFont(panel::kGridFontWeight));
+    std::vector<LabelBox> fixed;
+    const auto addGridLabel = [&](const GridLabel& label) {
+        const QRect box = textBox(gridMetrics, label.x, label.y, qtext(label.text));
+        layout.gridLabels.push_back(box);
+        fixed.push_back(toBox(box));
+    };
+    for (const GridLabel& label : grid.frequencyLabels) {
+        addGridLabel(label);
+    }
+    for (const GridLabel& label : grid.dbLabels) {
+        addGridLabel(label);
+    }
+    if (!layout.legend.isNull()) {
+        fixed.push_back(toBox(layout.legend));
+    }
+
+    const QFontMetrics markerMetrics(panelFont(panel::kMarkerFontWeight));
+    std::vector<LabelBox> labels;
+    for (const PageCurve& curve : curves.pixels) {
+        const auto* pixels = std::get_if<CurvePixels>(&curve);
+        if (pixels == nullptr) {
+            continue;
+        }
+        for (std::size_t i = 0; i < pixels->markerCount; ++i) {
+            const BandMarker& m = pixels->markers[i];
+            labels.push_back(toBox(textBox(markerMetrics, m.labelX, m.labelY, qtext(m.label))));
+            layout.markers.emplace_back(m.boxX, m.boxY, panel::kMarkerSize, panel::kMarkerSize);
+            fixed.push_back(toBox(layout.markers.back()));
+        }
+    }
+    const LabelBox area{layout.plotArea.left() - kLabelAreaLeftMargin, 0,
+                        g.width - layout.plotArea.left() + kLabelAreaLeftMargin,
+                        layout.plotArea.bottom() + 1};
+    placeLabels(labels, fixed, area, kLabelGap);
+    for (const LabelBox& b : labels) {
+        layout.bandLabels.emplace_back(b.x, b.y, b.width, b.height);
+    }
+    return layout;
 }
 
 void drawGrid(QPainter& p, const PanelGeometry& g) {
@@ -44,10 +193,10 @@ void drawGrid(QPainter& p, const PanelGeometry& g) {
     p.setFont(panelFont(panel::kGridFontWeight));
     p.setPen(argb(panel::kLabelText));
     for (const GridLabel& label : grid.frequencyLabels) {
-        drawTextAt(p, label.x, label.y, label.text);
+        drawTextAt(p, label.x, label.y, qtext(label.text));
     }
     for (const GridLabel& label : grid.dbLabels) {
-        drawTextAt(p, label.x, label.y, label.text);
+        drawTextAt(p, label.x, label.y, qtext(label.text));
     }
 
     const QPen accent(argb(panel::kGridAccent), 1);
@@ -64,21 +213,31 @@ void drawGrid(QPainter& p, const PanelGeometry& g) {
     }
 }
 
-void drawCurve(QPainter& p, CurveId id, const ParameterImage& image, const PanelGeometry& g) {
-    const CurvePixels curve = computeCurvePixels(id, image, g);
+QPen curvePen(CurveId id) {
+    QPen pen(argb(curveDefinition(id).colour));
+    pen.setWidthF(panel::kCurvePenWidth);
+    return pen;
+}
 
+void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot) {
+    p.save();
+    p.setClipRect(plot, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, true);
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(curve.vertices.size()));
     for (const PointF& v : curve.vertices) {
         line << QPointF(v.x, v.y);
     }
-    QPen pen(argb(curveDefinition(id).colour));
-    pen.setWidthF(panel::kCurvePenWidth);
-    p.setPen(pen);
+    p.setPen(curvePen(id));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(line);
+    p.restore();
+}
 
+// Draws the curve's markers and their labels; `labels` holds the placed label boxes of this
+// curve's markers, in order.
+void drawMarkers(QPainter& p, const CurvePixels& curve, const QRect* labels) {
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setFont(panelFont(panel::kMarkerFontWeight));
     for (std::size_t i = 0; i < curve.markerCount; ++i) {
         const BandMarker& m = curve.markers[i];
@@ -87,58 +246,98 @@ void drawCurve(QPainter& p, CurveId id, const ParameterImage& image, const Panel
         p.drawEllipse(QRectF(m.boxX, m.boxY, panel::kMarkerSize, panel::kMarkerSize));
         p.setPen(argb(panel::kLabelText));
         p.setBrush(Qt::NoBrush);
-        drawTextAt(p, m.labelX, m.labelY, m.label);
+        drawTextAt(p, labels[i].x(), labels[i].y(), qtext(m.label));
     }
 }
 
-void drawCrossover(QPainter& p, const ParameterImage& image, const PanelGeometry& g) {
-    const CrossoverPixels overlay = computeCrossoverPixels(image, g);
-    p.setRenderHint(QPainter::Antialiasing, false);
+QPen overlayPen() {
+    return QPen(argb(panel::kOverlayCurve), 1, Qt::DashDotLine);
+}
 
+void drawCrossover(QPainter& p, const CrossoverPixels& overlay, const QRect& plot) {
+    p.save();
+    p.setClipRect(plot, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
     if (overlay.curveDrawn) {
-        QPen pen(argb(panel::kOverlayCurve), 1, Qt::DashDotLine);
-        p.setPen(pen);
+        p.setPen(overlayPen());
         for (std::size_t j = 1; j + 1 < overlay.rows.size(); ++j) {
             p.drawLine(overlay.pointX[j], overlay.rows[j], overlay.pointX[j + 1],
                        overlay.rows[j + 1]);
         }
     }
-
     p.setPen(QPen(argb(panel::kOverlayMarker), 1, Qt::DashDotLine));
     for (const CutoffMarker* m : {&overlay.lowPass, &overlay.highPass}) {
         p.drawLine(m->x, CrossoverOverlay::kMarkerTop, m->x, CrossoverOverlay::kMarkerBottom);
         p.drawLine(m->tickLeft, m->tickY, m->tickRight, m->tickY);
     }
+    p.restore();
+}
+
+void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTextFn text) {
+    if (box.isNull()) {
+        return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(box, argb(kLegendBackground));
+    const QFont font = panelFont(panel::kMarkerFontWeight);
+    const QFontMetrics metrics(font);
+    p.setFont(font);
+    int y = box.top() + kLegendPadding;
+    for (const CurveId id : legendCurves(curves)) {
+        const int strokeY = y + metrics.height() / 2;
+        const int strokeLeft = box.left() + kLegendPadding;
+        p.setPen(id == CurveId::Crossover ? overlayPen() : curvePen(id));
+        p.drawLine(strokeLeft, strokeY, strokeLeft + kLegendStroke, strokeY);
+        p.setPen(argb(panel::kLabelText));
+        drawTextAt(p, strokeLeft + kLegendStroke + kLegendGap, y, legendText(id, text));
+        y += metrics.height();
+    }
+    p.restore();
 }
 
 } // namespace
 
+PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
+                                const PanelGeometry& geometry, PanelTextFn text) {
+    return layoutOf(computePageCurves(page, image, geometry), geometry, text);
+}
+
 void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry) {
+                        const PanelGeometry& geometry, PanelTextFn text) {
+    const PageCurves curves = computePageCurves(page, image, geometry);
+    const PanelLayout layout = layoutOf(curves, geometry, text);
+
     painter.save();
     painter.setClipRect(QRect(0, 0, geometry.width, geometry.height));
     drawGrid(painter, geometry);
-    for (const CurveId id : pageCurves(page)) {
-        if (id == CurveId::Crossover) {
-            drawCrossover(painter, image, geometry);
-        } else {
-            drawCurve(painter, id, image, geometry);
+    std::size_t label = 0;
+    for (std::size_t i = 0; i < curves.ids.size(); ++i) {
+        if (const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i])) {
+            drawCrossover(painter, *overlay, layout.plotArea);
+            continue;
         }
+        const auto& curve = std::get<CurvePixels>(curves.pixels[i]);
+        drawCurveLine(painter, curves.ids[i], curve, layout.plotArea);
+        drawMarkers(painter, curve, layout.bandLabels.data() + label);
+        label += curve.markerCount;
     }
+    drawLegend(painter, curves, layout.legend, text);
     painter.restore();
 }
 
-QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int width, int height) {
+QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int width, int height,
+                           PanelTextFn text) {
     QImage out(width, height, QImage::Format_RGB32);
     out.fill(argb(panel::kBackground));
     QPainter painter(&out);
-    paintResponsePanel(painter, page, image, panelGeometry(width, height));
+    paintResponsePanel(painter, page, image, panelGeometry(width, height), text);
     return out;
 }
 
-QImage renderResponsePanel(GraphPage page, const ParameterImage& image) {
+QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text) {
     const PanelSize size = panelSize(page);
-    return renderResponsePanel(page, image, size.width, size.height);
+    return renderResponsePanel(page, image, size.width, size.height, text);
 }
 
 } // namespace mivo

@@ -4,19 +4,47 @@
 #include "model/ParameterImage.h"
 
 #include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <string_view>
+#include <vector>
 
 class QPainter;
 
 namespace mivo {
 
+// Turns one of the core's fixed texts (a curve's legend name) into the text shown; without one
+// the text is shown as the core holds it.
+using PanelTextFn = QString (*)(std::string_view);
+
+// Where a panel puts what is not a grid line.
+struct PanelLayout {
+    // The grid's extent: curves and the crossover overlay are clipped to it, so that none runs
+    // through the axis labels.
+    QRect plotArea;
+    // The frequency and dB labels.
+    std::vector<QRect> gridLabels;
+    // Every band label of the page, in drawing order, after labels that would overlap have been
+    // moved apart.
+    std::vector<QRect> bandLabels;
+    std::vector<QRect> markers;
+    // Empty on pages with one curve.
+    QRect legend;
+};
+
+PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
+                                const PanelGeometry& geometry, PanelTextFn text = nullptr);
+
 // Draws one page's response panel: black background, grid with its labels, the page's curves
-// with their band markers and, on the output page, the crossover overlay. Needs only QtGui,
-// so that the command-line tool renders panels without a display.
+// with their band markers and, on the output page, the crossover overlay and a legend naming the
+// curves. Needs only QtGui, so that the command-line tool renders panels without a display.
 void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry);
+                        const PanelGeometry& geometry, PanelTextFn text = nullptr);
 
 // The panel of `page` at its own size (or the given one), drawn into a fresh image.
-QImage renderResponsePanel(GraphPage page, const ParameterImage& image);
-QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int width, int height);
+QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text = nullptr);
+QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int width, int height,
+                           PanelTextFn text = nullptr);
 
 } // namespace mivo

@@ -1,26 +1,24 @@
 #pragma once
 
+#include "link/FrameLog.h"
 #include "link/LinkInterfaces.h"
 #include "serial/DeviceLock.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
+class QObject;
+
 namespace mivo {
 
-class CallTarget;
-
-// The one serial port of the console. The QSerialPort lives on a monitor thread that exists
-// while a port is open: it writes the one pending frame when asked and hands every received
-// byte to the owner, one at a time, waiting until the owner has taken it.
-//
-// Every member function is called on the thread that built the driver, which is also the
-// thread the owner hears from.
+// The one port of a console: a local serial device, or a processor behind a network bridge
+// ("tcp://HOST:PORT", "rfc2217://HOST:PORT"). Everything happens on the thread that built the
+// driver, which is also the thread the owner hears from, as that thread's event loop runs:
+// received bytes are handed to the owner as they arrive, frames go out as the line takes them.
+// Several drivers may share one thread.
 class CSerialPort final : public SerialPortInterface {
 public:
     explicit CSerialPort(SerialOwner* owner = nullptr, PortDirectory directory = PortDirectory{});
@@ -31,19 +29,27 @@ public:
     // Who hears of received bytes, failures and a lost port; none for nobody. An owner that is
     // destroyed first detaches itself.
     void setOwner(SerialOwner* owner);
+    // Where what a network bridge answered to the line settings is noted; none for nowhere.
+    void setLog(FrameLog* log) { log_ = log; }
 
     bool PortExists(int portNumber) override;
     bool OpenPort(int portNumber, const PortSettings& settings) override;
     bool StartMonitor() override;
-    // Replaces any frame not yet taken by the monitor thread; ignored while no port is open.
-    // The text up to a NUL is sent.
+    // Replaces any frame not yet gone to the line; ignored while no port is open. The text up
+    // to a NUL is sent on the next pass of the event loop, or once the line has taken the
+    // frame before it.
     void Write(std::string_view frame) override;
     void ClosePort() override;
+    bool hasNetworkDelay() const override;
 
-    // Blocks until every frame written so far has been handed to the device, for at most
-    // `timeoutMs`; false when that did not happen (not monitored, port lost, time up). Lets a
-    // goodbye frame leave before the port is closed.
+    // Sends what is waiting and blocks until every frame written so far has been handed to
+    // the system, for at most `timeoutMs`; false when that did not happen (not monitored,
+    // port lost, time up). Lets a goodbye frame leave before the port is closed. Bytes that
+    // arrive meanwhile reach the owner afterwards.
     bool waitForPendingWrite(int timeoutMs);
+
+    // The numbering of the ports; the device behind a number names it in messages.
+    PortDirectory& directory() { return directory_; }
 
     // OpenPort by device name rather than number.
     bool OpenDevice(const std::string& device, int portNumber, const PortSettings& settings);
@@ -53,24 +59,23 @@ public:
     bool isMonitoring() const;
 
 private:
-    class Monitor;
-    friend class Monitor;
+    class Connection;
+    friend class Connection;
 
-    void stopMonitor();
-    // Queues a call into the owner on the driver's thread; with a generation it is dropped
-    // when that opening has been closed by the time it arrives.
-    void postToOwner(std::function<void(SerialOwner&)> call,
-                     std::optional<std::uint64_t> onlyForGeneration);
+    void closeConnection();
     void deliverChar(std::uint8_t byte, int portNumber);
+    // Reports that must reach the owner even when the opening they concern has been closed.
+    void reportError(std::string text);
 
-    // Declared first so that it is destroyed last: calls still queued for the owner go with it.
-    std::unique_ptr<CallTarget> context_;
     SerialOwner* owner_;
+    FrameLog* log_ = nullptr;
     PortDirectory directory_;
-    std::unique_ptr<Monitor> monitor_;
-    DeviceLock deviceLock_; // held while monitor_ has the device open
-    // Counts closings; changed on the driver's thread only, while no monitor thread runs.
-    std::uint64_t generation_ = 0;
+    // Lives as long as the driver: queued reports die with it.
+    std::unique_ptr<QObject> reports_;
+    // The current opening. One being closed from inside its own delivery is detached from
+    // here and goes once that delivery has returned.
+    Connection* connection_ = nullptr;
+    DeviceLock deviceLock_; // held while a local device is open
 };
 
 } // namespace mivo

@@ -1,7 +1,6 @@
 #include "serial/LinkSession.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -42,15 +41,15 @@ std::string stalledMessage(LinkSequencer::State state, bool writing, std::string
 }
 
 // A live frame is 14 or 23 characters, a few milliseconds on the line; the limit only guards
-// against a driver that never takes it.
-constexpr int kHandOverSliceMs = 1;
-constexpr qint64 kHandOverLimitMs = 2000;
+// against a line that never takes it.
+constexpr int kHandOverLimitMs = 2000;
 
 } // namespace
 
 LinkSession::LinkSession(PortDirectory directory, std::chrono::milliseconds limit, FrameLog* log)
-    : port_(this, directory), logged_(port_, log), sequencer_(console_, logged_, *this, *this),
-      limit_(limit), directory_(std::move(directory)) {
+    : port_(this, std::move(directory)), logged_(port_, log),
+      sequencer_(console_, logged_, *this, *this), limit_(limit) {
+    port_.setLog(log);
     if (log != nullptr) {
         console_.rxLine.setObserver([log](std::string_view text) { log->received(text); });
     }
@@ -109,17 +108,7 @@ bool LinkSession::sendLive(std::string_view frame) {
         return false;
     }
     logged_.Write(frame);
-    // Events keep flowing while it waits: the driver hands received bytes and a lost port to
-    // this thread.
-    QElapsedTimer clock;
-    clock.start();
-    while (!port_.waitForPendingWrite(kHandOverSliceMs)) {
-        if (lost_ || !port_.isOpen() || clock.elapsed() > kHandOverLimitMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kHandOverSliceMs);
-    }
-    return !lost_;
+    return port_.waitForPendingWrite(kHandOverLimitMs) && !lost_;
 }
 
 bool LinkSession::endLink() {
@@ -177,7 +166,7 @@ std::string LinkSession::lostMessage(bool writing) {
     const auto& found = sequencer_.foundPorts();
     const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
     const std::optional<std::string> device =
-        index < found.size() ? directory_.device(found[index]) : std::nullopt;
+        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
     std::string text = "The link to " + device.value_or("the processor") + " was lost";
     if (writing && blockSent_) {
         text += " during the write: the processor may hold a mix of the old and new setting: "
@@ -245,6 +234,15 @@ void LinkSession::portLost() {
 }
 
 void LinkSession::openFailed(const OpenProblem& problem) {
+    openProblems_.push_back(problem);
+}
+
+void LinkSession::portSilent(int portNumber) {
+    OpenProblem problem;
+    problem.kind = OpenProblem::Kind::Unreachable;
+    problem.device =
+        port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
+    problem.reason = "no answer within 3 s";
     openProblems_.push_back(problem);
 }
 

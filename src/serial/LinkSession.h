@@ -101,6 +101,7 @@ private:
     void refreshAllPages() override {}
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override;
 
     ConsoleState console_;
     CSerialPort port_;
@@ -115,7 +116,6 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::string> serialErrors_;
     std::vector<OpenProblem> openProblems_;
-    PortDirectory directory_; // names the device in messages
     std::function<void()> firstBlockSent_;
     bool blockSent_ = false; // the main block of a write has gone out
 };

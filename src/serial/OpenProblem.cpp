@@ -125,6 +125,9 @@ std::string paragraph(const OpenProblem& cause, const std::vector<std::string>& 
     case OpenProblem::Kind::NotSerial:
         return one ? listOf(devices) + " is " + cause.nature + ", not a serial device."
                    : listOf(devices) + " are not serial devices: each is " + cause.nature + ".";
+    case OpenProblem::Kind::Unreachable:
+        return (one ? "The network port " : "The network ports ") + listOf(devices) + ": " +
+               cause.reason + ".";
     case OpenProblem::Kind::Busy:
         return subject +
                (one ? " is in use by another program: close that program"

@@ -9,9 +9,12 @@ namespace mivo {
 // Why a serial device that exists did not open, when the user can do something about it.
 struct OpenProblem {
     enum class Kind {
-        Refused,   // the device's permissions keep this user out
-        Busy,      // another program holds it
-        NotSerial, // a folder, a file or a device that is no terminal: no group would help
+        Refused,     // the device's permissions keep this user out
+        Busy,        // another program holds it
+        NotSerial,   // a folder, a file or a device that is no terminal: no group would help
+        Refused,     // the device's permissions keep this user out
+        Busy,        // another program holds it
+        Unreachable, // a network port that did not connect; `reason` says why
     };
     Kind kind = Kind::Refused;
     std::string device;
@@ -23,6 +26,8 @@ struct OpenProblem {
     bool joinedSinceLogin = false;
     // NotSerial only: what it is instead ("a folder", "a regular file", ...).
     std::string nature;
+    // Unreachable only: "name not resolved", "connection refused", "no answer within 3 s".
+    std::string reason;
 
     bool operator==(const OpenProblem&) const = default;
 };

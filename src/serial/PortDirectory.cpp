@@ -1,5 +1,7 @@
 #include "serial/PortDirectory.h"
 
+#include "serial/NetworkPortName.h"
+
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
@@ -9,7 +11,12 @@
 namespace mivo {
 
 PortDirectory::PortDirectory(std::vector<std::string> preferred, SystemPorts system)
-    : preferred_(std::move(preferred)), system_(system) {}
+    : preferred_(std::move(preferred)), system_(system) {
+    // Network ports first, in the order given: they are tried before any local device.
+    std::stable_partition(preferred_.begin(), preferred_.end(), [](const std::string& name) {
+        return parseNetworkPortName(name).has_value();
+    });
+}
 
 std::string PortDirectory::windowsDeviceName(int portNumber) {
     // Only COM1..COM9 have the short DOS name; higher numbers need the device namespace.
@@ -59,10 +66,15 @@ std::optional<std::string> PortDirectory::device(int portNumber) {
     if (portNumber == kFirstPort || !listed_) {
         refresh();
     }
-#ifdef Q_OS_WIN
-    return windowsDeviceName(portNumber);
-#else
     const auto index = static_cast<std::size_t>(portNumber - kFirstPort);
+#ifdef Q_OS_WIN
+    // Network ports given come first; COMn follows them, numbered on from there.
+    const int network = networkCount();
+    if (portNumber <= network) {
+        return devices_[index];
+    }
+    return windowsDeviceName(portNumber - network);
+#else
     if (index >= devices_.size()) {
         return std::nullopt;
     }
@@ -70,14 +82,28 @@ std::optional<std::string> PortDirectory::device(int portNumber) {
 #endif
 }
 
+int PortDirectory::networkCount() const {
+    int count = 0;
+    for (const std::string& name : devices_) {
+        if (parseNetworkPortName(name)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool PortDirectory::exists(int portNumber) {
     const std::optional<std::string> name = device(portNumber);
     if (!name) {
         return false;
     }
+    // Whether a network port is there shows only when it is opened.
+    if (parseNetworkPortName(*name)) {
+        return true;
+    }
 #ifdef Q_OS_WIN
     // The list taken at port 1 holds the system's "COMn" names and the ones given.
-    const std::string shortName = "COM" + std::to_string(portNumber);
+    const std::string shortName = "COM" + std::to_string(portNumber - networkCount());
     return std::any_of(devices_.begin(), devices_.end(), [&](const std::string& listed) {
         return windowsPortName(listed) == shortName;
     });

@@ -7,9 +7,11 @@
 
 namespace mivo {
 
-// Maps the port numbers 1..256 that the connection sequencer scans onto devices. On Windows
-// number n is the device "COMn". Elsewhere the devices named on the command line come first, in
-// the order given, followed by the system's serial ports sorted by name.
+// Maps the port numbers 1..256 that the connection sequencer scans onto devices. Network ports
+// named on the command line ("tcp://HOST:PORT", "rfc2217://HOST:PORT") come first, in the order
+// given. On Windows the number n after them is the device "COMn". Elsewhere the local devices
+// named on the command line follow, in the order given, then the system's serial ports sorted
+// by name.
 class PortDirectory {
 public:
     static constexpr int kFirstPort = 1;
@@ -36,6 +38,8 @@ public:
     void refresh();
 
 private:
+    int networkCount() const;
+
     std::vector<std::string> preferred_;
     SystemPorts system_;
     std::vector<std::string> devices_;

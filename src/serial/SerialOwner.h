@@ -11,7 +11,7 @@ namespace mivo {
 class CSerialPort;
 
 // Receives what the serial driver has to tell. Every call arrives on the thread that built the
-// driver (the user-interface thread), never on the monitor thread.
+// driver (the user-interface thread), as its event loop runs.
 class SerialOwner {
 public:
     SerialOwner() = default;
@@ -20,7 +20,7 @@ public:
     // Detaches from the driver it was given to, before anything of the owner beyond this base
     // is gone: a byte or a report still queued then finds no owner instead of a dead one.
     virtual ~SerialOwner();
-    // One received byte. The monitor thread waits until this returns before it reads the next.
+    // One received byte. The next is not handed over before this returns.
     virtual void serialChar(std::uint8_t byte, int portNumber) = 0;
     // A driver failure, composed by composeErrorReport; shown under the caption "Application
     // Error".

@@ -2,6 +2,7 @@
 
 #include "sim/ProcessorSimulator.h"
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -14,7 +15,9 @@
 namespace mivo {
 
 // The simulated processor on the master side of a pseudo-terminal, served by a thread of its
-// own. The console opens devicePath() as its serial port. POSIX only.
+// own. The console opens devicePath() as its serial port. On request the same processor is
+// also served on a TCP port, one connection at a time (a newer one takes over), as a network
+// bridge in front of it would. POSIX only.
 class PtySimulator {
 public:
     struct Options {
@@ -25,6 +28,10 @@ public:
         std::filesystem::path storePath;
         // One line per frame received, sent or ignored; none when empty.
         std::function<void(std::string_view)> log;
+        // Serve on this IPv4 address as well, e.g. "127.0.0.1"; not when empty.
+        std::string listenHost;
+        // Its TCP port; 0 for one the system chooses.
+        std::uint16_t listenPort = 0;
     };
 
     explicit PtySimulator(Options options);
@@ -41,12 +48,15 @@ public:
 
     // The slave device, e.g. "/dev/pts/3"; empty before start.
     const std::string& devicePath() const { return devicePath_; }
+    // The TCP port served, once started with a listen address; 0 otherwise.
+    std::uint16_t listeningPort() const { return listeningPort_; }
 
     // Snapshots, safe while it runs.
     ParameterImage image() const;
     std::vector<std::string> recentFrames() const;
 
 private:
+    bool listen(std::string* error);
     void serve();
 
     Options options_;
@@ -58,6 +68,8 @@ private:
     // device open.
     int slave_ = -1;
     int wake_[2] = {-1, -1};
+    int listener_ = -1;
+    std::uint16_t listeningPort_ = 0;
     std::thread thread_;
 };
 

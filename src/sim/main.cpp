@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mivo-sim [--image FILE] [--store FILE] [--log FILE] [--silent] [--no-extension]\n"
     "                [--wrong-length] [--short-block] [--extra-char] [--delay MS]\n"
+    "                [--listen tcp://ADDRESS:PORT]\n"
     "Simulates the Mivo karaoke audio processor on a pseudo-terminal. It prints the device\n"
     "path as its first line (point mivo or mivo-cli at it), answers the greeting and the bulk\n"
     "transfers, applies every live frame to its own image and logs what it receives, until\n"
@@ -33,8 +34,34 @@ constexpr const char* kUsage =
     "  --short-block   send the main block reply one hex digit short\n"
     "  --extra-char    send a carriage return after every reply\n"
     "  --delay MS      answer MS milliseconds late (0 to 60000)\n"
+    "  --listen tcp://ADDRESS:PORT\n"
+    "                  serve the processor on this TCP port too (an IPv4 address; port 0\n"
+    "                  lets the system choose), as a network bridge would; the second line\n"
+    "                  printed is then tcp://ADDRESS:PORT with the port served\n"
     "  --help          show this text\n"
     "  --version       show the version\n";
+
+// "tcp://127.0.0.1:4001" into the simulator's listen address.
+bool parseListenAddress(std::string_view text, mivo::PtySimulator::Options& options) {
+    constexpr std::string_view kScheme = "tcp://";
+    if (!text.starts_with(kScheme)) {
+        return false;
+    }
+    text.remove_prefix(kScheme.size());
+    const auto colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return false;
+    }
+    const std::string port(text.substr(colon + 1));
+    char* end = nullptr;
+    const long number = std::strtol(port.c_str(), &end, 10);
+    if (port.empty() || *end != '\0' || number < 0 || number > 65535) {
+        return false;
+    }
+    options.listenHost = std::string(text.substr(0, colon));
+    options.listenPort = static_cast<std::uint16_t>(number);
+    return true;
+}
 
 int usage(const std::string& problem) {
     std::cerr << "mivo-sim: " << problem << '\n' << kUsage;
@@ -61,6 +88,11 @@ int main(int argc, char** argv) {
             options.faults.shortBlock = true;
         } else if (arg == "--extra-char") {
             options.faults.extraChar = true;
+        } else if (arg == "--listen") {
+            const char* v = value();
+            if (v == nullptr || !parseListenAddress(v, options)) {
+                return usage("--listen takes tcp://ADDRESS:PORT, e.g. tcp://127.0.0.1:4001");
+            }
         } else if (arg == "--delay" || arg == "--image" || arg == "--store" || arg == "--log") {
             const char* v = value();
             if (v == nullptr) {
@@ -123,12 +155,16 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    const std::string listenHost = options.listenHost;
     PtySimulator simulator(std::move(options));
     if (!simulator.start(&error)) {
         std::cerr << "mivo-sim: " << error << '\n';
         return 1;
     }
     std::cout << simulator.devicePath() << std::endl;
+    if (!listenHost.empty()) {
+        std::cout << "tcp://" << listenHost << ':' << simulator.listeningPort() << std::endl;
+    }
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

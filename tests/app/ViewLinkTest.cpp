@@ -107,6 +107,48 @@ TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
     EXPECT_EQ(sim->image()[200], 1);
 }
 
+// The same window on a network port: the simulator served on TCP as a bridge would serve it.
+TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
+    ParameterImage device;
+    device.ResetToDefaults();
+    device.set(59, 21); // micMainLevel
+    PtySimulator::Options options;
+    options.image = device;
+    options.listenHost = "127.0.0.1";
+    PtySimulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(sim.listeningPort());
+
+    ConsoleState console;
+    FakeDialogs dialogs;
+    CSerialPort port(nullptr, PortDirectory({url}, PortDirectory::SystemPorts::Exclude));
+    auto view = std::make_unique<CMivoView>(console, port, dialogs);
+    port.setOwner(view.get());
+    const auto click = [&](int id) { QTest::mouseClick(view->commandButton(id), Qt::LeftButton); };
+    const auto waitForMessage = [&](std::size_t count) {
+        return QTest::qWaitFor([&] { return dialogs.shown.size() >= count; }, 5000);
+    };
+
+    click(1203);
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(dialogs.shown[0].text, "已联机并成功读取设备数据!");
+    EXPECT_TRUE(console.linkReady);
+    EXPECT_EQ(console.image, device);
+    EXPECT_TRUE(port.hasNetworkDelay());
+    EXPECT_GT(view->sequencer().linkDelayMs(), 0);
+
+    click(1205);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.image()[1] == 1; }, 2000));
+
+    click(1206);
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[1].text, "已成功断开设备连接!");
+    EXPECT_FALSE(console.linkReady);
+    EXPECT_EQ(sim.recentFrames().back(), "(01bye)");
+    view.reset();
+}
+
 TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
     click(1203);
     ASSERT_TRUE(waitForMessage(1));

@@ -187,6 +187,51 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, NoDeviceTest,
                                     (std::get<1>(row.param) ? "_Write" : "_Read");
                          });
 
+// --- A port across a network ---
+
+TEST_F(LinkSequencerTest, NetworkPortAwaitsTheGreetingAndLengthensEveryLaterWaitByItsTime) {
+    constexpr auto poll = linktimer::kNetworkGreetingPoll;
+    onePort();
+    port.networked = {1};
+    seq.readButton();
+    EXPECT_THAT(timers.armed, ElementsAre(Timer(poll.id, poll.ms)));
+    fire(poll);
+    fire(poll);
+    arrive(frame::kHelloReply);
+    fire(poll); // the reply is whole at the third look: 60 ms
+    EXPECT_EQ(seq.linkDelayMs(), 60);
+    EXPECT_EQ(timers.armed.back(), Timer(linktimer::kReadMain.id, 400 + 60));
+    arrive(mainReadReply(pattern));
+    fire(linktimer::kReadMain);
+    EXPECT_EQ(timers.armed.back(), Timer(linktimer::kReadExtension.id, 280 + 60));
+    arrive(extensionReadReply(pattern));
+    fire(linktimer::kReadExtension);
+    ASSERT_EQ(seq.state(), State::Linked);
+    EXPECT_TRUE(sameBytes(console.image.MainBlock(), pattern.MainBlock()));
+    seq.disconnectButton();
+    EXPECT_EQ(timers.armed.back(), Timer(linktimer::kDisconnect.id, 280 + 60));
+    EXPECT_THAT(port.notes, ElementsAre(::testing::HasSubstr("within 60 ms")));
+}
+
+TEST_F(LinkSequencerTest, SilentNetworkPortIsGivenUpAfterThreeSecondsAndTheScanGoesOn) {
+    constexpr auto poll = linktimer::kNetworkGreetingPoll;
+    port.existing = port.openable = {1, 2};
+    port.networked = {1};
+    seq.writeButton();
+    int polls = 0;
+    while (timers.armed.back().first == poll.id && polls < 1000) {
+        fire(poll);
+        ++polls;
+    }
+    EXPECT_EQ(polls, linktimer::kNetworkGreetingLimitMs / poll.ms);
+    EXPECT_THAT(ui.silent, ElementsAre(1));
+    // The serial port after it keeps the protocol's own waits.
+    EXPECT_EQ(timers.armed.back(), Timer(linktimer::kGreeting.id, 280));
+    answerGreeting();
+    EXPECT_EQ(seq.linkDelayMs(), 0);
+    EXPECT_EQ(timers.armed.back(), Timer(linktimer::kWriteMain.id, 800));
+}
+
 // --- Port scan and the greeting walk ---
 
 TEST_F(LinkSequencerTest, ScanKeepsTheFirst200PortsAndTriesEachInOrder) {

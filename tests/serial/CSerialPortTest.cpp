@@ -67,8 +67,8 @@ TEST_F(SerialDriver, HandsEveryByteOverInOrderOnTheOwnersThread) {
 
 TEST_F(SerialDriver, FrameReplacedBeforeTheThreadWakesIsNeverSent) {
     openAndMonitor();
-    // The monitor thread waits inside the hand-over while serialChar runs, so both frames are
-    // pending before it can take either.
+    // Frames written while serialChar runs wait for the next pass of the loop, so both are
+    // pending before either can go.
     owner.onChar = [&](std::uint8_t) {
         port->Write("(01first)");
         port->Write("(01second)");
@@ -237,8 +237,8 @@ TEST_F(SerialDriver, LossNoticeOfAnEarlierOpeningIsDropped) {
     EXPECT_EQ(owner.errors.size(), 1u);
 }
 
-// Stopping the monitor thread must return while the thread is busy with the line or waits
-// for the owner to take a byte. A hang aborts the test through the watchdog.
+// Stopping the driver must return while it is busy with the line or the owner is busy with a
+// byte. A hang aborts the test through the watchdog.
 enum class Load { Flood, OwnerBusy, StopFromSerialChar };
 enum class Stop { Close, Reopen, Destroy };
 constexpr const char* kLoadNames[] = {"Flood", "OwnerBusy", "FromSerialChar"};
@@ -274,7 +274,7 @@ TEST_P(SerialDriverStop, NeverDeadlocks) {
     openAndMonitor();
     peer.startFlood();
     {
-        const test::Watchdog watchdog("stopping the monitor thread", 20s);
+        const test::Watchdog watchdog("stopping the driver", 20s);
         switch (load) {
         case Load::Flood:
             ASSERT_TRUE(spinUntil([&] { return owner.bytes.size() > 1000; }));
@@ -282,7 +282,7 @@ TEST_P(SerialDriverStop, NeverDeadlocks) {
             break;
         case Load::OwnerBusy:
             ASSERT_TRUE(spinUntil([&] { return !owner.bytes.empty(); }));
-            // Not processing events: the monitor thread is stuck handing over the next byte.
+            // Not processing events: the next bytes wait unread.
             std::this_thread::sleep_for(100ms);
             stop(how);
             break;

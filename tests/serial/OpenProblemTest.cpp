@@ -12,10 +12,10 @@ namespace {
 
 OpenProblem refused(const char* device, const char* group, bool groupMayOpen = true,
                     bool joined = false) {
-    return {OpenProblem::Kind::Refused, device, group, groupMayOpen, joined, ""};
+    return {OpenProblem::Kind::Refused, device, group, groupMayOpen, joined, "", {}};
 }
 OpenProblem busy(const char* device) {
-    return {OpenProblem::Kind::Busy, device, "", true, false, ""};
+    return {OpenProblem::Kind::Busy, device, "", true, false, "", {}};
 }
 
 TEST(OpenProblemTest, ExplainsEachCauseOncePerGroupOfDevices) {

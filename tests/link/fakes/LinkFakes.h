@@ -16,8 +16,10 @@ namespace mivo::fakes {
 // A port driver without a line: records every call; the test feeds replies into rxLine.
 class FakePort : public SerialPortInterface {
 public:
-    std::set<int> existing; // numbers PortExists reports
-    std::set<int> openable; // numbers OpenPort opens; the others are held elsewhere
+    std::set<int> existing;  // numbers PortExists reports
+    std::set<int> openable;  // numbers OpenPort opens; the others are held elsewhere
+    std::set<int> networked; // numbers that reach their device across a network
+    std::vector<std::string> notes;
 
     std::vector<int> probed;
     std::vector<std::string> calls; // "open 3", "open 4 refused", "start", "write ...", "close"
@@ -52,6 +54,8 @@ public:
         openPort = 0;
         calls.emplace_back("close");
     }
+    bool hasNetworkDelay() const override { return networked.contains(openPort); }
+    void logNote(std::string_view text) override { notes.emplace_back(text); }
 };
 
 // Records each arming; the test fires timers itself.
@@ -83,6 +87,8 @@ public:
     void refreshAllPages() override { imagesShown.push_back(console_.image); }
     void refreshMicPage() override { micRefreshes.push_back(console_.extensionEnabled); }
     void sequenceEnded(bool succeeded) override { ended.push_back(succeeded); }
+    void portSilent(int portNumber) override { silent.push_back(portNumber); }
+    std::vector<int> silent;
 
 private:
     const ConsoleState& console_;

@@ -1,0 +1,115 @@
+// Figures for `mivo-cli read` and `set` on a processor behind ser2net (tcp:// and rfc2217://)
+// against the same over the simulator's pseudo-terminal, in one run. Each figure is the whole
+// command less the protocol's fixed waits on that link; on a network link every wait after the
+// greeting is lengthened by the greeting's time, at least one 20 ms look, which counts as waits
+// here. What the network costs beyond the waits is the difference of the two shares.
+#include "Ser2netBridge.h"
+#include "cli/Cli.h"
+#include "link/LinkSequencer.h"
+#include "sim/PtySimulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using mivo::test::Ser2netBridge;
+namespace lt = mivo::linktimer;
+
+enum Link { kPty, kTcp, kRfc2217 };
+enum Command { kRead, kSet };
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+int fixedWaitsMs(Link link, Command command) {
+    const int delay = link == kPty ? 0 : lt::kNetworkGreetingPoll.ms;
+    const int greeting = link == kPty ? lt::kGreeting.ms : delay;
+    const int read = greeting + lt::kReadMain.ms + delay + lt::kReadExtension.ms + delay;
+    const int bye = lt::kDisconnect.ms + delay;
+    // A verified set reads, sends the frame, reads again and says goodbye.
+    return (command == kRead ? read : 2 * read) + bye;
+}
+
+void NetworkCommand(benchmark::State& state) {
+    const auto link = static_cast<Link>(state.range(0));
+    const auto command = static_cast<Command>(state.range(1));
+    mivo::PtySimulator sim;
+    std::string error;
+    if (!sim.start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("mivo-bench-net-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Ser2netBridge bridge;
+    std::string port = sim.devicePath();
+    if (link != kPty) {
+        const auto accepter =
+            link == kTcp ? Ser2netBridge::Accepter::Tcp : Ser2netBridge::Accepter::Rfc2217;
+        if (!Ser2netBridge::available() || !bridge.start(dir, sim.devicePath(), accepter)) {
+            state.SkipWithError("ser2net does not run (scripts/deps installs it)");
+            return;
+        }
+        port = bridge.url(accepter);
+    }
+    const std::string file = (dir / "read.cfg").string();
+    std::vector<double> totals;
+    int value = 30;
+    for (auto _ : state) {
+        std::vector<std::string> words =
+            command == kRead ? std::vector<std::string>{"read", "--port", port, "-o", file}
+                             : std::vector<std::string>{"set", "--port", port, "micMainLevel",
+                                                        std::to_string(value)};
+        value = value == 30 ? 31 : 30;
+        std::ostringstream out;
+        std::ostringstream err;
+        const auto start = Clock::now();
+        const int exit = mivo::cli::runCli(words, out, err);
+        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+        if (exit != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+        state.SetIterationTime(took.count() / 1e3);
+        totals.push_back(took.count());
+    }
+    bridge.stop();
+    std::filesystem::remove_all(dir);
+    if (totals.empty()) {
+        return;
+    }
+    const int fixed = fixedWaitsMs(link, command);
+    state.counters["total_ms"] = median(totals);
+    state.counters["fixed_waits_ms"] = fixed;
+    state.counters["beyond_waits_ms"] = median(totals) - fixed;
+    state.counters["beyond_waits_max_ms"] = *std::max_element(totals.begin(), totals.end()) - fixed;
+}
+BENCHMARK(NetworkCommand)
+    ->ArgNames({"link", "cmd"})
+    ->ArgsProduct({{kPty, kTcp, kRfc2217}, {kRead, kSet}})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "serial/NetworkPortName.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace mivo {
+namespace {
+
+constexpr std::string_view kTcpScheme = "tcp://";
+constexpr std::string_view kRfc2217Scheme = "rfc2217://";
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool isHostNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
+}
+
+bool isIpv6Char(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+}
+
+std::optional<std::uint16_t> portOf(std::string_view digits) {
+    if (digits.empty() || digits.size() > 5 ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+        return std::nullopt;
+    }
+    const int value = std::stoi(std::string(digits));
+    if (value < 1 || value > 65535) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+} // namespace
+
+bool looksLikeNetworkPortName(std::string_view name) {
+    return startsWithNoCase(name, kTcpScheme) || startsWithNoCase(name, kRfc2217Scheme);
+}
+
+std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
+    NetworkPortName result;
+    if (startsWithNoCase(name, kTcpScheme)) {
+        result.kind = NetworkPortName::Kind::Tcp;
+        name.remove_prefix(kTcpScheme.size());
+    } else if (startsWithNoCase(name, kRfc2217Scheme)) {
+        result.kind = NetworkPortName::Kind::Rfc2217;
+        name.remove_prefix(kRfc2217Scheme.size());
+    } else {
+        return std::nullopt;
+    }
+    std::string_view host;
+    std::string_view rest;
+    if (name.starts_with('[')) {
+        const auto close = name.find(']');
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = name.substr(1, close - 1);
+        rest = name.substr(close + 1);
+        if (host.find(':') == std::string_view::npos ||
+            !std::all_of(host.begin(), host.end(), isIpv6Char)) {
+            return std::nullopt;
+        }
+    } else {
+        const auto colon = name.rfind(':');
+        if (colon == std::string_view::npos) {
+            return std::nullopt;
+        }
+        host = name.substr(0, colon);
+        rest = name.substr(colon);
+        if (!std::all_of(host.begin(), host.end(), isHostNameChar)) {
+            return std::nullopt;
+        }
+    }
+    if (host.empty() || !rest.starts_with(':')) {
+        return std::nullopt;
+    }
+    const auto port = portOf(rest.substr(1));
+    if (!port) {
+        return std::nullopt;
+    }
+    result.host = std::string(host);
+    result.port = *port;
+    return result;
+}
+
+} // namespace mivo

@@ -1,0 +1,154 @@
+#include "render/ResponseGraphPainter.h"
+
+#include "model/ParameterImage.h"
+#include "model/ValueScales.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mivo {
+namespace {
+
+void setBand(ParameterImage& image, std::size_t start, std::size_t i, FilterType type,
+             std::uint8_t freq, std::uint8_t gain) {
+    const std::size_t at = layout::band(start, i);
+    image.set(at + layout::kBandType, static_cast<std::uint8_t>(type));
+    image.set(at + layout::kBandFreq, freq);
+    image.set(at + layout::kBandGain, gain);
+}
+
+// A notch and crowded bands around 1 kHz, one band at the top of the scale, one at 20 Hz.
+ParameterImage crowdedMic() {
+    ParameterImage image;
+    image.ResetToDefaults();
+    setBand(image, layout::kMicEq, 2, FilterType::Notch, 40, 24);
+    setBand(image, layout::kMicEq, 3, FilterType::Peaking, 69, 48);
+    setBand(image, layout::kMicEq, 4, FilterType::Peaking, 70, 40);
+    setBand(image, layout::kMicEq, 5, FilterType::Peaking, 71, 44);
+    setBand(image, layout::kMicEq, 6, FilterType::Peaking, 1, 24);
+    return image;
+}
+
+// The reset: every room and centre band at 1 kHz, the crossover's low-pass on.
+ParameterImage resetOutput() {
+    ParameterImage image;
+    image.ResetToDefaults();
+    setBand(image, layout::kOutRoomEq, 0, FilterType::Notch, 69, 24);
+    return image;
+}
+
+struct PageCase {
+    const char* what;
+    GraphPage page;
+    ParameterImage image;
+};
+
+std::vector<PageCase> crowdedPages() {
+    return {{"mic", GraphPage::Mic, crowdedMic()},
+            {"output", GraphPage::Output, resetOutput()},
+            {"effect", GraphPage::Effect, crowdedMic()}};
+}
+
+TEST(ResponseGraphPainter, NoTwoLabelsOverlapAndBandLabelsStayInThePanel) {
+    for (const PageCase& c : crowdedPages()) {
+        const PanelSize size = panelSize(c.page);
+        const PanelLayout layout =
+            responsePanelLayout(c.page, c.image, panelGeometry(size.width, size.height));
+        // The grid's own labels are where they always were; every band label must keep clear
+        // of them, of the legend and of the other band labels.
+        std::vector<QRect> others = layout.gridLabels;
+        if (!layout.legend.isNull()) {
+            others.push_back(layout.legend);
+        }
+        const std::vector<QRect>& bands = layout.bandLabels;
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            for (std::size_t j = i + 1; j < bands.size(); ++j) {
+                EXPECT_FALSE(bands[i].intersects(bands[j]))
+                    << c.what << ": band labels " << i << " and " << j << " overlap";
+            }
+            for (const QRect& other : others) {
+                EXPECT_FALSE(bands[i].intersects(other))
+                    << c.what << ": band label " << i << " on a grid label or the legend";
+            }
+        }
+        const QRect panel(0, 0, size.width, size.height);
+        for (const QRect& label : layout.bandLabels) {
+            EXPECT_TRUE(panel.contains(label)) << c.what;
+        }
+    }
+}
+
+// The panel's own colours away from curves: background, grid greys, and the green label text
+// blended over black (no red, blue about half of green).
+bool isGridOrLabelColour(QRgb pixel) {
+    const int r = qRed(pixel);
+    const int g = qGreen(pixel);
+    const int b = qBlue(pixel);
+    const bool grey = std::abs(r - g) <= 12 && std::abs(g - b) <= 12 && r > 0;
+    const bool labelText = r == 0 && std::abs(b * 250 - g * 128) <= 3 * 250;
+    return grey || labelText;
+}
+
+TEST(ResponseGraphPainter, NoCurvePixelOutsideThePlotArea) {
+    for (const PageCase& c : crowdedPages()) {
+        const PanelSize size = panelSize(c.page);
+        const PanelLayout layout =
+            responsePanelLayout(c.page, c.image, panelGeometry(size.width, size.height));
+        const QImage panel = renderResponsePanel(c.page, c.image);
+        int stray = 0;
+        for (int y = 0; y < panel.height(); ++y) {
+            for (int x = 0; x < panel.width(); ++x) {
+                const QPoint at(x, y);
+                if (layout.plotArea.contains(at)) {
+                    continue;
+                }
+                bool onMarkerOrLabel = false;
+                for (const QRect& r : layout.markers) {
+                    onMarkerOrLabel = onMarkerOrLabel || r.adjusted(-1, -1, 1, 1).contains(at);
+                }
+                for (const QRect& r : layout.bandLabels) {
+                    onMarkerOrLabel = onMarkerOrLabel || r.contains(at);
+                }
+                if (!onMarkerOrLabel && !isGridOrLabelColour(panel.pixel(at))) {
+                    ++stray;
+                }
+            }
+        }
+        EXPECT_EQ(stray, 0) << c.what << ": curve pixels outside the plot area";
+    }
+}
+
+QString english(std::string_view text) {
+    const std::string s(text);
+    if (s == "房间均衡") {
+        return "Room EQ";
+    }
+    return QString::fromStdString("~" + s);
+}
+
+TEST(ResponseGraphPainter, OnlyTheOutputPageHasALegendInTheGivenLanguage) {
+    ParameterImage image;
+    image.ResetToDefaults();
+    for (GraphPage page : {GraphPage::Effect, GraphPage::Mic, GraphPage::Music}) {
+        const PanelSize size = panelSize(page);
+        EXPECT_TRUE(responsePanelLayout(page, image, panelGeometry(size.width, size.height))
+                        .legend.isNull());
+    }
+    const PanelSize size = panelSize(GraphPage::Output);
+    const PanelLayout layout = responsePanelLayout(
+        GraphPage::Output, image, panelGeometry(size.width, size.height), &english);
+    ASSERT_FALSE(layout.legend.isNull());
+    EXPECT_TRUE(layout.plotArea.contains(layout.legend));
+    // The legend names its four curves: it is drawn, and it differs where its texts differ.
+    const QImage chinese = renderResponsePanel(GraphPage::Output, image);
+    const QImage translated = renderResponsePanel(GraphPage::Output, image, &english);
+    EXPECT_NE(chinese.copy(layout.legend), translated.copy(layout.legend));
+}
+
+} // namespace
+} // namespace mivo

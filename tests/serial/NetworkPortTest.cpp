@@ -1,0 +1,125 @@
+#include "serial/NetworkPortName.h"
+#include "serial/TelnetComPort.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace mivo {
+namespace {
+
+using Kind = NetworkPortName::Kind;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
+    const struct {
+        const char* text;
+        std::optional<NetworkPortName> expected;
+    } cases[] = {
+        {"tcp://room3.local:4001", NetworkPortName{Kind::Tcp, "room3.local", 4001}},
+        {"TCP://10.0.0.7:23", NetworkPortName{Kind::Tcp, "10.0.0.7", 23}},
+        {"rfc2217://bridge:2217", NetworkPortName{Kind::Rfc2217, "bridge", 2217}},
+        {"rfc2217://[fe80::1]:65535", NetworkPortName{Kind::Rfc2217, "fe80::1", 65535}},
+        {"tcp://[::1]:1", NetworkPortName{Kind::Tcp, "::1", 1}},
+        // Not one of the forms: a local device name, as any other.
+        {"/dev/ttyUSB0", std::nullopt},
+        {"COM3", std::nullopt},
+        {"tcp://host", std::nullopt},
+        {"tcp://host:", std::nullopt},
+        {"tcp://:4001", std::nullopt},
+        {"tcp://host:0", std::nullopt},
+        {"tcp://host:65536", std::nullopt},
+        {"tcp://host:40a1", std::nullopt},
+        {"tcp://::1:4001", std::nullopt},
+        {"tcp://[::1:4001", std::nullopt},
+        {"tcp://[nothex]:4001", std::nullopt},
+        {"tcp://two words:4001", std::nullopt},
+        {"udp://host:4001", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseNetworkPortName(c.text), c.expected) << c.text;
+    }
+    EXPECT_TRUE(looksLikeNetworkPortName("tcp://host"));
+    EXPECT_FALSE(looksLikeNetworkPortName("/dev/ttyS0"));
+}
+
+std::string iac(std::initializer_list<int> bytes) {
+    std::string s;
+    for (const int b : bytes) {
+        s += static_cast<char>(b);
+    }
+    return s;
+}
+
+TEST(TelnetComPort, OffersTheOptionAndAsksForTheLineSettings) {
+    EXPECT_EQ(TelnetComPort::offer(), iac({255, 251, 44}));
+    TelnetComPort telnet;
+    const std::string requests = telnet.lineRequests(PortSettings{});
+    const std::string expected = iac({255, 250, 44, 1, 0, 0, 0x96, 0, 255, 240}) + // 38400 baud
+                                 iac({255, 250, 44, 2, 8, 255, 240}) +             // 8 data bits
+                                 iac({255, 250, 44, 3, 1, 255, 240}) +             // no parity
+                                 iac({255, 250, 44, 4, 1, 255, 240}) +             // 1 stop bit
+                                 iac({255, 250, 44, 5, 1, 255, 240}) + // no flow control
+                                 iac({255, 250, 44, 5, 11, 255, 240}); // RTS on
+    EXPECT_EQ(requests, expected);
+    EXPECT_FALSE(telnet.settled());
+    EXPECT_THAT(telnet.unacknowledged(), ElementsAre("baud rate 38400", "data bits 8", "parity N",
+                                                     "stop bits 1", "no flow control", "RTS on"));
+}
+
+TEST(TelnetComPort, AcknowledgementsSettleTheRequestsAndAreNoted) {
+    TelnetComPort telnet;
+    telnet.lineRequests(PortSettings{});
+    std::string data;
+    std::string answer;
+    // The server accepts the option, then answers all but RTS (no modem lines), split anywhere.
+    const std::string replies =
+        iac({255, 253, 44}) + iac({255, 250, 44, 101, 0, 0, 0x96, 0, 255, 240}) +
+        iac({255, 250, 44, 102, 8, 255, 240}) + iac({255, 250, 44, 103, 1, 255, 240}) +
+        iac({255, 250, 44, 104, 1, 255, 240}) + iac({255, 250, 44, 105, 1, 255, 240});
+    for (const char c : replies) {
+        telnet.receive(std::string(1, c), data, answer);
+    }
+    EXPECT_EQ(telnet.comPortOffer(), TelnetComPort::Offer::Accepted);
+    EXPECT_THAT(data, IsEmpty());
+    EXPECT_THAT(answer, IsEmpty());
+    EXPECT_THAT(telnet.unacknowledged(), ElementsAre("RTS on"));
+    EXPECT_TRUE(telnet.framingSettled());
+    EXPECT_FALSE(telnet.settled());
+    const auto notes = telnet.takeNotes();
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_THAT(notes[0], HasSubstr("baud rate 38400"));
+    EXPECT_THAT(telnet.takeNotes(), IsEmpty());
+}
+
+TEST(TelnetComPort, DataIsUnescapedAndOtherOptionsAreRefusedOnce) {
+    TelnetComPort telnet;
+    std::string data;
+    std::string answer;
+    telnet.receive(iac({'(', 255, 255, ')', 255, 251, 1, 255, 253, 3, 255, 241, 'x'}), data,
+                   answer);
+    telnet.receive(iac({255, 251, 1, 255, 252, 1, 255, 254, 3}), data, answer);
+    EXPECT_EQ(data, iac({'(', 255, ')', 'x'}));
+    // WILL ECHO gets DONT, DO SUPPRESS-GO-AHEAD gets WONT; repeats and refusals get nothing.
+    EXPECT_EQ(answer, iac({255, 254, 1, 255, 252, 3}));
+    EXPECT_EQ(TelnetComPort::escape(iac({'a', 255, 'b'})), iac({'a', 255, 255, 'b'}));
+}
+
+TEST(TelnetComPort, ARefusedOptionLeavesNothingToWaitFor) {
+    TelnetComPort telnet;
+    telnet.lineRequests(PortSettings{});
+    std::string data;
+    std::string answer;
+    telnet.receive(iac({255, 254, 44, 'o', 'k'}), data, answer);
+    EXPECT_EQ(telnet.comPortOffer(), TelnetComPort::Offer::Refused);
+    EXPECT_TRUE(telnet.settled());
+    EXPECT_EQ(data, "ok");
+    EXPECT_THAT(telnet.takeNotes(), ElementsAre(HasSubstr("refused the COM-PORT-OPTION")));
+}
+
+} // namespace
+} // namespace mivo
