@@ -11,9 +11,7 @@ struct OpenProblem {
     enum class Kind {
         Refused,     // the device's permissions keep this user out
         Busy,        // another program holds it
-        NotSerial,   // a folder, a file or a device that is no terminal: no group would help
-        Refused,     // the device's permissions keep this user out
-        Busy,        // another program holds it
+        NotSerial,   // a folder, a file or a device that is not a terminal: no group helps
         Unreachable, // a network port that did not connect; `reason` says why
     };
     Kind kind = Kind::Refused;
