@@ -49,6 +49,13 @@ void CMainFrame::syncTitle() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A close during a write waits for the write to end (about a second): a processor left with
+    // half of it would hold a mix of two settings. A second close does not wait for it.
+    if (!closeWaited_ && view_ != nullptr && view_->closeAfterWrite()) {
+        closeWaited_ = true;
+        event->ignore();
+        return;
+    }
     // Changes are saved, written or given up first; a write chosen here closes once it is done.
     if (view_ != nullptr && !view_->settleChanges([this] { close(); })) {
         event->ignore();

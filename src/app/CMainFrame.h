@@ -31,6 +31,7 @@ public:
     void openCompare(const QString& file = {}, const QString& label = {});
 
 protected:
+    // Waits for a write under way, then settles unsaved changes.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -40,6 +41,7 @@ private:
     MainMenus* menus_ = nullptr;
     StatusLine* status_ = nullptr;
     const SnapshotStore* store_ = nullptr;
+    bool closeWaited_ = false;
 };
 
 } // namespace mivo

@@ -472,12 +472,24 @@ void CMivoView::portSilent(int portNumber) {
 }
 
 // After the sequencer's own message, a failed link says which devices were refused or busy.
+bool CMivoView::closeAfterWrite() {
+    const auto state = sequencer_.state();
+    closeWhenDone_ = state == LinkSequencer::State::WritingMain ||
+                     state == LinkSequencer::State::WritingExtension;
+    return closeWhenDone_;
+}
+
 void CMivoView::sequenceEnded(bool succeeded) {
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
         lastPort_ = linkedPort();
         emit transferCompleted(
             sequencer_.writeMode() == 1,
             sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));
+    }
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        // After the handler: the window goes once the sequencer is at rest.
+        QTimer::singleShot(0, window(), &QWidget::close);
     }
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();

@@ -57,6 +57,9 @@ public:
         return pageButtons_.at(static_cast<std::size_t>(page));
     }
     LinkSequencer& sequencer() { return sequencer_; }
+    // During a write: closes the window once the write has ended, and returns true. False when
+    // no write is under way.
+    bool closeAfterWrite();
     // The device behind a port number, to name a network port whose processor did not answer.
     void setPortNames(std::function<std::optional<std::string>(int)> names) {
         portNames_ = std::move(names);
@@ -159,6 +162,7 @@ private:
     std::map<int, QTimer*> timers_;
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
+    bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
 };
 

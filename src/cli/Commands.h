@@ -39,8 +39,10 @@ const Command& venueCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 
-// Loads a preset (a UTF-8 name) as the console would; on failure prints why on `err`.
-bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err);
+// Loads a preset (a UTF-8 name) as the console would, or with `asStored` its bytes as they
+// stand; on failure prints why on `err`.
+bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err,
+                      bool asStored = false);
 
 // `show`'s line for one field: offset, name, code and text, tab-separated.
 void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code);

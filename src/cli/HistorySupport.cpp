@@ -11,7 +11,8 @@ SnapshotStore historyStore(const std::filesystem::path& folder) {
 }
 
 RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
-                               bool verify, FrameLog* log) {
+                               bool verify, FrameLog* log,
+                               std::function<void()> firstBlockSent) {
     const SnapshotStore store = historyStore();
     VenueRoom room;
     room.name = device;
@@ -24,6 +25,7 @@ RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& 
     options.room.verify = verify;
     options.room.store = &store;
     options.room.log = log;
+    options.room.firstBlockSent = std::move(firstBlockSent);
     VenueRunner runner(options);
     return runner.run({&room}).front();
 }

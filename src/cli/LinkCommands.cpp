@@ -1,21 +1,39 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/WriteShield.h"
 
 #include "model/ParameterImage.h"
+#include "model/RegularFile.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 #include "serial/LinkSession.h"
 
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <optional>
 
 namespace mivo::cli {
 
-bool CommandLog::open(const CliArgs& args, std::ostream& err) {
+bool CommandLog::open(const CliArgs& args, std::ostream& err,
+                      const std::vector<std::string>& files) {
     const auto path = args.option("--log");
     if (!path) {
         return true;
+    }
+    const std::filesystem::path logPath = native::pathFromUtf8(*path);
+    for (const std::string& file : files) {
+        const std::filesystem::path other = native::pathFromUtf8(file);
+        std::error_code a;
+        std::error_code b;
+        const bool samePlace = std::filesystem::weakly_canonical(logPath, a) ==
+                                   std::filesystem::weakly_canonical(other, b) &&
+                               !a && !b;
+        if (samePlace || sameExistingFile(logPath, other)) {
+            err << "mivo-cli: log: " << *path << " is the preset " << file
+                << " itself; give the log a file of its own\n";
+            return false;
+        }
     }
     std::string error;
     log_ = FrameLog::open(native::pathFromUtf8(*path), error);
@@ -80,9 +98,10 @@ constexpr const char* kNoExtensionNote =
 // Reads the processor's whole setting on `device` into `image`, logging the line when asked.
 // Says why on `err` and gives nothing when the log cannot be opened or the read fails.
 std::optional<LinkResult> readProcessor(const CliArgs& args, const std::string& device,
-                                        ParameterImage& image, std::ostream& err) {
+                                        ParameterImage& image, std::ostream& err,
+                                        const std::vector<std::string>& files = {}) {
     CommandLog log;
-    if (!log.open(args, err)) {
+    if (!log.open(args, err, files)) {
         return std::nullopt;
     }
     const auto app = ensureCoreApplication();
@@ -104,13 +123,20 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         err << "usage: mivo-cli read --port DEVICE -o FILE [--log FILE]\n";
         return kExitUsage;
     }
+    // A target that could never take the file is refused before the processor is touched.
+    if (const PresetResult target = checkWritableTarget(native::pathFromUtf8(*file));
+        !target.ok()) {
+        err << "mivo-cli: " << target.message << '\n';
+        return kExitFailure;
+    }
     ParameterImage image;
-    const auto result = readProcessor(args, *device, image, err);
+    const auto result = readProcessor(args, *device, image, err, {*file});
     if (!result) {
         return kExitFailure;
     }
-    // Only a complete read reaches the file.
-    const PresetResult saved = savePreset(native::pathFromUtf8(*file), image);
+    // Only a complete read reaches the file, with exactly the bytes read: the window's save
+    // would make the effect sends of every record those of the first.
+    const PresetResult saved = storeImage(native::pathFromUtf8(*file), image);
     if (!saved.ok()) {
         err << "mivo-cli: " << saved.message << '\n';
         return kExitFailure;
@@ -133,20 +159,28 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     CommandLog log;
-    if (!log.open(args, err)) {
+    if (!log.open(args, err, {args.positional[0]})) {
         return kExitFailure;
     }
     const auto app = ensureCoreApplication();
+    WriteShield shield;
     const RoomReport report =
-        writeKeepingHistory(*device, image, !args.flag("--no-backup"), false, log.get());
+        writeKeepingHistory(*device, image, !args.flag("--no-backup"), false, log.get(),
+                            [&shield] { shield.raise(); });
     log.close(err);
+    const int interrupted = shield.lower();
     explainRoom(report, err);
     if (report.outcome != RoomOutcome::Verified) {
-        return kExitFailure;
+        return interrupted != 0 ? interrupted : kExitFailure;
     }
     if (!report.extension) {
         out << "note: the processor has no extension block; the microphone tone bands were not "
                "written\n";
+    }
+    if (interrupted != 0) {
+        err << "mivo-cli: interrupted; the write was let finish first, and the processor holds "
+               "the whole new setting\n";
+        return interrupted;
     }
     return kExitOk;
 }
@@ -194,18 +228,25 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
         err << "usage: mivo-cli compare FILE --port DEVICE [--log FILE]\n";
         return kExitUsage;
     }
+    // As stored: a file from `read` holds the processor's own bytes, sends included.
     ParameterImage preset;
-    if (!loadPresetForCli(args.positional[0], preset, err)) {
+    if (!loadPresetForCli(args.positional[0], preset, err, /*asStored=*/true)) {
         return kExitFailure;
     }
+    // A file of the main block alone holds no tone bands: theirs are the console's, not the
+    // file's, and nothing to compare.
+    std::error_code ec;
+    const bool mainBlockOnly = std::filesystem::file_size(native::pathFromUtf8(args.positional[0]),
+                                                          ec) == layout::kMainBlockSize &&
+                               !ec;
     ParameterImage processor;
-    const auto result = readProcessor(args, *device, processor, err);
+    const auto result = readProcessor(args, *device, processor, err, {args.positional[0]});
     if (!result) {
         return kExitFailure;
     }
     bool same = true;
     for (const FieldInfo& f : FieldTable()) {
-        if (!result->extension && inExtensionBlock(f)) {
+        if ((!result->extension || mainBlockOnly) && inExtensionBlock(f)) {
             continue;
         }
         if (preset[f.offset] != processor[f.offset]) {

@@ -6,6 +6,7 @@
 #include "model/FieldTable.h"
 #include "venue/RoomReport.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,8 +21,9 @@ namespace mivo::cli {
 // a log that cannot be written stops the command before it starts.
 class CommandLog {
 public:
-    // False, after saying why on `err`, when FILE cannot be opened for appending.
-    bool open(const CliArgs& args, std::ostream& err);
+    // False, after saying why on `err`, when FILE cannot be opened for appending, or when it
+    // is one of `files` (the command's preset, read or written): the log would end up inside.
+    bool open(const CliArgs& args, std::ostream& err, const std::vector<std::string>& files = {});
     FrameLog* get() const { return log_.get(); }
     // Writes what is queued and reports a write failure on `err`.
     void close(std::ostream& err);
@@ -56,8 +58,10 @@ bool keepSnapshot(const std::string& device, SnapshotKind kind, const ParameterI
 // port's name: a read kept as the before-write snapshot (without `backup`, not kept), the write,
 // its snapshot, and with `verify` a read back that must match the image. Needs a
 // QCoreApplication.
+// `firstBlockSent` is called once the main block has gone out.
 RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
-                               bool verify, FrameLog* log);
+                               bool verify, FrameLog* log,
+                               std::function<void()> firstBlockSent = {});
 
 // Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
 // and the reason of a failure.

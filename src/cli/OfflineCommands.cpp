@@ -13,8 +13,10 @@
 
 namespace mivo::cli {
 
-bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err) {
-    const PresetResult r = loadPreset(native::pathFromUtf8(path), image);
+bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err,
+                      bool asStored) {
+    const auto file = native::pathFromUtf8(path);
+    const PresetResult r = asStored ? loadImage(file, image) : loadPreset(file, image);
     if (r.ok()) {
         return true;
     }

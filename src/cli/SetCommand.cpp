@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace mivo::cli {
 namespace {
 
@@ -101,6 +103,9 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
         ParameterImage expected = processor;
         FieldEditor editor(expected);
         std::vector<std::string> frames;
+        // What the processor must hold afterwards: the fields given and the main levels their
+        // maximums pulled (whose frames went out too).
+        std::vector<const FieldInfo*> checked;
         for (const Change& c : *changes) {
             if (!read.extension && inExtensionBlock(*c.field)) {
                 return failAndEnd(session, err,
@@ -115,6 +120,12 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
                                       "; nothing was sent");
             }
             frames.insert(frames.end(), edit.frames.begin(), edit.frames.end());
+            checked.push_back(c.field);
+            for (const std::size_t tied : edit.tied) {
+                if (tied == layout::kMicMainLevel || tied == layout::kMusMainLevel) {
+                    checked.push_back(&fieldAt(tied));
+                }
+            }
         }
         for (const std::string& frame : frames) {
             if (!session.sendLive(frame)) {
@@ -131,16 +142,21 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
                 err << "mivo-cli: reading the setting back failed: " << again.message << '\n';
                 return kExitFailure;
             }
-            for (const Change& c : *changes) {
-                const std::size_t at = c.field->offset;
-                if (!again.extension && inExtensionBlock(*c.field)) {
-                    err << "mivo-cli: " << c.field->name
+            std::vector<const FieldInfo*> reported;
+            for (const FieldInfo* field : checked) {
+                const std::size_t at = field->offset;
+                if (std::find(reported.begin(), reported.end(), field) != reported.end()) {
+                    continue;
+                }
+                reported.push_back(field);
+                if (!again.extension && inExtensionBlock(*field)) {
+                    err << "mivo-cli: " << field->name
                         << " cannot be checked: the processor sent no extension block\n";
                     verified = false;
                 } else if (back[at] != expected[at]) {
-                    err << "mivo-cli: " << c.field->name << " holds " << int(back[at]) << " ("
-                        << fieldText(*c.field, back[at]) << ") after the set, not "
-                        << int(expected[at]) << " (" << fieldText(*c.field, expected[at]) << ")\n";
+                    err << "mivo-cli: " << field->name << " holds " << int(back[at]) << " ("
+                        << fieldText(*field, back[at]) << ") after the set, not "
+                        << int(expected[at]) << " (" << fieldText(*field, expected[at]) << ")\n";
                     verified = false;
                 }
             }

@@ -136,10 +136,11 @@ EditOutcome FieldEditor::store(std::size_t offset, int value, bool lowered) {
     out.offset = offset;
     image_.set(offset, static_cast<std::uint8_t>(value));
 
+    std::optional<std::size_t> pulledMain;
     if (const auto main = boundedMainLevel(offset); main && lowered && image_[*main] > value) {
-        // Only the maximum's frame goes out: the processor keeps its main level under it.
         image_.set(*main, static_cast<std::uint8_t>(value));
         out.tied.push_back(*main);
+        pulledMain = main;
     }
 
     if (const auto twin = groupLinkTwin(offset); twin && image_[kMicGroupLink] != 0) {
@@ -157,6 +158,13 @@ EditOutcome FieldEditor::store(std::size_t offset, int value, bool lowered) {
 
     if (auto frame = liveFrame(image_, offset)) {
         out.frames.push_back(std::move(*frame));
+    }
+    // The pulled main level follows its maximum's frame: not every processor ties the two
+    // itself, and for one that does the frame changes nothing.
+    if (pulledMain) {
+        if (auto frame = liveFrame(image_, *pulledMain)) {
+            out.frames.push_back(std::move(*frame));
+        }
     }
     return out;
 }

@@ -65,6 +65,58 @@ std::vector<std::string> shownTexts(const FieldInfo& field, int code) {
     return texts;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// More digits than any frequency needs: "00000000000000001" is no form anyone types.
+constexpr std::size_t kMaxFrequencyDigits = 8;
+
+constexpr const char* kFrequencyForms =
+    "a frequency is a number with an optional unit: 1500, 1.5K, 1.50KHz, 80Hz, 1k5";
+
+// A script's frequency in one of the forms the console shows or a frequency box reads, in
+// full: a decimal number, then optionally Hz, K, KH, KZ or KHz ("1k5" is 1.5K), blanks around
+// it and letter case aside. The same frequency in the form parseFrequency reads, or nothing.
+std::optional<std::string> frequencyText(std::string_view value) {
+    const std::string text = normalised(value);
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+        }
+        return text.substr(from, i - from);
+    };
+    std::string whole = digits();
+    std::string fraction;
+    bool kilo = false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    } else if (!whole.empty() && i < text.size() && text[i] == 'K' && i + 1 < text.size() &&
+               isDigit(text[i + 1])) {
+        ++i; // "1K5": the unit stands for the decimal point
+        fraction = digits();
+        kilo = true;
+    }
+    if ((whole.empty() && fraction.empty()) ||
+        whole.size() + fraction.size() > kMaxFrequencyDigits) {
+        return std::nullopt;
+    }
+    std::string unit = text.substr(i);
+    while (!unit.empty() && isBlank(unit.front())) {
+        unit.erase(0, 1);
+    }
+    if (kilo ? !unit.empty()
+             : !(unit.empty() || unit == "HZ" || unit == "K" || unit == "KH" || unit == "KZ" ||
+                 unit == "KHZ")) {
+        return std::nullopt;
+    }
+    std::string number = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+    return number + (kilo || (!unit.empty() && unit != "HZ") ? "K" : "");
+}
+
 // Appended piece by piece: GCC 12 warns falsely about "'" + std::string.
 std::string quoted(std::string_view value) {
     std::string text(1, '\'');
@@ -87,13 +139,14 @@ std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, b
         return std::nullopt;
     }
     if (isFrequency(field.text)) {
-        // A frequency box takes any number with an optional kilohertz suffix; a text without a
-        // digit would silently become the lowest frequency, so a script is told instead.
-        if (std::none_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-            error = quoted(value) + " is not a frequency";
+        // A frequency box reads the number a text begins with and ignores the rest; a script's
+        // text is taken only in full, so that a typing slip is reported, never sent.
+        const auto text = frequencyText(value);
+        if (!text) {
+            error = quoted(value) + " is not a frequency (" + kFrequencyForms + ")";
             return std::nullopt;
         }
-        return parseFrequency(value);
+        return parseFrequency(*text);
     }
     const std::string wanted = normalised(value);
     std::optional<int> found;

@@ -1,5 +1,7 @@
 #include "link/FrameLog.h"
 
+#include "model/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -22,6 +24,11 @@ std::unique_ptr<FrameLog> FrameLog::open(const std::filesystem::path& path, std:
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         error = "cannot open " + utf8Name(path) + ": it is a folder";
+        return nullptr;
+    }
+    // Opening a FIFO for writing would wait for a reader; a device is no log.
+    if (const std::error_code kind = checkRegularOrAbsent(path)) {
+        error = "cannot open " + utf8Name(path) + ": " + kind.message();
         return nullptr;
     }
     errno = 0;
@@ -62,10 +69,9 @@ void FrameLog::note(std::string_view text) {
 
 void FrameLog::queue(std::string_view direction, std::string_view frame) {
     const std::chrono::duration<double> elapsed = Clock::now() - start_;
-    std::string line = frameLogLine(elapsed.count(), direction, frame);
     {
         const std::lock_guard lock(mutex_);
-        lines_.push_back(std::move(line));
+        lines_.push_back(Entry{elapsed.count(), direction, std::string(frame)});
     }
     wake_.notify_one();
 }
@@ -87,13 +93,15 @@ void FrameLog::writeLines() {
         if (lines_.empty()) {
             break; // stopping, and all is written
         }
-        std::string line = std::move(lines_.front());
+        Entry entry = std::move(lines_.front());
         lines_.pop_front();
         writing_ = true;
         const bool failed = failure_.has_value();
         lock.unlock();
         std::string why;
         if (!failed) {
+            // Escaped here, off the caller's thread.
+            std::string line = frameLogLine(entry.seconds, entry.direction, entry.frame);
             line += '\n';
             file_.write(line.data(), static_cast<std::streamsize>(line.size()));
             file_.flush();

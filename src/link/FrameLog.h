@@ -52,7 +52,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable drained_;
-    std::deque<std::string> lines_;
+    struct Entry {
+        double seconds;
+        std::string_view direction; // "tx" or "rx"
+        std::string frame;
+    };
+    std::deque<Entry> lines_;
     bool writing_ = false; // a line is out of the queue and not yet flushed
     bool stopping_ = false;
     std::optional<std::string> failure_;

@@ -225,7 +225,7 @@ void LinkSequencer::checkMainRead() {
     if (isCompleteMainReadReply(rx) &&
         DecodeHexBlock(rx, frame::kMainReadHexStart, console_.image.MainBlock())) {
         port_.Write(frame::kReadExtension);
-        arm(linktimer::kReadExtension);
+        armExtensionWait(linktimer::kReadExtension);
         enter(State::ReadingExtension);
         return;
     }
@@ -236,6 +236,9 @@ void LinkSequencer::checkMainRead() {
 }
 
 void LinkSequencer::checkExtensionRead() {
+    if (awaitLateExtensionReply(linktimer::kReadExtension.id)) {
+        return;
+    }
     const std::string& rx = console_.rxLine.text();
     if (hasExtensionReadPrefix(rx)) {
         // The main block decoded before stays in the image, but no page shows it.
@@ -266,7 +269,7 @@ void LinkSequencer::checkMainWrite() {
     console_.linkReady = true;
     if (isMainWriteReply(console_.rxLine.text())) {
         port_.Write(extensionBlockWriteFrame(console_.image));
-        arm(linktimer::kWriteExtension);
+        armExtensionWait(linktimer::kWriteExtension);
         enter(State::WritingExtension);
         return;
     }
@@ -275,6 +278,9 @@ void LinkSequencer::checkMainWrite() {
 }
 
 void LinkSequencer::checkExtensionWrite() {
+    if (awaitLateExtensionReply(linktimer::kWriteExtension.id)) {
+        return;
+    }
     const bool handled = isExtensionWriteReply(console_.rxLine.text());
     if (!handled) {
         setExtensionEnabled(false);
@@ -326,6 +332,28 @@ void LinkSequencer::portLost() {
     // re-enter it while it reports.
     state_ = State::Idle;
     ui_.sequenceEnded(false);
+}
+
+void LinkSequencer::armExtensionWait(LinkTimer timer) {
+    receivedAtExtensionRequest_ = console_.rxLine.received();
+    lateExtensionMs_ = 0;
+    arm(timer);
+}
+
+bool LinkSequencer::awaitLateExtensionReply(int timerId) {
+    if (staleTimer_) {
+        return false;
+    }
+    const bool arrived = console_.rxLine.received() != receivedAtExtensionRequest_;
+    const bool inTime = lateExtensionMs_ == 0;
+    // In time, whatever arrived is judged now; late, a reply is taken once its ")" is in.
+    if ((inTime && arrived) || (arrived && console_.rxLine.text().ends_with(')')) ||
+        lateExtensionMs_ >= linktimer::kLateExtensionMs) {
+        return false;
+    }
+    lateExtensionMs_ += linktimer::kLateExtensionStepMs;
+    arm(LinkTimer{timerId, linktimer::kLateExtensionStepMs});
+    return true;
 }
 
 void LinkSequencer::arm(LinkTimer timer) {

@@ -36,6 +36,11 @@ inline constexpr LinkTimer kWriteMain{3, 800}; // 384 characters out, then the d
 inline constexpr LinkTimer kWriteExtension{8, 200}; // 41 characters out, 9 back
 inline constexpr LinkTimer kReadExtension{9, 280};  // 41-character reply
 inline constexpr LinkTimer kDisconnect{100, 280};   // lets "(01bye)" leave before the close
+// A processor that has sent nothing at all when an extension wait runs out may be slow rather
+// than without the block: its reply is awaited this much longer, looked at every step, before
+// the console concludes that it has none. One that answers in time waits no longer.
+inline constexpr int kLateExtensionMs = 800;
+inline constexpr int kLateExtensionStepMs = 50;
 // A port across a network adds a delay of its own (Wi-Fi, a VPN, a device server that packs the
 // line's bytes before sending them). There the greeting's reply is looked for every poll, up to
 // the limit, and every later wait of that link is lengthened by the time the reply took.
@@ -139,7 +144,10 @@ private:
     void checkExtensionWrite();
     void closeLink();
 
+    // Called when an extension wait runs out: true while the reply is awaited a while longer.
+    bool awaitLateExtensionReply(int timerId);
     void arm(LinkTimer timer);
+    void armExtensionWait(LinkTimer timer);
     void setExtensionEnabled(bool enabled);
     void enter(State next);
     void finish(State next, bool succeeded);
@@ -160,6 +168,10 @@ private:
     // Set while a timer the current state does not wait for runs its check: the check keeps
     // all its effects, but the state follows only the sequence in progress.
     bool staleTimer_ = false;
+    // Characters received when the extension block went out or was asked for, and how long the
+    // late reply has been awaited.
+    std::size_t receivedAtExtensionRequest_ = 0;
+    int lateExtensionMs_ = 0;
     int greetingWaitedMs_ = 0;
     int linkDelayMs_ = 0;
 };

@@ -3,18 +3,35 @@
 #include "link/CommandFrame.h"
 #include "link/HexBlock.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace mivo {
 
 void RxLine::feed(char c) {
+    ++received_;
     if (c == '(') {
         flushObserver();
         text_.assign(1, c);
         reported_ = 0;
+        dropping_ = false;
+        return;
+    }
+    if (text_.size() >= kMaxText) {
+        if (!dropping_) {
+            dropping_ = true;
+            flushObserver();
+            if (observer_) {
+                observer_(kDroppedNote);
+            }
+        }
         return;
     }
     text_ += c;
     if (c == ')' && observer_) {
-        observer_(text_);
+        // Only what came since the last report: a peer sending ")" after ")" would otherwise
+        // have the whole text heard again at every one.
+        observer_(std::string_view(text_).substr(reported_));
         reported_ = text_.size();
     }
 }
@@ -22,6 +39,7 @@ void RxLine::feed(char c) {
 void RxLine::clear() {
     text_.clear();
     reported_ = 0;
+    dropping_ = false;
 }
 
 void RxLine::flushObserver() {
@@ -84,6 +102,34 @@ bool isCompleteExtensionReadReply(std::string_view rx) {
     return isExtensionReadReply(rx) &&
            IsHexBlock(rx, frame::kExtensionReadHexStart,
                       static_cast<std::size_t>(frame::kExtensionHexLength));
+}
+
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// `rx` is the beginning of `prefix` + the three-digit count + `digits` hex digits + ")",
+// without its end.
+bool beginsBlockReply(std::string_view rx, std::string_view prefix, int digits) {
+    char count[4];
+    std::snprintf(count, sizeof count, "%03d", digits);
+    const std::string head = std::string(prefix) + count;
+    const std::size_t whole = head.size() + static_cast<std::size_t>(digits) + 1;
+    if (rx.size() >= whole || !head.starts_with(rx.substr(0, std::min(rx.size(), head.size())))) {
+        return false;
+    }
+    const std::string_view hex = rx.size() > head.size() ? rx.substr(head.size()) : "";
+    return std::all_of(hex.begin(), hex.end(), isHexDigit);
+}
+
+} // namespace
+
+bool isUnfinishedReadReply(std::string_view rx) {
+    return !rx.empty() &&
+           (beginsBlockReply(rx, frame::kMainReadPrefix, frame::kMainHexLength) ||
+            beginsBlockReply(rx, frame::kExtensionReadPrefix, frame::kExtensionHexLength));
 }
 
 bool isMainWriteReply(std::string_view rx) {

@@ -26,7 +26,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv);
 // Why an operation failed, as UTF-8 text for the user.
 std::string reasonText(const std::error_code& error);
 
-// Opens an existing file for reading in binary mode; null with `error` set on failure.
+// Opens an existing regular file for reading in binary mode, without ever blocking on it; null
+// with `error` set on failure, notRegularFileError() for anything but a regular file.
 std::FILE* openForReading(const std::filesystem::path& path, std::error_code& error);
 
 // Refuses a `target` that exists and that this user may not write (no rights, a read-only

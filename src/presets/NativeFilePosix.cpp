@@ -2,6 +2,8 @@
 
 #include "presets/NativeFile.h"
 
+#include "model/RegularFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -31,10 +33,24 @@ std::string reasonText(const std::error_code& error) {
 }
 
 std::FILE* openForReading(const std::filesystem::path& path, std::error_code& error) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Without blocking: opening a FIFO for reading waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = lastError();
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISREG(st.st_mode) ? lastError() : notRegularFileError();
+        ::close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; the flag goes so that reads behave as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {
         error = lastError();
+        ::close(fd);
     }
     return file;
 }

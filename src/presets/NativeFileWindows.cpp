@@ -2,6 +2,8 @@
 
 #include "presets/NativeFile.h"
 
+#include "model/RegularFile.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -83,6 +85,11 @@ std::string reasonText(const std::error_code& error) {
 }
 
 std::FILE* openForReading(const std::filesystem::path& path, std::error_code& error) {
+    // A device name (COM1, NUL, a pipe) opens like a file: only a regular file is read.
+    if (const std::error_code kind = checkRegularOrAbsent(path)) {
+        error = kind;
+        return nullptr;
+    }
     errno = 0;
     std::FILE* file = ::_wfsopen(path.c_str(), L"rb", _SH_DENYNO);
     if (!file) {

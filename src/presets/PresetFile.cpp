@@ -1,5 +1,6 @@
 #include "presets/PresetFile.h"
 
+#include "model/RegularFile.h"
 #include "presets/NativeFile.h"
 
 #include <algorithm>
@@ -30,7 +31,8 @@ PresetResult createFailure(const std::filesystem::path& path, const std::error_c
                        "\": " + native::reasonText(error));
 }
 
-// A target that is a link is saved through it: replacing the link by a file would surprise.
+// A target that is a link (to a regular file: checked before) is saved through it: replacing
+// the link by a file would surprise.
 std::filesystem::path resolveTarget(const std::filesystem::path& path) {
     std::error_code ec;
     if (std::filesystem::is_symlink(path, ec)) {
@@ -42,14 +44,11 @@ std::filesystem::path resolveTarget(const std::filesystem::path& path) {
     return path;
 }
 
-// ".NAME.tmpTAG" beside the target, built from path pieces only: a narrow string in between
-// would garble any name outside the ANSI code page on Windows.
+// ".mivoNNNNNN.tmp" beside the target: short, so that a target whose name is as long as the
+// file system allows still gets one.
 std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     std::random_device rd;
-    std::filesystem::path name(".");
-    name += target.filename();
-    name += ".tmp" + std::to_string(rd() % 1000000u);
-    return target.parent_path() / name;
+    return target.parent_path() / (".mivo" + std::to_string(rd() % 1000000u) + ".tmp");
 }
 
 void removeQuietly(const std::filesystem::path& path) {
@@ -59,7 +58,9 @@ void removeQuietly(const std::filesystem::path& path) {
 
 } // namespace
 
-PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage& image) {
+namespace {
+
+PresetResult takeBytes(std::span<const std::uint8_t> bytes, ParameterImage& image) {
     if (bytes.size() != layout::kImageSize && bytes.size() != layout::kMainBlockSize) {
         return failure(PresetStatus::InvalidLength, preset::kLoadCaption,
                        std::string(preset::kInvalidFile));
@@ -69,11 +70,28 @@ PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage
         std::copy(preset::kExtensionFor188.begin(), preset::kExtensionFor188.end(),
                   image.ExtensionBlock().begin());
     }
-    image.MirrorEffectSends();
     return {};
 }
 
+} // namespace
+
+PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage& image) {
+    PresetResult result = takeBytes(bytes, image);
+    if (result.ok()) {
+        image.MirrorEffectSends();
+    }
+    return result;
+}
+
 PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image) {
+    PresetResult result = loadImage(path, image);
+    if (result.ok()) {
+        image.MirrorEffectSends();
+    }
+    return result;
+}
+
+PresetResult loadImage(const std::filesystem::path& path, ParameterImage& image) {
     std::error_code error;
     FilePtr file(native::openForReading(path, error), &std::fclose);
     if (!file) {
@@ -88,15 +106,25 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
         return openFailure(path, {errno != 0 ? errno : EIO, std::generic_category()});
     }
     bytes.resize(count);
-    return loadPresetBytes(bytes, image);
+    return takeBytes(bytes, image);
+}
+
+PresetResult checkWritableTarget(const std::filesystem::path& path) {
+    if (const std::error_code kind = checkRegularOrAbsent(path)) {
+        return createFailure(path, kind);
+    }
+    if (const std::error_code refused = native::checkReplaceable(resolveTarget(path))) {
+        return createFailure(path, refused);
+    }
+    return {};
 }
 
 PresetResult storeImage(const std::filesystem::path& path, const ParameterImage& image) {
-    const std::filesystem::path target = resolveTarget(path);
     // Refused like a file that cannot be created, before anything is written.
-    if (const std::error_code refused = native::checkReplaceable(target)) {
-        return createFailure(path, refused);
+    if (PresetResult refused = checkWritableTarget(path); !refused.ok()) {
+        return refused;
     }
+    const std::filesystem::path target = resolveTarget(path);
 
     std::filesystem::path temp;
     native::NewFile file;

@@ -45,6 +45,9 @@ struct PresetResult {
 // leaves the image untouched.
 PresetResult loadPresetBytes(std::span<const std::uint8_t> bytes, ParameterImage& image);
 PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image);
+// The bytes of a file as they stand, without mirroring the sends: for a copy of a device's
+// image (a file from mivo-cli read, a snapshot).
+PresetResult loadImage(const std::filesystem::path& path, ParameterImage& image);
 
 // Mirrors the effect sends into the image, then writes its 204 bytes. The bytes go to a
 // temporary file beside the target that replaces it only once complete, so a failed save
@@ -52,6 +55,12 @@ PresetResult loadPreset(const std::filesystem::path& path, ParameterImage& image
 // may not write is refused as one that cannot be created; a replaced preset keeps its
 // permission bits and, where the user may set it, its group.
 PresetResult savePreset(const std::filesystem::path& path, ParameterImage& image);
+
+// Whether a save to `path` may start: nothing is there, or a regular file (through links only to
+// a regular file that exists) that this user may replace. Anything else is refused as a file
+// that cannot be created ("... not a regular file"). For every writer of a preset, snapshot or
+// log, before it reads or sends anything.
+PresetResult checkWritableTarget(const std::filesystem::path& path);
 
 // Writes the 204 bytes as they stand, through a temporary file beside the target like a save,
 // but without touching the sends: for a copy of a device's image.

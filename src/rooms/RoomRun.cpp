@@ -96,6 +96,7 @@ void RoomRun::afterRead(const LinkResult& result) {
 void RoomRun::beginWrite() {
     writing_ = true;
     report_.writeBegan = true;
+    job_.setFirstBlockSent(settings_.firstBlockSent);
     job_.start(LinkJob::Kind::Write, *room_.presetImage,
                [this](const LinkResult& r) { afterWrite(r); });
 }

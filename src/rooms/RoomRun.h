@@ -25,6 +25,8 @@ public:
         FrameLog* log = nullptr;
         // Asked before a write begins: true stops the room with nothing written.
         std::function<bool()> stopping;
+        // write: called once the main block has gone out.
+        std::function<void()> firstBlockSent;
     };
 
     RoomRun(const VenueRoom& room, Settings settings, std::function<void(RoomRun&)> ended);

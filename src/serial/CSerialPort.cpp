@@ -64,6 +64,10 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
             problem->device = device;
             problem->reason = reason;
         }
+    } else if (!deviceLock_.acquire(device)) {
+        problem = OpenProblem{};
+        problem->kind = OpenProblem::Kind::Busy;
+        problem->device = device;
     } else {
         bool permissionError = false;
         opened = connection->openSerial(settings, permissionError);
@@ -75,6 +79,7 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
         if (owner_ != nullptr && problem) {
             owner_->openFailed(*problem);
         }
+        deviceLock_.release();
         return false;
     }
     connection_ = connection.release();
@@ -119,6 +124,7 @@ void CSerialPort::closeConnection() {
     if (connection_ != nullptr) {
         std::exchange(connection_, nullptr)->retire();
     }
+    deviceLock_.release();
 }
 
 void CSerialPort::deliverChar(std::uint8_t byte, int portNumber) {

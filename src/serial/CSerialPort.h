@@ -2,6 +2,7 @@
 
 #include "link/FrameLog.h"
 #include "link/LinkInterfaces.h"
+#include "serial/DeviceLock.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
@@ -74,6 +75,7 @@ private:
     // The current opening. One being closed from inside its own delivery is detached from
     // here and goes once that delivery has returned.
     Connection* connection_ = nullptr;
+    DeviceLock deviceLock_; // held while a local device is open
 };
 
 } // namespace mivo

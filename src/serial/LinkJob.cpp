@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace mivo {
 
@@ -112,7 +113,7 @@ LinkResult LinkJob::transferResult(bool ended) const {
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {
-        result.message = stalledMessage(sequencer_.state(), writing);
+        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
     }
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
@@ -163,6 +164,9 @@ void LinkJob::portSilent(int) {
 }
 
 void LinkJob::arm(int id, int ms) {
+    if (id == linktimer::kWriteMain.id && firstBlockSent_) {
+        std::exchange(firstBlockSent_, {})();
+    }
     auto& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();

@@ -43,6 +43,11 @@ public:
     // inside start), after the port has closed; it may start the next link of this job.
     bool start(Kind kind, const ParameterImage& image, Done done);
     bool running() const { return phase_ != Phase::Idle; }
+    // Called once when the next write's main block has gone out: from then on the processor
+    // holds part of the new setting until the write ends.
+    void setFirstBlockSent(std::function<void()> firstBlockSent) {
+        firstBlockSent_ = std::move(firstBlockSent);
+    }
 
     const std::string& device() const { return device_; }
     // After a completed read: the processor's setting.
@@ -75,6 +80,7 @@ private:
     std::chrono::milliseconds limit_;
     // Owns the timers and the queued calls, so that none acts once the job is gone.
     std::unique_ptr<QObject> context_;
+    std::function<void()> firstBlockSent_;
     ConsoleState console_;
     CSerialPort port_;
     LoggedPort logged_;

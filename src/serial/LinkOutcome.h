@@ -1,8 +1,10 @@
 #pragma once
 
 #include "link/LinkSequencer.h"
+#include "link/Replies.h"
 
 #include <string>
+#include <string_view>
 
 namespace mivo {
 
@@ -16,8 +18,13 @@ struct LinkResult {
     bool extension = true;
 };
 
-// What a sequence that failed without a message of its own came to.
-inline std::string stalledMessage(LinkSequencer::State state, bool writing) {
+// What a sequence that failed without a message of its own came to; `rx` is what had arrived.
+inline std::string stalledMessage(LinkSequencer::State state, bool writing, std::string_view rx) {
+    if (state == LinkSequencer::State::Stalled && isUnfinishedReadReply(rx)) {
+        return "The processor's reply to the block read was incomplete when its wait ran out (" +
+               std::to_string(rx.size()) +
+               " characters had arrived): the line or the processor is too slow";
+    }
     if (state == LinkSequencer::State::Stalled) {
         return "The processor's reply to the block read failed its test";
     }

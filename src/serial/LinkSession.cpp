@@ -52,12 +52,12 @@ LinkResult LinkSession::read(const std::string& device, ParameterImage& image, F
     return session.read(image);
 }
 
-LinkResult LinkSession::write(const std::string& device, const ParameterImage& image,
-                              FrameLog* log) {
+LinkResult LinkSession::write(const std::string& device, const ParameterImage& image, FrameLog* log,
+                              std::function<void()> firstBlockSent) {
     const AppGuard app;
     LinkSession session(PortDirectory({device}, PortDirectory::SystemPorts::Exclude), kDefaultLimit,
                         log);
-    return session.write(image);
+    return session.write(image, std::move(firstBlockSent));
 }
 
 LinkResult LinkSession::read(ParameterImage& image) {
@@ -69,9 +69,12 @@ LinkResult LinkSession::read(ParameterImage& image) {
     return result;
 }
 
-LinkResult LinkSession::write(const ParameterImage& image) {
+LinkResult LinkSession::write(const ParameterImage& image, std::function<void()> firstBlockSent) {
     console_.image = image;
-    return run(true);
+    firstBlockSent_ = std::move(firstBlockSent);
+    LinkResult result = run(true);
+    firstBlockSent_ = {};
+    return result;
 }
 
 LinkResult LinkSession::readLinked(ParameterImage& image) {
@@ -112,6 +115,7 @@ LinkResult LinkSession::transfer(bool writing) {
     serialErrors_.clear();
     openProblems_.clear();
     lost_ = false;
+    blockSent_ = false;
     console_.linkReady = false;
     console_.extensionEnabled = true;
     console_.rxLine.clear();
@@ -131,17 +135,44 @@ LinkResult LinkSession::transfer(bool writing) {
     } else if (!ended) {
         result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
     } else if (lost_) {
-        result.message = serialErrors_.empty() ? "The port was lost" : serialErrors_.front();
-        result.message += lostDuring(writing);
+        result.message = lostMessage(writing);
     } else if (!messages_.empty()) {
         result.message = messages_.back();
     } else {
-        result.message = stalledMessage(sequencer_.state(), writing);
+        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
     }
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
     }
     return result;
+}
+
+std::string LinkSession::lostMessage(bool writing) {
+    const auto& found = sequencer_.foundPorts();
+    const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
+    const std::optional<std::string> device =
+        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+    std::string text = "The link to " + device.value_or("the processor") + " was lost during the ";
+    if (!writing) {
+        text += "read: nothing was read";
+    } else if (blockSent_) {
+        text += "write: the processor may hold a mix of the old and new setting: write again";
+    } else {
+        text += "write, before a block went out: nothing was written";
+    }
+    // The driver's own words, without its "Port: n" line: the device was named above.
+    if (!serialErrors_.empty()) {
+        std::string why = serialErrors_.front();
+        const auto failed = why.find("Failed with the following error: \n");
+        const auto port = why.find("\nPort: ");
+        if (failed != std::string::npos && port != std::string::npos && port > failed) {
+            const std::size_t from =
+                failed + std::string_view("Failed with the following error: \n").size();
+            why = why.substr(from, port - from);
+        }
+        text += " (" + why + ")";
+    }
+    return text;
 }
 
 void LinkSession::goodbye(LinkResult& result) {
@@ -204,6 +235,13 @@ void LinkSession::portSilent(int portNumber) {
 }
 
 void LinkSession::arm(int id, int ms) {
+    // Armed right after the main block was handed to the port.
+    if (id == linktimer::kWriteMain.id && !blockSent_) {
+        blockSent_ = true;
+        if (firstBlockSent_) {
+            firstBlockSent_();
+        }
+    }
     auto& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();

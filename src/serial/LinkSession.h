@@ -10,6 +10,7 @@
 #include "serial/SerialOwner.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,12 +41,14 @@ public:
     // On the processor at `device` alone. `image` changes only after a complete read.
     static LinkResult read(const std::string& device, ParameterImage& image,
                            FrameLog* log = nullptr);
+    // `firstBlockSent` hears when the main block has been handed to the port: from then on the
+    // processor holds part of the new setting until the write ends.
     static LinkResult write(const std::string& device, const ParameterImage& image,
-                            FrameLog* log = nullptr);
+                            FrameLog* log = nullptr, std::function<void()> firstBlockSent = {});
 
     // On the first port of the directory whose processor answers.
     LinkResult read(ParameterImage& image);
-    LinkResult write(const ParameterImage& image);
+    LinkResult write(const ParameterImage& image, std::function<void()> firstBlockSent = {});
 
     // A read that leaves the processor linked, for live frames; again while linked it reads the
     // processor once more. Without success the link is ended as after `read`. The caller keeps
@@ -71,6 +74,8 @@ private:
     LinkResult transfer(bool writing);
     // A greeted processor is told goodbye whatever came of the transfer; then the port closes.
     void goodbye(LinkResult& result);
+    // What a lost port did, naming the device and, during a write, the processor's state.
+    std::string lostMessage(bool writing);
     // Runs the event loop until the sequencer comes to rest or the limit passes; false then.
     bool waitForEnd();
 
@@ -102,6 +107,8 @@ private:
     std::vector<std::string> messages_;
     std::vector<std::string> serialErrors_;
     std::vector<OpenProblem> openProblems_;
+    std::function<void()> firstBlockSent_;
+    bool blockSent_ = false; // the main block of a write has gone out
 };
 
 } // namespace mivo

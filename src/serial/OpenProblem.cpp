@@ -6,12 +6,16 @@
 #include <utility>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #endif
 
 namespace mivo {
@@ -64,6 +68,41 @@ bool joinedSinceLogin(gid_t gid) {
 }
 #endif
 
+#ifdef Q_OS_UNIX
+// What a path that is no serial device is instead; empty for a terminal device (or one that
+// cannot be told apart from one).
+std::string notSerialNature(const std::string& device, const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISREG(st.st_mode)) {
+        return "a regular file";
+    }
+    if (S_ISBLK(st.st_mode)) {
+        return "a block device (a disk)";
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        return "neither a file nor a device";
+    }
+    // Linux names each character device's class: serial ports are "tty" devices.
+    std::error_code ec;
+    const std::filesystem::path subsystem = "/sys/dev/char/" + std::to_string(major(st.st_rdev)) +
+                                            ":" + std::to_string(minor(st.st_rdev)) + "/subsystem";
+    const auto cls = std::filesystem::canonical(subsystem, ec);
+    if (!ec) {
+        return cls.filename() == "tty" ? std::string() : "a device that is not a terminal";
+    }
+    // Elsewhere (and for pseudo-terminals, which have no class entry) ask the device itself.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return {}; // cannot be told: the group advice may help
+    }
+    const bool terminal = ::isatty(fd) != 0;
+    ::close(fd);
+    return terminal ? std::string() : "a device that is not a terminal";
+}
+#endif
+
 // "a", "a and b", "a, b and c"
 std::string listOf(const std::vector<std::string>& names) {
     std::string text;
@@ -83,6 +122,9 @@ std::string paragraph(const OpenProblem& cause, const std::vector<std::string>& 
     const std::string it = one ? "it" : "them";
     const std::string quotedGroup = "\"" + cause.group + "\"";
     switch (cause.kind) {
+    case OpenProblem::Kind::NotSerial:
+        return one ? listOf(devices) + " is " + cause.nature + ", not a serial device."
+                   : listOf(devices) + " are not serial devices: each is " + cause.nature + ".";
     case OpenProblem::Kind::Unreachable:
         return (one ? "The network port " : "The network ports ") + listOf(devices) + ": " +
                cause.reason + ".";
@@ -119,6 +161,14 @@ std::optional<OpenProblem> diagnoseOpenFailure(const std::string& device, bool p
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0) {
         return std::nullopt;
+    }
+    // Before any advice on groups: a disk's group grants raw access to the disk.
+    if (std::string nature = notSerialNature(device, st); !nature.empty()) {
+        OpenProblem problem;
+        problem.kind = OpenProblem::Kind::NotSerial;
+        problem.device = device;
+        problem.nature = std::move(nature);
+        return problem;
     }
     if (::access(device.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
         OpenProblem problem;

@@ -11,6 +11,7 @@ struct OpenProblem {
     enum class Kind {
         Refused,     // the device's permissions keep this user out
         Busy,        // another program holds it
+        NotSerial,   // a folder, a file or a device that is not a terminal: no group helps
         Unreachable, // a network port that did not connect; `reason` says why
     };
     Kind kind = Kind::Refused;
@@ -21,13 +22,16 @@ struct OpenProblem {
     bool groupMayOpen = true;
     // and whether the user is in that group already, but this session started before.
     bool joinedSinceLogin = false;
+    // NotSerial only: what it is instead ("a folder", "a regular file", ...).
+    std::string nature;
     // Unreachable only: "name not resolved", "connection refused", "no answer within 3 s".
     std::string reason;
 
     bool operator==(const OpenProblem&) const = default;
 };
 
-// Looks at a device that failed to open. `permissionError` is the serial library's verdict,
+// Looks at a device that failed to open: a path that is no terminal device is NotSerial,
+// whatever its permissions. `permissionError` is the serial library's verdict,
 // which stands for a refusal and for a device held by another program alike. None when the
 // user can do nothing about it (the device is gone, its settings were refused).
 std::optional<OpenProblem> diagnoseOpenFailure(const std::string& device, bool permissionError);

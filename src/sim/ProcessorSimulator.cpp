@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace mivo {
 namespace {
@@ -254,6 +255,13 @@ bool ProcessorSimulator::applyOneByte(std::string_view frame) {
         return false;
     }
     setByte(field->offset, *value);
+    // Like the processor, it never keeps a main level above its maximum.
+    for (const auto& [max, main] : {std::pair{layout::kMicMaxLevel, layout::kMicMainLevel},
+                                    std::pair{layout::kMusMaxLevel, layout::kMusMainLevel}}) {
+        if (field->offset == max && image_[main] > *value) {
+            setByte(main, *value);
+        }
+    }
     return true;
 }
 

@@ -23,6 +23,8 @@ struct SimulatorFaults {
     // the middle of a write.
     bool dropOnWrite = false;
     std::chrono::milliseconds delay{0}; // replies leave this much later (the transport waits)
+    // Replies leave one character at a time, this far apart: a line far slower than 38400 baud.
+    std::chrono::milliseconds byteGap{0};
 };
 
 // The processor's protocol side, without any line: bytes in, replies out. It keeps its own

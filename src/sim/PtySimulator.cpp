@@ -178,6 +178,8 @@ void PtySimulator::serve() {
     Line pty{master_, {}};
     Line tcp;
     std::deque<Due> due; // replies waiting for their delay
+    const auto gap = options_.faults.byteGap;
+    Clock::time_point nextByte{}; // with a gap between characters: when the next may leave
     char buf[512];
     const auto dropTcp = [&] {
         closeFd(tcp.fd);
@@ -206,12 +208,19 @@ void PtySimulator::serve() {
     };
     for (;;) {
         int timeout = -1;
+        const auto waitUntil = [&](Clock::time_point at) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
+            const int ms = static_cast<int>(std::max<long long>(0, wait.count()));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
+        };
         if (!due.empty()) {
-            const auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(due.front().at - Clock::now());
-            timeout = static_cast<int>(std::max<long long>(0, wait.count()));
+            waitUntil(due.front().at);
         }
-        pollfd fds[4] = {{master_, static_cast<short>(POLLIN | (pty.out.empty() ? 0 : POLLOUT)), 0},
+        const bool ptyMayWrite = !pty.out.empty() && (gap.count() == 0 || Clock::now() >= nextByte);
+        if (!pty.out.empty() && !ptyMayWrite) {
+            waitUntil(nextByte);
+        }
+        pollfd fds[4] = {{master_, static_cast<short>(POLLIN | (ptyMayWrite ? POLLOUT : 0)), 0},
                          {wake_[0], POLLIN, 0},
                          {listener_, POLLIN, 0},
                          {tcp.fd, static_cast<short>(POLLIN | (tcp.out.empty() ? 0 : POLLOUT)), 0}};
@@ -265,13 +274,19 @@ void PtySimulator::serve() {
             due.pop_front();
         }
         for (Line* line : {&pty, &tcp}) {
+            // With a gap between characters, the next leaves only once it has passed.
+            const bool paced = gap.count() > 0;
+            if (paced && Clock::now() < nextByte) {
+                continue;
+            }
             if (line->fd >= 0 && !line->out.empty()) {
-                const ssize_t n =
-                    line == &tcp
-                        ? ::send(line->fd, line->out.data(), line->out.size(), MSG_NOSIGNAL)
-                        : ::write(line->fd, line->out.data(), line->out.size());
+                const std::size_t ask = paced ? 1 : line->out.size();
+                const ssize_t n = line == &tcp
+                                      ? ::send(line->fd, line->out.data(), ask, MSG_NOSIGNAL)
+                                      : ::write(line->fd, line->out.data(), ask);
                 if (n > 0) {
                     line->out.erase(0, static_cast<std::size_t>(n));
+                    nextByte = Clock::now() + gap;
                 }
             }
         }

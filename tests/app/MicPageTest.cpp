@@ -63,7 +63,7 @@ TEST_F(MicPageTest, MainLevelMayReachTheMaximumButNotPassIt) {
     EXPECT_EQ(sink.frames, Frames{"(01$005000029)"});
 }
 
-TEST_F(MicPageTest, LoweringTheMaximumDragsTheMainLevelWithoutItsFrame) {
+TEST_F(MicPageTest, LoweringTheMaximumDragsTheMainLevelAndSendsItAfter) {
     load({{kMicMainLevel, 30}, {kMicMaxLevel, 30}});
     down(1164);
     EXPECT_EQ(console.image[kMicMaxLevel], 29);
@@ -71,7 +71,7 @@ TEST_F(MicPageTest, LoweringTheMaximumDragsTheMainLevelWithoutItsFrame) {
     EXPECT_EQ(console.image[kMicMainLevel], 29);
     EXPECT_EQ(text(1093), "29");
     EXPECT_EQ(control<QSlider>(1094)->value(), 21);
-    EXPECT_EQ(sink.frames, Frames{"(01$005001029)"});
+    EXPECT_EQ(sink.frames, (Frames{"(01$005001029)", "(01$005000029)"}));
 
     load({{kMicMaxLevel, 0}, {kMicMainLevel, 0}});
     down(1164);

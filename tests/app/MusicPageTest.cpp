@@ -58,8 +58,9 @@ TEST_F(MusicPageTest, MainLevelStaysWithinTheMaximumWhichDragsItDown) {
     EXPECT_EQ(console.image[kMusMainLevel], 27);
     EXPECT_EQ(text(1175), "27");
     EXPECT_EQ(control<QSlider>(1094)->value(), 23);
-    EXPECT_EQ(sink.frames, (std::vector<std::string>{"(01$006001028)", "(01$006001027)"}))
-        << "the main level follows without a frame of its own";
+    EXPECT_EQ(sink.frames, (std::vector<std::string>{"(01$006001028)", "(01$006000028)",
+                                                     "(01$006001027)", "(01$006000027)"}))
+        << "the main level follows, its frame after the maximum's";
 
     load({{kMusMaxLevel, 0}, {kMusMainLevel, 0}});
     down(1184);

@@ -2,6 +2,7 @@
 #ifdef __unix__
 
 #include "FakeDialogs.h"
+#include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "pages/ParameterPage.h"
 #include "serial/CSerialPort.h"
@@ -86,6 +87,24 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     EXPECT_EQ(dialogs.shown[2].text, "已成功向设备写入配置!");
     EXPECT_EQ(sim->image(), console.image);
     EXPECT_FALSE(view->commandButton(1203)->isEnabled());
+}
+
+// The window stays until the write has sent both blocks; the processor never holds half of it.
+TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
+    console.image = device;
+    console.image.set(59, 30); // micMainLevel, in the main block
+    console.image.set(200, 1); // micTone[3].type, in the extension block
+    CMivoView* shown = view.release();
+    CMainFrame frame(shown);
+    frame.show();
+    QTest::mouseClick(shown->commandButton(1204), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown->sequencer().state() == LinkSequencer::State::WritingMain; }, 3000));
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(frame.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isVisible(); }, 5000));
+    EXPECT_EQ(sim->image()[59], 30);
+    EXPECT_EQ(sim->image()[200], 1);
 }
 
 // The same window on a network port: the simulator served on TCP as a bridge would serve it.

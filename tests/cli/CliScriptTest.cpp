@@ -13,7 +13,6 @@
 #include <set>
 #include <sstream>
 
-
 namespace mivo::cli {
 namespace {
 
@@ -91,14 +90,21 @@ TEST_F(CliScriptTest, SetSendsWhatThePageWouldOrNothing) {
          {"(01$001000002)", "(01$004002040)"},
          {{"fxRecord[2].delay", 40}},
          ""},
-        // Tied: the lowered maximum pulls the main level in the console only, and the twin of
+        // Tied: the lowered maximum pulls the main level, whose frame follows, and the twin of
         // the first band is copied without a frame.
         {"lowered maximum",
          {{"micMainLevel", 39}},
          {"micMaxLevel", "20"},
          0,
-         {"(01$005001020)"},
-         {{"micMaxLevel", 20}, {"micMainLevel", 39}},
+         {"(01$005001020)", "(01$005000020)"},
+         {{"micMaxLevel", 20}, {"micMainLevel", 20}},
+         ""},
+        {"lowered music maximum",
+         {{"musMainLevel", 45}},
+         {"musMaxLevel", "30"},
+         0,
+         {"(01$006001030)", "(01$006000030)"},
+         {{"musMaxLevel", 30}, {"musMainLevel", 30}},
          ""},
         {"group-link twin",
          {{"micGroupLink", 1}},
@@ -107,13 +113,13 @@ TEST_F(CliScriptTest, SetSendsWhatThePageWouldOrNothing) {
          {"(01$008100001069030046)"},
          {{"micEq[0].gain", 30}, {"micEq[1].gain", 24}},
          ""},
-        {"main level pulled after it was sent",
+        {"main level pulled after it was sent goes again",
          {{"micMaxLevel", 50}},
          {"micMainLevel", "45", "micMaxLevel", "40"},
-         1,
-         {"(01$005000045)", "(01$005001040)"},
-         {{"micMainLevel", 45}},
-         "micMainLevel holds 45 (45) after the set, not 40 (40)"},
+         0,
+         {"(01$005000045)", "(01$005001040)", "(01$005000040)"},
+         {{"micMainLevel", 40}},
+         ""},
         // Refused: nothing live goes out, also for the changes before the refused one.
         {"another mode's record",
          {{"fxMode", 0}},

@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 namespace mivo::cli {
 namespace {
 
@@ -137,6 +142,39 @@ TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
         EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     }
 }
+
+#ifndef _WIN32
+// Whatever is at a path and is not a regular file is neither replaced nor read, and nothing
+// waits on a FIFO.
+TEST_F(CliTest, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir / "absent.cfg", dir / "dangling");
+    const bool device = ::mknod(path("nulldev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    std::vector<std::string> targets = {path("fifo"), path("dangling")};
+    if (device) {
+        targets.push_back(path("nulldev"));
+    }
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const fs::file_type before = fs::symlink_status(target).type();
+        for (const std::vector<std::string>& words :
+             {std::vector<std::string>{"defaults", "-o", target},
+              std::vector<std::string>{"show", target},
+              std::vector<std::string>{"diff", target, target},
+              std::vector<std::string>{"read", "--port", "/dev/mivo-none", "-o", target},
+              std::vector<std::string>{"get", "--port", "/dev/mivo-none", "--log", target}}) {
+            EXPECT_EQ(run(words), 1) << words[0];
+            // A link to nothing is, to a reader, a file that is not there.
+            const bool input = words[0] == "show" || words[0] == "diff";
+            const char* why = input && target == path("dangling") ? "No such file"
+                                                                   : "not a regular file";
+            EXPECT_NE(err.str().find(why), std::string::npos) << words[0] << ": " << err.str();
+        }
+        EXPECT_EQ(fs::symlink_status(target).type(), before);
+    }
+    EXPECT_FALSE(fs::exists(dir / "absent.cfg"));
+}
+#endif
 
 // Checked against the analogue prototypes evaluated here, independently of the console's math.
 TEST_F(CliTest, ResponseAgreesWithTheFilterPrototypes) {

@@ -84,16 +84,22 @@ TEST_F(FieldEditorTest, ArrowPressesFollowEachFieldsRule) {
     }
 }
 
-TEST_F(FieldEditorTest, ALoweredMaximumPullsTheMainLevelWithoutItsFrame) {
-    for (const auto& [max, main, frame] :
-         {std::tuple{"micMaxLevel", "micMainLevel", "(01$005001029)"},
-          std::tuple{"musMaxLevel", "musMainLevel", "(01$006001029)"}}) {
+// The main level's frame follows the maximum's, so a processor that does not tie the two
+// itself never keeps a main level above its maximum.
+TEST_F(FieldEditorTest, ALoweredMaximumPullsTheMainLevelAndSendsItAfter) {
+    for (const auto& [max, main, frame, mainFrame] :
+         {std::tuple{"micMaxLevel", "micMainLevel", "(01$005001029)", "(01$005000029)"},
+          std::tuple{"musMaxLevel", "musMainLevel", "(01$006001029)", "(01$006000029)"}}) {
         put(max, 30);
         put(main, 30);
         const EditOutcome out = editor.step(offsetOf(max), kDown);
         EXPECT_EQ(at(main), 29) << max;
         EXPECT_THAT(out.tied, ElementsAre(offsetOf(main)));
-        EXPECT_EQ(out.frames, Frames{frame});
+        EXPECT_EQ(out.frames, (Frames{frame, mainFrame}));
+        // A maximum lowered while the main level stays under it sends only its own frame.
+        put(main, 10);
+        EXPECT_EQ(editor.step(offsetOf(max), kDown).frames.size(), 1u) << max;
+        put(max, 30);
 
         // Up never pulls, even a main level from a file that stands above the maximum.
         put(main, 45);

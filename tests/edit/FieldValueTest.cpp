@@ -1,5 +1,6 @@
 #include "edit/FieldValue.h"
 #include "model/FieldTable.h"
+#include "model/ValueScales.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,6 +76,34 @@ TEST(FieldValue, TextsReadBackToTheirCodes) {
         EXPECT_EQ(parse(c.field, c.text, true, &error), c.code)
             << c.field << " '" << c.text << "': " << error;
     }
+}
+
+// A script's frequency is one of the forms the console shows or reads, whole; what a frequency
+// box would read only the start of is refused, with the forms.
+TEST(FieldValue, FrequenciesAreTakenOnlyInFull) {
+    const struct {
+        const char* text;
+        const char* asTyped; // the same frequency as a frequency box reads it; none: refused
+    } cases[] = {
+        {"1500", "1500"},    {"1.5K", "1.5K"},       {"1.50KHz", "1.5K"}, {" 1.5 khz ", "1.5K"},
+        {"1k5", "1.5K"},     {"1K", "1K"},           {"3.15KH", "3.15K"}, {"1.06KZ", "1.06K"},
+        {"80.0Hz", "80"},    {"80", "80"},           {".5k", "0.5K"},     {"20.0KHz", "20K"},
+        {"1k5Hz", nullptr},  {"0x1000", nullptr},    {"-5", nullptr},     {"1AAAA", nullptr},
+        {"1e999k", nullptr}, {"1e3", nullptr},       {"1.5.0", nullptr},  {"K", nullptr},
+        {".", nullptr},      {"1 5", nullptr},       {"1KK", nullptr},    {"1500 Hz!", nullptr},
+        {"", nullptr},       {"123456789", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto code = parse("micEq[2].freq", c.text, true, &error);
+        if (c.asTyped != nullptr) {
+            EXPECT_EQ(code, parseFrequency(c.asTyped)) << "'" << c.text << "': " << error;
+        } else {
+            EXPECT_EQ(code, std::nullopt) << "'" << c.text << "'";
+            EXPECT_THAT(error, ::testing::HasSubstr("1.5K")) << c.text;
+        }
+    }
+    EXPECT_NE(parseFrequency("1.5K"), parseFrequency("1.4K")) << "the cases tell forms apart";
 }
 
 TEST(FieldValue, TextsTheConsoleNeverShowsDoNotParse) {

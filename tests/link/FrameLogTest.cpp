@@ -129,5 +129,47 @@ TEST(RxLineObserver, HearsEveryReplyAndWhatStraysAfterIt) {
     EXPECT_EQ(heard.back(), "(01 cut");
 }
 
+// A peer that sends ")" without "(" for ever: the text stops growing at its cap, each character
+// is heard at most once, and the drop is noted once.
+TEST(RxLineObserver, GarbageWithoutAnOpeningIsCappedAndHeardOnce) {
+    RxLine rx;
+    std::size_t heardChars = 0;
+    std::vector<std::string> notes;
+    rx.setObserver([&](std::string_view text) {
+        if (text == RxLine::kDroppedNote) {
+            notes.emplace_back(text);
+        } else {
+            heardChars += text.size();
+        }
+    });
+    for (int i = 0; i < 100000; ++i) {
+        rx.feed(')');
+    }
+    EXPECT_EQ(rx.text().size(), RxLine::kMaxText);
+    EXPECT_EQ(heardChars, RxLine::kMaxText);
+    EXPECT_EQ(notes.size(), 1u);
+    rx.feed("(01hello13)");
+    EXPECT_EQ(rx.text(), "(01hello13)");
+    EXPECT_EQ(heardChars, RxLine::kMaxText + 11);
+}
+
+TEST(FrameLog, RefusesATargetThatIsNotARegularFile) {
+    const fs::path dir = fs::temp_directory_path() / "mivo-framelog-kind";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    std::string error;
+    EXPECT_EQ(FrameLog::open(dir / "folder", error), nullptr);
+    EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    std::error_code ec;
+    fs::create_symlink(dir / "absent", dir / "dangling", ec);
+    if (!ec) {
+        error.clear();
+        EXPECT_EQ(FrameLog::open(dir / "dangling", error), nullptr);
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir / "absent"));
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace mivo

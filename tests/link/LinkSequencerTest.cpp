@@ -73,8 +73,23 @@ protected:
         if (deviceHasExtension) {
             arrive(extensionReadReply(pattern));
         }
-        fire(linktimer::kReadExtension);
+        fireExtensionWait(linktimer::kReadExtension);
         ASSERT_EQ(seq.state(), State::Linked);
+    }
+    // Fires an extension wait, then each step of the further wait for a late reply that the
+    // sequencer arms; returns the milliseconds the further wait took.
+    int fireExtensionWait(LinkTimer timer) {
+        int late = 0;
+        std::size_t armedBefore = 0;
+        do {
+            armedBefore = timers.armed.size();
+            fire(timer);
+            if (timers.armed.size() > armedBefore) {
+                late += timers.armed.back().second;
+            }
+        } while (timers.armed.size() > armedBefore &&
+                 timers.armed.back() == Timer(timer.id, linktimer::kLateExtensionStepMs));
+        return late;
     }
     void forgetCalls() {
         port.calls.clear();
@@ -478,7 +493,7 @@ TEST_P(WriteReplyTest, LinksWhateverTheReplies) {
     fire(linktimer::kWriteMain);
     if (c.extensionReply) {
         arrive(*c.extensionReply);
-        fire(linktimer::kWriteExtension);
+        fireExtensionWait(linktimer::kWriteExtension);
     }
 
     EXPECT_EQ(seq.state(), State::Linked);
@@ -495,6 +510,69 @@ TEST_P(WriteReplyTest, LinksWhateverTheReplies) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, WriteReplyTest, ::testing::ValuesIn(kWriteReplyCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// --- A slow processor: nothing at all has arrived when an extension wait runs out ---
+
+TEST_F(LinkSequencerTest, SilentProcessorGetsTheFurtherWaitThenHasNoExtensionBlock) {
+    onePort();
+    seq.readButton();
+    answerGreeting();
+    arrive(mainReadReply(pattern));
+    fire(linktimer::kReadMain);
+    EXPECT_EQ(fireExtensionWait(linktimer::kReadExtension), linktimer::kLateExtensionMs);
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_FALSE(console.extensionEnabled);
+}
+
+// A reply 230 ms late, read or write, is taken: the tone bands stay on.
+TEST_F(LinkSequencerTest, LateExtensionReplyIsTaken) {
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "write" : "read");
+        ConsoleState local;
+        local.image = pattern;
+        fakes::FakePort p;
+        p.existing = p.openable = {1};
+        fakes::FakeTimers t;
+        fakes::FakeUi u{local};
+        LinkSequencer s{local, p, t, u};
+        writing ? s.writeButton() : s.readButton();
+        local.rxLine.feed(frame::kHelloReply);
+        s.timerFired(linktimer::kGreeting.id);
+        local.rxLine.feed(writing ? std::string(frame::kMainWriteReply) : mainReadReply(pattern));
+        s.timerFired(writing ? linktimer::kWriteMain.id : linktimer::kReadMain.id);
+        const LinkTimer wait = writing ? linktimer::kWriteExtension : linktimer::kReadExtension;
+        s.timerFired(wait.id); // its wait runs out with nothing arrived
+        ASSERT_EQ(t.armed.back(), Timer(wait.id, linktimer::kLateExtensionStepMs));
+        const std::string reply =
+            writing ? std::string(frame::kExtensionWriteReply) : extensionReadReply(pattern);
+        local.rxLine.feed(reply.substr(0, 5)); // still arriving at the next step
+        s.timerFired(wait.id);
+        local.rxLine.feed(reply.substr(5));
+        const std::size_t armed = t.armed.size();
+        s.timerFired(wait.id);
+        EXPECT_EQ(t.armed.size(), armed); // taken at once
+        EXPECT_EQ(s.state(), State::Linked);
+        EXPECT_TRUE(local.extensionEnabled);
+        EXPECT_EQ(u.messages.back(), writing ? linktext::kWriteDone : linktext::kReadDone);
+        EXPECT_THAT(u.ended, ElementsAre(true));
+        EXPECT_EQ(local.image, pattern);
+    }
+}
+
+// What arrived in time is judged when the wait runs out, as ever: no further wait.
+TEST_F(LinkSequencerTest, ReplyInTimeArmsNoFurtherWait) {
+    onePort();
+    seq.writeButton();
+    answerGreeting();
+    arrive(frame::kMainWriteReply);
+    fire(linktimer::kWriteMain);
+    arrive("(01x)");
+    const std::size_t armed = timers.armed.size();
+    fire(linktimer::kWriteExtension);
+    EXPECT_EQ(timers.armed.size(), armed);
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_FALSE(console.extensionEnabled);
+}
 
 // --- While linked, and ending the link ---
 

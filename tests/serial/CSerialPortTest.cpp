@@ -1,7 +1,10 @@
 #include "serial/CSerialPort.h"
 
 #include "PtyPeer.h"
+
 #include "SerialTestSupport.h"
+#include <filesystem>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -96,8 +99,8 @@ TEST_F(SerialDriver, FramesQueuedWhileTheFarSideReadsNothingArriveWholeAndInOrde
         const test::Watchdog watchdog("closing with output queued", 20s);
         port->ClosePort();
     }
-    const std::string line = peer.readUntil(
-        [&](const std::string& got) { return got.size() >= expected.size(); }, 3s);
+    const std::string line =
+        peer.readUntil([&](const std::string& got) { return got.size() >= expected.size(); }, 3s);
     EXPECT_EQ(line.size(), expected.size());
     EXPECT_TRUE(line == expected) << "frames cut or lost on the way";
 }
@@ -144,6 +147,28 @@ TEST_F(SerialDriver, PortHeldByAnotherOpenerDoesNotOpen) {
     port->ClosePort();
     EXPECT_TRUE(open(other));
     EXPECT_THAT(otherOwner.errors, ::testing::IsEmpty());
+}
+
+// The lock is on the device, not on its name: a link to it finds it held, also for root.
+TEST_F(SerialDriver, DeviceHeldThroughOnePathIsBusyThroughALinkToIt) {
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("mivo-link-" + std::to_string(::getpid()));
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(peer.path(), link);
+    ASSERT_TRUE(open(*port));
+    struct Owner : RecordingOwner {
+        void openFailed(const OpenProblem& p) override { problems.push_back(p); }
+        std::vector<OpenProblem> problems;
+    } otherOwner;
+    CSerialPort other(&otherOwner);
+    EXPECT_FALSE(other.OpenDevice(link.string(), kPortNumber, PortSettings{}));
+    ASSERT_EQ(otherOwner.problems.size(), 1u);
+    EXPECT_EQ(otherOwner.problems[0].kind, OpenProblem::Kind::Busy);
+
+    port->ClosePort();
+    EXPECT_TRUE(other.OpenDevice(link.string(), kPortNumber, PortSettings{}));
+    other.ClosePort();
+    std::filesystem::remove(link);
 }
 
 TEST_F(SerialDriver, PortNumbersGoThroughTheDirectory) {
@@ -218,8 +243,12 @@ enum class Load { Flood, OwnerBusy, StopFromSerialChar };
 enum class Stop { Close, Reopen, Destroy };
 constexpr const char* kLoadNames[] = {"Flood", "OwnerBusy", "FromSerialChar"};
 constexpr const char* kStopNames[] = {"Close", "Reopen", "Destroy"};
-void PrintTo(Load load, std::ostream* os) { *os << kLoadNames[static_cast<int>(load)]; }
-void PrintTo(Stop stop, std::ostream* os) { *os << kStopNames[static_cast<int>(stop)]; }
+void PrintTo(Load load, std::ostream* os) {
+    *os << kLoadNames[static_cast<int>(load)];
+}
+void PrintTo(Stop stop, std::ostream* os) {
+    *os << kStopNames[static_cast<int>(stop)];
+}
 
 class SerialDriverStop : public SerialDriver,
                          public ::testing::WithParamInterface<std::tuple<Load, Stop>> {

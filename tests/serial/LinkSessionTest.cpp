@@ -130,8 +130,9 @@ struct BadReply {
     SimulatorFaults faults;
     std::string message;
 };
-void PrintTo(const BadReply& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const BadReply& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LinkSessionBadReply : public LinkSessionTest,
                             public ::testing::WithParamInterface<BadReply> {};
@@ -201,10 +202,63 @@ TEST_F(LinkSessionTest, ProcessorVanishingMidReadIsReportedOnceAndTheLinkReturns
     const LinkResult result = session.read(image);
     pull.get();
     EXPECT_FALSE(result.ok);
-    EXPECT_THAT(result.message, StartsWith("WARNING:  "));
+    // The device by its path; a read leaves the processor as it was.
+    EXPECT_THAT(result.message, StartsWith("The link to " + sim->devicePath() +
+                                          " was lost during the read: nothing was read ("));
+    EXPECT_THAT(result.message, ::testing::Not(HasSubstr("Port:")));
+    EXPECT_THAT(result.message, ::testing::Not(HasSubstr("mix")));
     EXPECT_EQ(session.serialErrors().size(), 1u);
     EXPECT_EQ(session.state(), State::Idle);
     EXPECT_EQ(image, defaults());
+}
+
+TEST_F(LinkSessionTest, ProcessorVanishingMidWriteIsSaidToHoldAMix) {
+    SimulatorFaults slow;
+    slow.delay = 100ms;
+    auto sim = startSimulator(slow);
+    bool firstBlock = false;
+    // The main block leaves 280 ms in; its check would come at 1080 ms.
+    auto pull = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(600ms);
+        sim->stop();
+    });
+    const LinkResult result =
+        LinkSession::write(sim->devicePath(), patternImage(3), nullptr, [&] { firstBlock = true; });
+    pull.get();
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(firstBlock);
+    EXPECT_THAT(result.message,
+                StartsWith("The link to " + sim->devicePath() +
+                           " was lost during the write: the processor may hold a mix of the old "
+                           "and new setting: write again"));
+}
+
+// Replies 230 ms late: the extension block's reply comes after its wait, and is still taken.
+TEST_F(LinkSessionTest, ASlowProcessorStillHasItsExtensionBlock) {
+    SimulatorFaults slow;
+    slow.delay = 230ms;
+    auto sim = startSimulator(slow);
+    const LinkResult written = LinkSession::write(sim->devicePath(), patternImage(4));
+    ASSERT_TRUE(written.ok) << written.message;
+    EXPECT_TRUE(written.extension);
+    EXPECT_EQ(sim->image(), patternImage(4));
+    ParameterImage image = defaults();
+    const LinkResult read = LinkSession::read(sim->devicePath(), image);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_TRUE(read.extension);
+    EXPECT_EQ(image, patternImage(4));
+}
+
+// A character a millisecond: the block reply is still arriving when its wait runs out.
+TEST_F(LinkSessionTest, AReplyStillArrivingIsReportedIncomplete) {
+    SimulatorFaults dribble;
+    dribble.byteGap = 2ms;
+    auto sim = startSimulator(dribble);
+    ParameterImage image = defaults();
+    const LinkResult result = LinkSession::read(sim->devicePath(), image);
+    EXPECT_FALSE(result.ok);
+    EXPECT_THAT(result.message, HasSubstr("incomplete"));
+    EXPECT_THAT(result.message, ::testing::Not(HasSubstr("failed its test")));
 }
 
 TEST_F(LinkSessionTest, LiveFramesReachTheProcessorsImage) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,10 @@ namespace {
 
 OpenProblem refused(const char* device, const char* group, bool groupMayOpen = true,
                     bool joined = false) {
-    return {OpenProblem::Kind::Refused, device, group, groupMayOpen, joined, {}};
+    return {OpenProblem::Kind::Refused, device, group, groupMayOpen, joined, "", {}};
 }
 OpenProblem busy(const char* device) {
-    return {OpenProblem::Kind::Busy, device, "", true, false, {}};
+    return {OpenProblem::Kind::Busy, device, "", true, false, "", {}};
 }
 
 TEST(OpenProblemTest, ExplainsEachCauseOncePerGroupOfDevices) {
@@ -68,6 +70,39 @@ TEST(OpenProblemTest, AMissingDeviceIsNoProblemToExplain) {
     EXPECT_FALSE(diagnoseOpenFailure("/dev/no-such-serial-device", true));
     EXPECT_FALSE(diagnoseOpenFailure("/dev/no-such-serial-device", false));
 }
+
+#ifndef _WIN32
+// A path that is no serial device gets no advice on groups, whatever its permissions: the group
+// of a disk grants raw access to it.
+TEST(OpenProblemTest, WhatIsNoSerialDeviceIsSaidSoWithoutGroupAdvice) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "mivo-open-problem";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    std::ofstream(dir / "file") << "x";
+    const struct {
+        std::string device;
+        const char* nature;
+    } cases[] = {
+        {(dir / "folder").string(), "a folder"},
+        {(dir / "file").string(), "a regular file"},
+        {"/dev/null", "a device that is not a terminal"},
+    };
+    for (const auto& c : cases) {
+        for (const bool permission : {true, false}) {
+            const auto problem = diagnoseOpenFailure(c.device, permission);
+            ASSERT_TRUE(problem) << c.device;
+            EXPECT_EQ(problem->kind, OpenProblem::Kind::NotSerial) << c.device;
+            const std::string text = explainOpenProblems({*problem});
+            EXPECT_EQ(text, c.device + " is " + c.nature + ", not a serial device.");
+        }
+    }
+    fs::permissions(dir / "file", fs::perms::none);
+    EXPECT_EQ(diagnoseOpenFailure((dir / "file").string(), true)->kind,
+              OpenProblem::Kind::NotSerial);
+    fs::remove_all(dir);
+}
+#endif
 
 } // namespace
 } // namespace mivo
