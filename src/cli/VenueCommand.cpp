@@ -21,14 +21,14 @@ constexpr const char* kUsage =
 // Ctrl-C while rooms run: the first asks them to stop as they safely can.
 volatile std::sig_atomic_t interrupted = 0;
 
-extern "C" void onInterrupt(int) {
+extern "C" void onVenueInterrupt(int) {
     interrupted = 1;
 }
 
 // Holds SIGINT for the length of a run, then gives it back.
 class InterruptGuard {
 public:
-    InterruptGuard() : previous_(std::signal(SIGINT, onInterrupt)) { interrupted = 0; }
+    InterruptGuard() : previous_(std::signal(SIGINT, onVenueInterrupt)) { interrupted = 0; }
     ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;

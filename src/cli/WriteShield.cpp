@@ -32,7 +32,7 @@ void say(const char* text) {
 #endif
 }
 
-extern "C" void onInterrupt(int signal) {
+extern "C" void onWriteInterrupt(int signal) {
     if (!gShielded.load()) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
@@ -52,8 +52,8 @@ extern "C" void onInterrupt(int signal) {
 WriteShield::WriteShield() {
     gShielded = false;
     gNoted = 0;
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
+    std::signal(SIGINT, onWriteInterrupt);
+    std::signal(SIGTERM, onWriteInterrupt);
 }
 
 WriteShield::~WriteShield() {
