@@ -59,11 +59,13 @@ protected:
 TEST_F(CliNetworkTest, ReadWriteSetAndCompareGiveTheSameImagesAsOverThePseudoTerminal) {
     for (const Accepter accepter : {Accepter::Tcp, Accepter::Rfc2217}) {
         SCOPED_TRACE(accepter == Accepter::Tcp ? "tcp" : "rfc2217");
+        // The pseudo-terminal first: once a client has been, ser2net may hold the device open
+        // a little longer, and two readers of one line split its bytes.
+        ASSERT_EQ(run({"read", "--port", sim->devicePath(), "-o", path("pty.cfg")}), 0)
+            << err.str();
         startBridge(accepter);
         const std::string port = bridge->url(accepter);
         ASSERT_EQ(run({"read", "--port", port, "-o", path("net.cfg")}), 0) << err.str();
-        ASSERT_EQ(run({"read", "--port", sim->devicePath(), "-o", path("pty.cfg")}), 0)
-            << err.str();
         ParameterImage overNetwork;
         ParameterImage overPty;
         ASSERT_TRUE(loadPreset(path("net.cfg"), overNetwork).ok());
