@@ -59,11 +59,13 @@ protected:
 TEST_F(CliNetworkTest, ReadWriteSetAndCompareGiveTheSameImagesAsOverThePseudoTerminal) {
     for (const Accepter accepter : {Accepter::Tcp, Accepter::Rfc2217}) {
         SCOPED_TRACE(accepter == Accepter::Tcp ? "tcp" : "rfc2217");
-        // The pseudo-terminal first: once a client has been, ser2net may hold the device open
-        // a little longer, and two readers of one line split its bytes.
+        // The pseudo-terminal first, before ser2net is there: once a client has been, ser2net
+        // may hold the device open a little longer, and two readers of one line split its bytes.
+        startSimulator({}, device);
         ASSERT_EQ(run({"read", "--port", sim->devicePath(), "-o", path("pty.cfg")}), 0)
             << err.str();
-        startBridge(accepter);
+        bridge = std::make_unique<Ser2netBridge>();
+        ASSERT_TRUE(bridge->start(dir, sim->devicePath(), accepter, 38400));
         const std::string port = bridge->url(accepter);
         ASSERT_EQ(run({"read", "--port", port, "-o", path("net.cfg")}), 0) << err.str();
         ParameterImage overNetwork;
