@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 
@@ -18,17 +19,19 @@ constexpr const char* kUsage =
     "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
     "[--json] [--force] [--no-backup]";
 
-// Ctrl-C while rooms run: the first asks them to stop as they safely can.
-volatile std::sig_atomic_t interrupted = 0;
+// Ctrl-C while rooms run: the first asks them to stop as they safely can. A lock-free atomic, so
+// that the handler may run on any thread (a signal raised by another thread) without a race.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onVenueInterrupt(int) {
-    interrupted = 1;
+    interrupted.store(1);
 }
 
 // Holds SIGINT for the length of a run, then gives it back.
 class InterruptGuard {
 public:
-    InterruptGuard() : previous_(std::signal(SIGINT, onVenueInterrupt)) { interrupted = 0; }
+    InterruptGuard() : previous_(std::signal(SIGINT, onVenueInterrupt)) { interrupted.store(0); }
     ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
     InterruptGuard(const InterruptGuard&) = delete;
     InterruptGuard& operator=(const InterruptGuard&) = delete;
@@ -105,13 +108,13 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     options.jobs = jobs;
     options.roomEnded = [&err](const RoomReport& room) { err << progressLine(room) << std::endl; };
     options.stopRequested = [&] {
-        if (interrupted != 0 && !told) {
+        if (interrupted.load() != 0 && !told) {
             told = true;
             err << "mivo-cli: stopping: no further room starts; a room being written finishes "
                    "its write and read-back"
                 << std::endl;
         }
-        return interrupted != 0;
+        return interrupted.load() != 0;
     };
     VenueRunner runner(options);
     const std::vector<RoomReport> reports = runner.run(rooms);
