@@ -3,7 +3,6 @@
 #include "FuzzInput.h"
 
 #include "link/CommandFrame.h"
-#include "link/HexBlock.h"
 #include "link/fakes/LinkFakes.h"
 
 #include <string>
@@ -21,9 +20,9 @@ std::string reply(std::uint8_t which, const ParameterImage& image) {
     case 0:
         return std::string(frame::kHelloReply);
     case 1:
-        return "(01Q376" + EncodeHexBlock(image.MainBlock()) + ")";
+        return mainReadReply(image);
     case 2:
-        return "(01q1032" + EncodeHexBlock(image.ExtensionBlock()) + ")";
+        return extensionReadReply(image);
     case 3:
         return std::string(frame::kMainWriteReply);
     case 4:

@@ -63,26 +63,35 @@ std::optional<std::string> liveFrame(const ParameterImage& image, std::size_t of
     return std::nullopt;
 }
 
-namespace {
-std::string blockWriteFrame(std::string_view prefix, int hexLength,
-                            std::span<const std::uint8_t> bytes) {
+std::string blockHead(std::string_view prefix, int hexLength) {
     char count[8];
     std::snprintf(count, sizeof count, "%03d", hexLength);
-    std::string out(prefix);
-    out += count;
-    out += EncodeHexBlock(bytes);
-    out += ')';
-    return out;
+    return std::string(prefix) + count;
+}
+
+namespace {
+std::string blockFrame(std::string_view prefix, int hexLength,
+                       std::span<const std::uint8_t> bytes) {
+    return blockHead(prefix, hexLength) + EncodeHexBlock(bytes) + ')';
 }
 } // namespace
 
 std::string mainBlockWriteFrame(const ParameterImage& image) {
-    return blockWriteFrame(frame::kMainWritePrefix, frame::kMainHexLength, image.MainBlock());
+    return blockFrame(frame::kMainWritePrefix, frame::kMainHexLength, image.MainBlock());
 }
 
 std::string extensionBlockWriteFrame(const ParameterImage& image) {
-    return blockWriteFrame(frame::kExtensionWritePrefix, frame::kExtensionHexLength,
-                           image.ExtensionBlock());
+    return blockFrame(frame::kExtensionWritePrefix, frame::kExtensionHexLength,
+                      image.ExtensionBlock());
+}
+
+std::string mainReadReply(const ParameterImage& image) {
+    return blockFrame(frame::kMainReadPrefix, frame::kMainHexLength, image.MainBlock());
+}
+
+std::string extensionReadReply(const ParameterImage& image) {
+    return blockFrame(frame::kExtensionReadPrefix, frame::kExtensionHexLength,
+                      image.ExtensionBlock());
 }
 
 } // namespace mivo

@@ -59,8 +59,15 @@ std::string contrastFrame(std::uint8_t value);     // "(01T0)" .. "(01T3)"
 // in bulk, and for codes that have no fixed command.
 std::optional<std::string> liveFrame(const ParameterImage& image, std::size_t offset);
 
+// A bulk frame's command and its three-digit count of hex characters: "(01P376", "(01q1032".
+std::string blockHead(std::string_view prefix, int hexLength);
+
 // "(01P376" + hex of bytes 0..187 + ")" and "(01p1032" + hex of bytes 188..203 + ")".
 std::string mainBlockWriteFrame(const ParameterImage& image);
 std::string extensionBlockWriteFrame(const ParameterImage& image);
+
+// The processor's answers to "(01Q)" and "(01q1)", in the same shape: what the console decodes.
+std::string mainReadReply(const ParameterImage& image);
+std::string extensionReadReply(const ParameterImage& image);
 
 } // namespace mivo

@@ -54,7 +54,7 @@ private:
     std::condition_variable drained_;
     struct Entry {
         double seconds;
-        std::string_view direction; // "tx" or "rx"
+        std::string_view direction; // "tx", "rx" or "note"
         std::string frame;
     };
     std::deque<Entry> lines_;

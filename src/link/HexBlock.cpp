@@ -34,12 +34,15 @@ bool DecodeHexBlock(std::string_view text, std::size_t start, std::span<std::uin
     return true;
 }
 
+bool IsHexDigits(std::string_view text) {
+    return text.find_first_not_of(kDigits) == std::string_view::npos;
+}
+
 bool IsHexBlock(std::string_view text, std::size_t start, std::size_t hexDigits) {
     if (start > text.size() || text.size() - start <= hexDigits || text[start + hexDigits] != ')') {
         return false;
     }
-    const std::string_view digits = text.substr(start, hexDigits);
-    return digits.find_first_not_of(kDigits) == std::string_view::npos;
+    return IsHexDigits(text.substr(start, hexDigits));
 }
 
 } // namespace mivo

@@ -18,6 +18,9 @@ std::string EncodeHexBlock(std::span<const std::uint8_t> bytes);
 // rather than being half overwritten.
 bool DecodeHexBlock(std::string_view text, std::size_t start, std::span<std::uint8_t> dest);
 
+// Whether every character of `text` is 0-9 or A-F.
+bool IsHexDigits(std::string_view text);
+
 // Whether `text` holds, from `start`, exactly `hexDigits` characters 0-9 or A-F and then ")".
 // A block reply one digit short would otherwise decode its ")" as a nibble.
 bool IsHexBlock(std::string_view text, std::size_t start, std::size_t hexDigits);

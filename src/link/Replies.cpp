@@ -4,7 +4,6 @@
 #include "link/HexBlock.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace mivo {
 
@@ -106,22 +105,15 @@ bool isCompleteExtensionReadReply(std::string_view rx) {
 
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // `rx` is the beginning of `prefix` + the three-digit count + `digits` hex digits + ")",
 // without its end.
 bool beginsBlockReply(std::string_view rx, std::string_view prefix, int digits) {
-    char count[4];
-    std::snprintf(count, sizeof count, "%03d", digits);
-    const std::string head = std::string(prefix) + count;
+    const std::string head = blockHead(prefix, digits);
     const std::size_t whole = head.size() + static_cast<std::size_t>(digits) + 1;
     if (rx.size() >= whole || !head.starts_with(rx.substr(0, std::min(rx.size(), head.size())))) {
         return false;
     }
-    const std::string_view hex = rx.size() > head.size() ? rx.substr(head.size()) : "";
-    return std::all_of(hex.begin(), hex.end(), isHexDigit);
+    return IsHexDigits(rx.size() > head.size() ? rx.substr(head.size()) : "");
 }
 
 } // namespace

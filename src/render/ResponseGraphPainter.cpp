@@ -79,8 +79,7 @@ PageCurves computePageCurves(GraphPage page, const ParameterImage& image, const 
     return curves;
 }
 
-QRect plotAreaOf(const PanelGeometry& g) {
-    const PanelGrid grid = panelGrid(g);
+QRect plotAreaOf(const PanelGrid& grid, const PanelGeometry& g) {
     int left = g.width;
     int right = 0;
     int top = g.height;
@@ -140,10 +139,10 @@ LabelBox toBox(const QRect& r) {
 
 PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelTextFn text) {
     PanelLayout layout;
-    layout.plotArea = plotAreaOf(g);
+    const PanelGrid grid = panelGrid(g);
+    layout.plotArea = plotAreaOf(grid, g);
     layout.legend = legendBox(curves, layout.plotArea, text);
 
-    const PanelGrid grid = panelGrid(g);
     const QFontMetrics gridMetrics(panelFont(panel::kGridFontWeight));
     std::vector<LabelBox> fixed;
     const auto addGridLabel = [&](const GridLabel& label) {
@@ -213,6 +212,15 @@ void drawGrid(QPainter& p, const PanelGeometry& g) {
     }
 }
 
+QPolygonF polyline(const CurvePixels& curve) {
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(curve.vertices.size()));
+    for (const PointF& v : curve.vertices) {
+        line << QPointF(v.x, v.y);
+    }
+    return line;
+}
+
 QPen curvePen(CurveId id) {
     QPen pen(argb(curveDefinition(id).colour));
     pen.setWidthF(panel::kCurvePenWidth);
@@ -223,14 +231,9 @@ void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRec
     p.save();
     p.setClipRect(plot, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(curve.vertices.size()));
-    for (const PointF& v : curve.vertices) {
-        line << QPointF(v.x, v.y);
-    }
     p.setPen(curvePen(id));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(line);
+    p.drawPolyline(polyline(curve));
     p.restore();
 }
 
@@ -343,6 +346,7 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTex
 void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
                          const PanelGeometry& geometry) {
     painter.save();
+    painter.setClipRect(plotAreaOf(panelGrid(geometry), geometry), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPen pen(Qt::white);
     pen.setWidthF(panel::kCurvePenWidth);
@@ -360,10 +364,7 @@ void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage
                 line << QPointF(crossover.pointX[i], crossover.rows[i]);
             }
         } else {
-            const CurvePixels curve = computeCurvePixels(id, other, geometry);
-            for (const PointF& v : curve.vertices) {
-                line << QPointF(v.x, v.y);
-            }
+            line = polyline(computeCurvePixels(id, other, geometry));
         }
         painter.drawPolyline(line);
     }

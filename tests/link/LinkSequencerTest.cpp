@@ -38,12 +38,6 @@ std::string mainHex(const ParameterImage& image) {
 std::string extensionHex(const ParameterImage& image) {
     return EncodeHexBlock(image.ExtensionBlock());
 }
-std::string mainReadReply(const ParameterImage& image) {
-    return "(01Q376" + mainHex(image) + ")";
-}
-std::string extensionReadReply(const ParameterImage& image) {
-    return "(01q1032" + extensionHex(image) + ")";
-}
 
 bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     return std::ranges::equal(a, b);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,33 @@ TEST(ResponseGraphPainter, NoCurvePixelOutsideThePlotArea) {
             }
         }
         EXPECT_EQ(stray, 0) << c.what << ": curve pixels outside the plot area";
+    }
+}
+
+TEST(ResponseGraphPainter, ComparedCurvesStayInThePlotArea) {
+    ParameterImage flat;
+    flat.ResetToDefaults();
+    for (const PageCase& c : crowdedPages()) {
+        const PanelSize size = panelSize(c.page);
+        const PanelGeometry geometry = panelGeometry(size.width, size.height);
+        const QImage before = renderResponsePanel(c.page, flat);
+        QImage after = before.copy();
+        {
+            QPainter painter(&after);
+            paintComparedCurves(painter, c.page, c.image, geometry);
+        }
+        const QRect plot = responsePanelLayout(c.page, flat, geometry).plotArea;
+        int changedOutside = 0;
+        int changedInside = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    ++(plot.contains(x, y) ? changedInside : changedOutside);
+                }
+            }
+        }
+        EXPECT_GT(changedInside, 0) << c.what << ": the other curves are drawn";
+        EXPECT_EQ(changedOutside, 0) << c.what << ": and only inside the plot area";
     }
 }
 
