@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -27,24 +26,40 @@ double percentile(std::vector<double> v, double p) {
     return v[index];
 }
 
-// Write of a 14-character live frame until its last byte has been read at the far end.
-void WriteToPeerLatency(benchmark::State& state) {
+// A raw pseudo-terminal for the port to open; `master` is the far end.
+struct RawPty {
+    RawPty() {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        ok = ::openpty(&master, &slave, name, &raw, nullptr) == 0;
+    }
+    ~RawPty() {
+        if (ok) {
+            ::close(master);
+            ::close(slave);
+        }
+    }
+    RawPty(const RawPty&) = delete;
+    RawPty& operator=(const RawPty&) = delete;
+
     int master = -1;
     int slave = -1;
     char name[128] = {};
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) {
+    bool ok = false;
+};
+
+// Write of a 14-character live frame until its last byte has been read at the far end.
+void WriteToPeerLatency(benchmark::State& state) {
+    RawPty pty;
+    if (!pty.ok) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
+    const int master = pty.master;
     mivo::CSerialPort port;
-    if (!port.OpenDevice(name, 1, mivo::PortSettings{}) || !port.StartMonitor()) {
+    if (!port.OpenDevice(pty.name, 1, mivo::PortSettings{}) || !port.StartMonitor()) {
         state.SkipWithError("port does not open");
         return;
-    }
-    while (!port.isMonitoring()) {
-        QThread::usleep(100);
     }
     const std::string frame = "(01$005000039)";
     std::vector<double> micros;
@@ -67,8 +82,6 @@ void WriteToPeerLatency(benchmark::State& state) {
         micros.push_back(took.count());
     }
     port.ClosePort();
-    ::close(master);
-    ::close(slave);
     if (!micros.empty()) {
         state.counters["median_us"] = percentile(micros, 0.5);
         state.counters["p99_us"] = percentile(micros, 0.99);
@@ -87,20 +100,17 @@ struct CountingOwner : mivo::SerialOwner {
 };
 
 void ReceiveThroughput(benchmark::State& state) {
-    int master = -1;
-    int slave = -1;
-    char name[128] = {};
-    termios raw{};
-    ::cfmakeraw(&raw);
-    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) {
+    RawPty pty;
+    if (!pty.ok) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
+    const int master = pty.master;
     // Never blocks: a full line waits for the owner's loop to read it.
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     CountingOwner owner;
     mivo::CSerialPort port(&owner);
-    if (!port.OpenDevice(name, 1, mivo::PortSettings{}) || !port.StartMonitor()) {
+    if (!port.OpenDevice(pty.name, 1, mivo::PortSettings{}) || !port.StartMonitor()) {
         state.SkipWithError("port does not open");
         return;
     }
@@ -123,8 +133,6 @@ void ReceiveThroughput(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
     port.ClosePort();
-    ::close(master);
-    ::close(slave);
 }
 BENCHMARK(ReceiveThroughput)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
