@@ -1,6 +1,5 @@
 #include "history/SnapshotStore.h"
 
-#include "history/NoReplaceMove.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 
@@ -222,7 +221,7 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
             continue;
         }
         const std::filesystem::path target = folder / fileNameFor(stamp, kind, sequence);
-        error = moveWithoutReplacing(temp, target);
+        error = native::moveWithoutReplacing(temp, target);
         if (!error) {
             saved.ok = true;
             saved.file = target;
