@@ -3,35 +3,23 @@
 // command less the protocol's fixed waits on that link; on a network link every wait after the
 // greeting is lengthened by the greeting's time, at least one 20 ms look, which counts as waits
 // here. What the network costs beyond the waits is the difference of the two shares.
+#include "CliBench.h"
 #include "Ser2netBridge.h"
-#include "cli/Cli.h"
 #include "link/LinkSequencer.h"
 #include "sim/PtySimulator.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using mivo::test::Ser2netBridge;
 namespace lt = mivo::linktimer;
 
 enum Link { kPty, kTcp, kRfc2217 };
 enum Command { kRead, kSet };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int fixedWaitsMs(Link link, Command command) {
     const int delay = link == kPty ? 0 : lt::kNetworkGreetingPoll.ms;
@@ -74,28 +62,13 @@ void NetworkCommand(benchmark::State& state) {
                              : std::vector<std::string>{"set", "--port", port, "micMainLevel",
                                                         std::to_string(value)};
         value = value == 30 ? 31 : 30;
-        std::ostringstream out;
-        std::ostringstream err;
-        const auto start = Clock::now();
-        const int exit = mivo::cli::runCli(words, out, err);
-        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        if (exit != 0) {
-            state.SkipWithError(err.str().c_str());
+        if (!mivo::bench::timeCommand(state, words, totals)) {
             break;
         }
-        state.SetIterationTime(took.count() / 1e3);
-        totals.push_back(took.count());
     }
     bridge.stop();
     std::filesystem::remove_all(dir);
-    if (totals.empty()) {
-        return;
-    }
-    const int fixed = fixedWaitsMs(link, command);
-    state.counters["total_ms"] = median(totals);
-    state.counters["fixed_waits_ms"] = fixed;
-    state.counters["beyond_waits_ms"] = median(totals) - fixed;
-    state.counters["beyond_waits_max_ms"] = *std::max_element(totals.begin(), totals.end()) - fixed;
+    mivo::bench::countBeyondWaits(state, totals, fixedWaitsMs(link, command), "beyond_waits");
 }
 BENCHMARK(NetworkCommand)
     ->ArgNames({"link", "cmd"})
@@ -105,11 +78,3 @@ BENCHMARK(NetworkCommand)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

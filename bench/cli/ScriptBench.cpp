@@ -2,29 +2,20 @@
 // one whole command, and how much of it the protocol's fixed reply waits take. What is left is
 // the tool's own share (opening the port, starting the monitor, building and handing
 // over the frames, closing), which should stay within 10 ms.
-#include "cli/Cli.h"
+#include "CliBench.h"
 #include "link/LinkSequencer.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using mivo::bench::median;
 
 // The waits a read goes through: greeting, main block, extension block.
 constexpr int kReadWaitsMs = mivo::linktimer::kGreeting.ms + mivo::linktimer::kReadMain.ms +
@@ -50,25 +41,11 @@ void SetOneField(benchmark::State& state) {
             words.insert(words.begin() + 1, "--no-verify");
         }
         value = value == 30 ? 31 : 30; // a real change every time
-        std::ostringstream out;
-        std::ostringstream err;
-        const auto start = Clock::now();
-        const int exit = mivo::cli::runCli(words, out, err);
-        const std::chrono::duration<double, std::milli> took = Clock::now() - start;
-        if (exit != 0) {
-            state.SkipWithError(err.str().c_str());
+        if (!mivo::bench::timeCommand(state, words, totals)) {
             break;
         }
-        state.SetIterationTime(took.count() / 1e3);
-        totals.push_back(took.count());
     }
-    if (totals.empty()) {
-        return;
-    }
-    state.counters["total_ms"] = median(totals);
-    state.counters["fixed_waits_ms"] = fixedMs;
-    state.counters["tool_ms"] = median(totals) - fixedMs;
-    state.counters["tool_max_ms"] = *std::max_element(totals.begin(), totals.end()) - fixedMs;
+    mivo::bench::countBeyondWaits(state, totals, fixedMs, "tool");
 }
 BENCHMARK(SetOneField)
     ->ArgName("verify")
@@ -109,11 +86,3 @@ void OpenAndClosePort(benchmark::State& state) {
 BENCHMARK(OpenAndClosePort)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

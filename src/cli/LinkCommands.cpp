@@ -164,9 +164,8 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     const auto app = ensureCoreApplication();
     WriteShield shield;
-    const RoomReport report =
-        writeKeepingHistory(*device, image, !args.flag("--no-backup"), false, log.get(),
-                            [&shield] { shield.raise(); });
+    const RoomReport report = writeKeepingHistory(*device, image, !args.flag("--no-backup"), false,
+                                                  log.get(), [&shield] { shield.raise(); });
     log.close(err);
     const int interrupted = shield.lower();
     explainRoom(report, err);
@@ -244,20 +243,15 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!result) {
         return kExitFailure;
     }
-    bool same = true;
-    for (const FieldInfo& f : FieldTable()) {
-        if ((!result->extension || mainBlockOnly) && inExtensionBlock(f)) {
-            continue;
-        }
-        if (preset[f.offset] != processor[f.offset]) {
-            same = false;
-            printDifference(out, f, preset[f.offset], processor[f.offset]);
-        }
+    const std::vector<FieldDifference> differences =
+        differingFields(processor, preset, result->extension && !mainBlockOnly);
+    for (const FieldDifference& d : differences) {
+        printDifference(out, *d.field, d.preset, d.device);
     }
     if (!result->extension) {
         err << kNoExtensionNote;
     }
-    return same ? kExitOk : kExitFailure;
+    return differences.empty() ? kExitOk : kExitFailure;
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "history/SnapshotStore.h"
 
-#include "history/NoReplaceMove.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 
@@ -59,11 +58,14 @@ std::string readableTime(std::string_view s) {
 }
 
 std::string fileNameFor(const std::string& stamp, SnapshotKind kind, int sequence) {
-    std::string name = stamp + "-" + std::string(snapshotKindName(kind));
+    // Appended piece by piece: GCC 12 misreads `"-" + std::to_string(n)` as an overlapping copy
+    // (-Wrestrict) in an optimised build.
+    std::string name = stamp;
+    name.append("-").append(snapshotKindName(kind));
     if (sequence > 1) {
-        name += "-" + std::to_string(sequence);
+        name.append("-").append(std::to_string(sequence));
     }
-    return name + std::string(preset::kExtension);
+    return name.append(preset::kExtension);
 }
 
 bool takenByAnotherKind(const std::filesystem::path& folder, const std::string& stamp,
@@ -222,7 +224,7 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
             continue;
         }
         const std::filesystem::path target = folder / fileNameFor(stamp, kind, sequence);
-        error = moveWithoutReplacing(temp, target);
+        error = native::moveWithoutReplacing(temp, target);
         if (!error) {
             saved.ok = true;
             saved.file = target;

@@ -49,7 +49,6 @@ class SnapshotStore {
 public:
     explicit SnapshotStore(std::filesystem::path root);
 
-    const std::filesystem::path& root() const { return root_; }
     // The folder of one device or room, by its name as the user knows it.
     std::filesystem::path folderFor(std::string_view device) const;
 

@@ -132,6 +132,28 @@ std::error_code replaceFile(const std::filesystem::path& from, const std::filesy
     return {};
 }
 
+std::error_code moveWithoutReplacing(const std::filesystem::path& from,
+                                     const std::filesystem::path& to) {
+    // A hard link appears whole or not at all and refuses an existing name.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    const int linkError = errno;
+    if (linkError == EEXIST) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    if (linkError != EPERM && linkError != ENOTSUP && linkError != EOPNOTSUPP) {
+        return {linkError, std::generic_category()};
+    }
+    // A file system without hard links (FAT, some network shares): look, then rename.
+    std::error_code error;
+    if (std::filesystem::exists(to, error)) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return replaceFile(from, to);
+}
+
 std::vector<std::string> utf8Arguments(int argc, char** argv) {
     return {argv + 1, argv + argc};
 }

@@ -94,7 +94,6 @@ void RoomRun::afterRead(const LinkResult& result) {
 }
 
 void RoomRun::beginWrite() {
-    writing_ = true;
     report_.writeBegan = true;
     job_.setFirstBlockSent(settings_.firstBlockSent);
     job_.start(LinkJob::Kind::Write, *room_.presetImage,
@@ -108,7 +107,6 @@ void RoomRun::afterWrite(const LinkResult& result) {
         report_.extension = result.extension;
     }
     if (!settings_.verify) {
-        writing_ = false;
         if (result.ok) {
             end(RoomOutcome::Verified, result.extension ? "" : kNoExtensionNote);
         } else {
@@ -123,7 +121,6 @@ void RoomRun::afterWrite(const LinkResult& result) {
 }
 
 void RoomRun::afterReadBack(const LinkResult& result) {
-    writing_ = false;
     if (!writeResult_.ok) {
         std::string message = "the write failed: " + firstLine(writeResult_.message) + kMayHoldPart;
         if (result.ok) {

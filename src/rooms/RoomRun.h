@@ -35,8 +35,6 @@ public:
 
     void start();
     const RoomReport& report() const { return report_; }
-    // A write has gone out and its read-back has not ended yet.
-    bool writing() const { return writing_; }
 
 private:
     void afterRead(const LinkResult& result);
@@ -54,7 +52,6 @@ private:
     RoomReport report_;
     std::chrono::steady_clock::time_point started_;
     LinkResult writeResult_;
-    bool writing_ = false;
 };
 
 } // namespace mivo

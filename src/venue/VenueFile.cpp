@@ -32,7 +32,7 @@ struct Refusal {
 class Parser {
 public:
     explicit Parser(const std::filesystem::path& file)
-        : file_(file), folder_(file.parent_path()), shown_(native::utf8Name(file)) {}
+        : folder_(file.parent_path()), shown_(native::utf8Name(file)) {}
 
     std::string where(int line) const { return shown_ + ":" + std::to_string(line) + ": "; }
 
@@ -168,7 +168,6 @@ public:
     }
 
 private:
-    std::filesystem::path file_;
     std::filesystem::path folder_;
     std::string shown_;
     std::string error_;

@@ -107,5 +107,22 @@ TEST_F(PresetFileTest, TemporaryFileIsCreatedExclusively) {
     EXPECT_EQ(readAll(fresh), bytes);
 }
 
+// A snapshot's move to its name never replaces a file that took the name first.
+TEST_F(PresetFileTest, MoveWithoutReplacingKeepsWhatIsThere) {
+    const fs::path kept = dir / u8"舞台.cfg";
+    const fs::path incoming = dir / u8".Bühne.tmp";
+    writeAll(kept, pattern(10));
+    writeAll(incoming, pattern(204));
+    EXPECT_EQ(native::moveWithoutReplacing(incoming, kept), std::errc::file_exists);
+    EXPECT_EQ(readAll(kept), pattern(10));
+    EXPECT_EQ(readAll(incoming), pattern(204));
+
+    const fs::path fresh = dir / u8"Fête.cfg";
+    const std::error_code moved = native::moveWithoutReplacing(incoming, fresh);
+    EXPECT_FALSE(moved) << moved.message();
+    EXPECT_EQ(readAll(fresh), pattern(204));
+    EXPECT_FALSE(fs::exists(incoming));
+}
+
 } // namespace
 } // namespace mivo
