@@ -6,7 +6,7 @@
 #include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
 #include "serial/LinkOutcome.h"
-#include "serial/OpenProblem.h"
+#include "serial/LinkRecorder.h"
 #include "serial/SerialOwner.h"
 
 #include <chrono>
@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class QObject;
 class QTimer;
@@ -58,7 +57,6 @@ private:
 
     void ended();
     void timedOut();
-    LinkResult transferResult(bool ended) const;
     void finish();
 
     // SerialOwner
@@ -93,10 +91,7 @@ private:
     Done done_;
     LinkResult result_;
     bool succeeded_ = false;
-    bool lost_ = false;
-    std::vector<std::string> messages_;
-    std::vector<std::string> serialErrors_;
-    std::vector<OpenProblem> openProblems_;
+    LinkRecorder recorder_{console_, sequencer_, port_};
 };
 
 } // namespace mivo
