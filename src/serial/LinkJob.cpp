@@ -10,8 +10,8 @@
 namespace mivo {
 
 LinkJob::LinkJob(std::string device, std::chrono::milliseconds limit, FrameLog* log)
-    : device_(std::move(device)), limit_(limit), context_(std::make_unique<QObject>()),
-      port_(this, PortDirectory({device_}, PortDirectory::SystemPorts::Exclude)),
+    : limit_(limit), context_(std::make_unique<QObject>()),
+      port_(this, PortDirectory({std::move(device)}, PortDirectory::SystemPorts::Exclude)),
       logged_(port_, log), sequencer_(console_, logged_, *this, *this),
       limitTimer_(std::make_unique<QTimer>()) {
     port_.setLog(log);

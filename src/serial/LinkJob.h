@@ -48,7 +48,6 @@ public:
         firstBlockSent_ = std::move(firstBlockSent);
     }
 
-    const std::string& device() const { return device_; }
     // After a completed read: the processor's setting.
     const ParameterImage& image() const { return console_.image; }
 
@@ -74,7 +73,6 @@ private:
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
 
-    std::string device_;
     std::chrono::milliseconds limit_;
     // Owns the timers and the queued calls, so that none acts once the job is gone.
     std::unique_ptr<QObject> context_;
