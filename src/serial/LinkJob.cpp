@@ -5,14 +5,13 @@
 #include <QObject>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 namespace mivo {
 
 LinkJob::LinkJob(std::string device, std::chrono::milliseconds limit, FrameLog* log)
-    : device_(std::move(device)), limit_(limit), context_(std::make_unique<QObject>()),
-      port_(this, PortDirectory({device_}, PortDirectory::SystemPorts::Exclude)),
+    : limit_(limit), context_(std::make_unique<QObject>()),
+      port_(this, PortDirectory({std::move(device)}, PortDirectory::SystemPorts::Exclude)),
       logged_(port_, log), sequencer_(console_, logged_, *this, *this),
       limitTimer_(std::make_unique<QTimer>()) {
     port_.setLog(log);
@@ -38,10 +37,7 @@ bool LinkJob::start(Kind kind, const ParameterImage& image, Done done) {
     done_ = std::move(done);
     result_ = {};
     succeeded_ = false;
-    lost_ = false;
-    messages_.clear();
-    serialErrors_.clear();
-    openProblems_.clear();
+    recorder_.clear();
     console_.image = image;
     console_.linkReady = false;
     console_.extensionEnabled = true;
@@ -69,15 +65,15 @@ void LinkJob::sequenceEnded(bool succeeded) {
 
 void LinkJob::ended() {
     if (phase_ == Phase::Transfer) {
-        result_ = transferResult(true);
+        result_ = recorder_.result(kind_ == Kind::Write, true, succeeded_, limit_);
         const auto state = sequencer_.state();
         // A greeted processor is told goodbye whatever came of the transfer.
-        if (!lost_ &&
+        if (!recorder_.lost() &&
             (state == LinkSequencer::State::Linked || state == LinkSequencer::State::Stalled)) {
             phase_ = Phase::Goodbye;
-            const std::size_t shown = messages_.size();
+            const std::size_t shown = recorder_.messages().size();
             sequencer_.disconnectButton();
-            messages_.resize(std::min(shown, messages_.size()));
+            recorder_.keepMessages(shown);
             return;
         }
         finish();
@@ -88,37 +84,11 @@ void LinkJob::ended() {
 
 void LinkJob::timedOut() {
     if (phase_ == Phase::Transfer) {
-        result_ = transferResult(false);
+        result_ = recorder_.result(kind_ == Kind::Write, false, succeeded_, limit_);
     } else if (phase_ == Phase::Goodbye && result_.ok) {
         result_ = LinkResult{false, "No end of the disconnect", result_.extension};
     }
     finish();
-}
-
-LinkResult LinkJob::transferResult(bool ended) const {
-    const bool writing = kind_ == Kind::Write;
-    LinkResult result;
-    result.ok = ended && succeeded_;
-    result.extension = console_.extensionEnabled;
-    if (result.ok) {
-        result.message = messages_.empty() ? std::string() : messages_.back();
-    } else if (!ended) {
-        result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
-    } else if (lost_) {
-        // The explanation first: a report shows a failure's first line.
-        result.message = lostDuring(writing);
-        if (!serialErrors_.empty()) {
-            result.message += '\n' + serialErrors_.front();
-        }
-    } else if (!messages_.empty()) {
-        result.message = messages_.back();
-    } else {
-        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
-    }
-    if (!result.ok && !openProblems_.empty()) {
-        result.message += '\n' + explainOpenProblems(openProblems_);
-    }
-    return result;
 }
 
 void LinkJob::finish() {
@@ -142,29 +112,24 @@ void LinkJob::serialChar(std::uint8_t byte, int) {
 }
 
 void LinkJob::serialError(const std::string& text) {
-    serialErrors_.push_back(text);
+    recorder_.serialError(text);
 }
 
 void LinkJob::portLost() {
-    lost_ = true;
+    recorder_.portLost();
     sequencer_.portLost();
 }
 
 void LinkJob::openFailed(const OpenProblem& problem) {
-    openProblems_.push_back(problem);
+    recorder_.openFailed(problem);
 }
 
-void LinkJob::portSilent(int) {
-    OpenProblem problem;
-    problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device = device_;
-    problem.reason =
-        "no answer within " + std::to_string(linktimer::kNetworkGreetingLimitMs / 1000) + " s";
-    openProblems_.push_back(problem);
+void LinkJob::portSilent(int portNumber) {
+    recorder_.portSilent(portNumber);
 }
 
 void LinkJob::arm(int id, int ms) {
-    if (id == linktimer::kWriteMain.id && firstBlockSent_) {
+    if (recorder_.blockSentWith(id) && firstBlockSent_) {
         std::exchange(firstBlockSent_, {})();
     }
     auto& timer = timers_[id];
@@ -179,7 +144,7 @@ void LinkJob::arm(int id, int ms) {
 }
 
 void LinkJob::showMessage(std::string_view text) {
-    messages_.emplace_back(text);
+    recorder_.message(text);
 }
 
 } // namespace mivo

@@ -6,7 +6,7 @@
 #include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
 #include "serial/LinkOutcome.h"
-#include "serial/OpenProblem.h"
+#include "serial/LinkRecorder.h"
 #include "serial/SerialOwner.h"
 
 #include <chrono>
@@ -14,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 class QObject;
 class QTimer;
@@ -49,7 +48,6 @@ public:
         firstBlockSent_ = std::move(firstBlockSent);
     }
 
-    const std::string& device() const { return device_; }
     // After a completed read: the processor's setting.
     const ParameterImage& image() const { return console_.image; }
 
@@ -58,7 +56,6 @@ private:
 
     void ended();
     void timedOut();
-    LinkResult transferResult(bool ended) const;
     void finish();
 
     // SerialOwner
@@ -76,7 +73,6 @@ private:
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
 
-    std::string device_;
     std::chrono::milliseconds limit_;
     // Owns the timers and the queued calls, so that none acts once the job is gone.
     std::unique_ptr<QObject> context_;
@@ -93,10 +89,7 @@ private:
     Done done_;
     LinkResult result_;
     bool succeeded_ = false;
-    bool lost_ = false;
-    std::vector<std::string> messages_;
-    std::vector<std::string> serialErrors_;
-    std::vector<OpenProblem> openProblems_;
+    LinkRecorder recorder_{console_, sequencer_, port_};
 };
 
 } // namespace mivo

@@ -34,11 +34,4 @@ inline std::string stalledMessage(LinkSequencer::State state, bool writing, std:
     return "The link ended in state " + std::string(stateName(state));
 }
 
-// What a link lost in the middle of a transfer leaves behind.
-inline std::string lostDuring(bool writing) {
-    return std::string("The link was lost during the ") +
-           (writing ? "write: the processor may not hold the whole setting."
-                    : "read: nothing was read.");
-}
-
 } // namespace mivo

@@ -89,11 +89,11 @@ LinkResult LinkSession::readLinked(ParameterImage& image) {
 }
 
 bool LinkSession::sendLive(std::string_view frame) {
-    if (!console_.linkReady || lost_ || !port_.isOpen()) {
+    if (!console_.linkReady || recorder_.lost() || !port_.isOpen()) {
         return false;
     }
     logged_.Write(frame);
-    return port_.waitForPendingWrite(kHandOverLimitMs) && !lost_;
+    return port_.waitForPendingWrite(kHandOverLimitMs) && !recorder_.lost();
 }
 
 bool LinkSession::endLink() {
@@ -111,11 +111,7 @@ LinkResult LinkSession::run(bool writing) {
 
 LinkResult LinkSession::transfer(bool writing) {
     const AppGuard app;
-    messages_.clear();
-    serialErrors_.clear();
-    openProblems_.clear();
-    lost_ = false;
-    blockSent_ = false;
+    recorder_.clear();
     console_.linkReady = false;
     console_.extensionEnabled = true;
     console_.rxLine.clear();
@@ -127,66 +123,21 @@ LinkResult LinkSession::transfer(bool writing) {
         sequencer_.readButton();
     }
     const bool ended = waitForEnd();
-    LinkResult result;
-    result.ok = ended && succeeded_;
-    result.extension = console_.extensionEnabled;
-    if (result.ok) {
-        result.message = messages_.empty() ? std::string() : messages_.back();
-    } else if (!ended) {
-        result.message = "No end of the link within " + std::to_string(limit_.count()) + " ms";
-    } else if (lost_) {
-        result.message = lostMessage(writing);
-    } else if (!messages_.empty()) {
-        result.message = messages_.back();
-    } else {
-        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
-    }
-    if (!result.ok && !openProblems_.empty()) {
-        result.message += '\n' + explainOpenProblems(openProblems_);
-    }
-    return result;
-}
-
-std::string LinkSession::lostMessage(bool writing) {
-    const auto& found = sequencer_.foundPorts();
-    const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
-    const std::optional<std::string> device =
-        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
-    std::string text = "The link to " + device.value_or("the processor") + " was lost during the ";
-    if (!writing) {
-        text += "read: nothing was read";
-    } else if (blockSent_) {
-        text += "write: the processor may hold a mix of the old and new setting: write again";
-    } else {
-        text += "write, before a block went out: nothing was written";
-    }
-    // The driver's own words, without its "Port: n" line: the device was named above.
-    if (!serialErrors_.empty()) {
-        std::string why = serialErrors_.front();
-        const auto failed = why.find("Failed with the following error: \n");
-        const auto port = why.find("\nPort: ");
-        if (failed != std::string::npos && port != std::string::npos && port > failed) {
-            const std::size_t from =
-                failed + std::string_view("Failed with the following error: \n").size();
-            why = why.substr(from, port - from);
-        }
-        text += " (" + why + ")";
-    }
-    return text;
+    return recorder_.result(writing, ended, succeeded_, limit_);
 }
 
 void LinkSession::goodbye(LinkResult& result) {
     const AppGuard app;
     const auto state = sequencer_.state();
-    if (ended_ && !lost_ &&
+    if (ended_ && !recorder_.lost() &&
         (state == LinkSequencer::State::Linked || state == LinkSequencer::State::Stalled)) {
-        const std::size_t shown = messages_.size();
+        const std::size_t shown = recorder_.messages().size();
         ended_ = false;
         sequencer_.disconnectButton();
         if (!waitForEnd() && result.ok) {
             result = LinkResult{false, "No end of the disconnect", result.extension};
         }
-        messages_.resize(shown);
+        recorder_.keepMessages(shown);
     }
     console_.rxLine.flushObserver();
     timers_.clear();
@@ -213,34 +164,25 @@ void LinkSession::serialChar(std::uint8_t byte, int) {
 }
 
 void LinkSession::serialError(const std::string& text) {
-    serialErrors_.push_back(text);
+    recorder_.serialError(text);
 }
 
 void LinkSession::portLost() {
-    lost_ = true;
+    recorder_.portLost();
     sequencer_.portLost();
 }
 
 void LinkSession::openFailed(const OpenProblem& problem) {
-    openProblems_.push_back(problem);
+    recorder_.openFailed(problem);
 }
 
 void LinkSession::portSilent(int portNumber) {
-    OpenProblem problem;
-    problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device =
-        port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
-    problem.reason = "no answer within 3 s";
-    openProblems_.push_back(problem);
+    recorder_.portSilent(portNumber);
 }
 
 void LinkSession::arm(int id, int ms) {
-    // Armed right after the main block was handed to the port.
-    if (id == linktimer::kWriteMain.id && !blockSent_) {
-        blockSent_ = true;
-        if (firstBlockSent_) {
-            firstBlockSent_();
-        }
+    if (recorder_.blockSentWith(id) && firstBlockSent_) {
+        firstBlockSent_();
     }
     auto& timer = timers_[id];
     if (!timer) {
@@ -253,7 +195,7 @@ void LinkSession::arm(int id, int ms) {
 }
 
 void LinkSession::showMessage(std::string_view text) {
-    messages_.emplace_back(text);
+    recorder_.message(text);
 }
 
 void LinkSession::sequenceEnded(bool succeeded) {

@@ -6,6 +6,7 @@
 #include "link/LoggedPort.h"
 #include "serial/CSerialPort.h"
 #include "serial/LinkOutcome.h"
+#include "serial/LinkRecorder.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
@@ -62,20 +63,16 @@ public:
     bool endLink();
 
     // Driver error texts of the last run, in order.
-    const std::vector<std::string>& serialErrors() const { return serialErrors_; }
+    const std::vector<std::string>& serialErrors() const { return recorder_.serialErrors(); }
     LinkSequencer::State state() const { return sequencer_.state(); }
-    const std::vector<std::string>& messages() const { return messages_; }
+    const std::vector<std::string>& messages() const { return recorder_.messages(); }
 
 private:
-    enum class Phase { Transfer, Goodbye };
-
     LinkResult run(bool writing);
     // The read or write sequence up to its rest, without the goodbye.
     LinkResult transfer(bool writing);
     // A greeted processor is told goodbye whatever came of the transfer; then the port closes.
     void goodbye(LinkResult& result);
-    // What a lost port did, naming the device and, during a write, the processor's state.
-    std::string lostMessage(bool writing);
     // Runs the event loop until the sequencer comes to rest or the limit passes; false then.
     bool waitForEnd();
 
@@ -103,12 +100,8 @@ private:
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     bool succeeded_ = false;
-    bool lost_ = false;
-    std::vector<std::string> messages_;
-    std::vector<std::string> serialErrors_;
-    std::vector<OpenProblem> openProblems_;
+    LinkRecorder recorder_{console_, sequencer_, port_};
     std::function<void()> firstBlockSent_;
-    bool blockSent_ = false; // the main block of a write has gone out
 };
 
 } // namespace mivo

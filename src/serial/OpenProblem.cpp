@@ -219,4 +219,8 @@ std::string explainOpenProblems(const std::vector<OpenProblem>& problems) {
     return text;
 }
 
+std::string noAnswerWithin(int limitMs) {
+    return "no answer within " + std::to_string(limitMs / 1000) + " s";
+}
+
 } // namespace mivo

@@ -40,4 +40,7 @@ std::optional<OpenProblem> diagnoseOpenFailure(const std::string& device, bool p
 // none. Shown by the console and mivo-cli after the link's own "not found" message.
 std::string explainOpenProblems(const std::vector<OpenProblem>& problems);
 
+// The Unreachable reason of a network port that said nothing within `limitMs`.
+std::string noAnswerWithin(int limitMs);
+
 } // namespace mivo

@@ -1,5 +1,7 @@
 #include "serial/PortConnection.h"
 
+#include "serial/OpenProblem.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTcpSocket>
@@ -98,7 +100,7 @@ std::string connectFailure(const QTcpSocket& socket) {
     case QAbstractSocket::ConnectionRefusedError:
         return "connection refused";
     case QAbstractSocket::SocketTimeoutError:
-        return "no answer within 3 s";
+        return noAnswerWithin(kConnectLimitMs);
     default:
         return socket.errorString().toStdString();
     }
@@ -177,8 +179,9 @@ bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const Por
                socket_->state() == QAbstractSocket::UnconnectedState;
     });
     if (socket_->state() != QAbstractSocket::ConnectedState) {
-        reason = socket_->state() == QAbstractSocket::UnconnectedState ? connectFailure(*socket_)
-                                                                       : "no answer within 3 s";
+        reason = socket_->state() == QAbstractSocket::UnconnectedState
+                     ? connectFailure(*socket_)
+                     : noAnswerWithin(kConnectLimitMs);
         socket_->abort();
         return false;
     }

@@ -43,5 +43,7 @@ inline constexpr const char* kSerialErrorCaption = "Application Error";
 // "WARNING:  <operation> Failed with the following error: \n<system text>\nPort: <n>\n"
 std::string composeErrorReport(std::string_view operation, std::string_view systemText,
                                int portNumber);
+// The system text of a report composeErrorReport made; any other text as it stands.
+std::string errorReportText(std::string_view report);
 
 } // namespace mivo

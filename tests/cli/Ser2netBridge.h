@@ -1,7 +1,7 @@
 #pragma once
 
 // ser2net, the Debian package, run by a test on 127.0.0.1 in front of a pseudo-terminal, with
-// a YAML configuration the test writes. Stopped (SIGTERM) when it goes out of scope.
+// a YAML configuration the test writes. Killed (SIGKILL) by stop() or when it goes out of scope.
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -1,17 +1,17 @@
 #include "serial/CSerialPort.h"
 
 #include "PtyPeer.h"
-
 #include "SerialTestSupport.h"
-#include <filesystem>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <tuple>
+
+#include <unistd.h>
 
 namespace mivo {
 namespace {

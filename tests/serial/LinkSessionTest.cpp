@@ -5,6 +5,7 @@
 
 #include "link/CommandFrame.h"
 #include "serial/CSerialPort.h"
+#include "serial/LinkJob.h"
 #include "sim/PtySimulator.h"
 
 #include "SerialTestSupport.h"
@@ -204,7 +205,7 @@ TEST_F(LinkSessionTest, ProcessorVanishingMidReadIsReportedOnceAndTheLinkReturns
     EXPECT_FALSE(result.ok);
     // The device by its path; a read leaves the processor as it was.
     EXPECT_THAT(result.message, StartsWith("The link to " + sim->devicePath() +
-                                          " was lost during the read: nothing was read ("));
+                                           " was lost during the read: nothing was read ("));
     EXPECT_THAT(result.message, ::testing::Not(HasSubstr("Port:")));
     EXPECT_THAT(result.message, ::testing::Not(HasSubstr("mix")));
     EXPECT_EQ(session.serialErrors().size(), 1u);
@@ -212,25 +213,42 @@ TEST_F(LinkSessionTest, ProcessorVanishingMidReadIsReportedOnceAndTheLinkReturns
     EXPECT_EQ(image, defaults());
 }
 
+// The blocking session of the command line and the job of a venue run report it alike.
 TEST_F(LinkSessionTest, ProcessorVanishingMidWriteIsSaidToHoldAMix) {
-    SimulatorFaults slow;
-    slow.delay = 100ms;
-    auto sim = startSimulator(slow);
-    bool firstBlock = false;
-    // The main block leaves 280 ms in; its check would come at 1080 ms.
-    auto pull = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(600ms);
-        sim->stop();
-    });
-    const LinkResult result =
-        LinkSession::write(sim->devicePath(), patternImage(3), nullptr, [&] { firstBlock = true; });
-    pull.get();
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(firstBlock);
-    EXPECT_THAT(result.message,
-                StartsWith("The link to " + sim->devicePath() +
-                           " was lost during the write: the processor may hold a mix of the old "
-                           "and new setting: write again"));
+    for (const bool job : {false, true}) {
+        SCOPED_TRACE(job ? "job" : "session");
+        SimulatorFaults slow;
+        slow.delay = 100ms;
+        auto sim = startSimulator(slow);
+        bool firstBlock = false;
+        // The main block leaves 280 ms in; its check would come at 1080 ms.
+        auto pull = std::async(std::launch::async, [&] {
+            std::this_thread::sleep_for(600ms);
+            sim->stop();
+        });
+        LinkResult result;
+        if (job) {
+            LinkJob writer(sim->devicePath());
+            writer.setFirstBlockSent([&] { firstBlock = true; });
+            bool done = false;
+            ASSERT_TRUE(
+                writer.start(LinkJob::Kind::Write, patternImage(3), [&](const LinkResult& r) {
+                    result = r;
+                    done = true;
+                }));
+            ASSERT_TRUE(test::spinUntil([&] { return done; }, 10s));
+        } else {
+            result = LinkSession::write(sim->devicePath(), patternImage(3), nullptr,
+                                        [&] { firstBlock = true; });
+        }
+        pull.get();
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(firstBlock);
+        EXPECT_THAT(result.message,
+                    StartsWith("The link to " + sim->devicePath() +
+                               " was lost during the write: the processor may hold a mix of the "
+                               "old and new setting: write again"));
+    }
 }
 
 // Replies 230 ms late: the extension block's reply comes after its wait, and is still taken.

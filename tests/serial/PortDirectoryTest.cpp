@@ -103,5 +103,12 @@ TEST(ErrorReport, KeepsASystemTextLongerThanAnyFixedBuffer) {
     EXPECT_TRUE(text.ends_with("\nPort: 256\n"));
 }
 
+TEST(ErrorReport, GivesBackTheSystemTextOfAReportAndAnyOtherTextAsItStands) {
+    EXPECT_EQ(errorReportText(composeErrorReport("read()", "Input/output error", 2)),
+              "Input/output error");
+    EXPECT_EQ(errorReportText(composeErrorReport("read()", "", 2)), "");
+    EXPECT_EQ(errorReportText("connection dropped"), "connection dropped");
+}
+
 } // namespace
 } // namespace mivo

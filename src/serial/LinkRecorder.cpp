@@ -1,0 +1,82 @@
+#include "serial/LinkRecorder.h"
+
+#include "serial/CSerialPort.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace mivo {
+
+void LinkRecorder::clear() {
+    lost_ = false;
+    blockSent_ = false;
+    messages_.clear();
+    serialErrors_.clear();
+    openProblems_.clear();
+}
+
+void LinkRecorder::portSilent(int portNumber) {
+    OpenProblem problem;
+    problem.kind = OpenProblem::Kind::Unreachable;
+    problem.device =
+        port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
+    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
+    openProblems_.push_back(problem);
+}
+
+bool LinkRecorder::blockSentWith(int timerId) {
+    // Armed right after the main block was handed to the port.
+    if (timerId != linktimer::kWriteMain.id || blockSent_) {
+        return false;
+    }
+    blockSent_ = true;
+    return true;
+}
+
+void LinkRecorder::keepMessages(std::size_t count) {
+    messages_.resize(std::min(count, messages_.size()));
+}
+
+LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
+                                std::chrono::milliseconds limit) const {
+    LinkResult result;
+    result.ok = ended && succeeded;
+    result.extension = console_.extensionEnabled;
+    if (result.ok) {
+        result.message = messages_.empty() ? std::string() : messages_.back();
+    } else if (!ended) {
+        result.message = "No end of the link within " + std::to_string(limit.count()) + " ms";
+    } else if (lost_) {
+        result.message = lostMessage(writing);
+    } else if (!messages_.empty()) {
+        result.message = messages_.back();
+    } else {
+        result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
+    }
+    if (!result.ok && !openProblems_.empty()) {
+        result.message += '\n' + explainOpenProblems(openProblems_);
+    }
+    return result;
+}
+
+std::string LinkRecorder::lostMessage(bool writing) const {
+    const auto& found = sequencer_.foundPorts();
+    const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
+    const std::optional<std::string> device =
+        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+    std::string text = "The link to " + device.value_or("the processor") + " was lost during the ";
+    if (!writing) {
+        text += "read: nothing was read";
+    } else if (blockSent_) {
+        text += "write: the processor may hold a mix of the old and new setting: write again";
+    } else {
+        text += "write, before a block went out: nothing was written";
+    }
+    // The driver's own words, without its "Port: n" line: the device was named above.
+    if (!serialErrors_.empty()) {
+        text += " (" + errorReportText(serialErrors_.front()) + ")";
+    }
+    return text;
+}
+
+} // namespace mivo
