@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/EditHistory.h"
+#include "app/FilePaths.h"
 #include "app/ProcessorProbe.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
@@ -15,28 +16,15 @@
 #include "presets/PresetFile.h"
 #include "widgets/CHoverButton.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
 
-#include <filesystem>
 #include <utility>
 
 namespace mivo {
 namespace {
-
-// The file a dialog's name denotes. Windows names are UTF-16: a narrow string would go
-// through the ANSI code page and lose every character outside it.
-std::filesystem::path filePath(const QString& name) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(name.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
 
 struct CommandButton {
     int id;

@@ -2,21 +2,19 @@
 
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/FilePaths.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "pages/CoreTexts.h"
-#include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 #include "render/ResponseGraphPainter.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 namespace mivo {
 namespace {
@@ -222,12 +219,7 @@ void CompareWindow::choosePreset() {
 bool CompareWindow::comparePresetFile(const QString& path, const QString& label) {
     ParameterImage other;
     other.ResetToDefaults();
-#ifdef Q_OS_WIN
-    const std::filesystem::path file(path.toStdWString());
-#else
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-#endif
-    const PresetResult result = loadPreset(file, other);
+    const PresetResult result = loadPreset(filePath(path), other);
     if (!result.ok()) {
         view_.dialogs().message(shownText(result.caption), shownText(result.message),
                                 Dialogs::Icon::Error);
