@@ -521,18 +521,6 @@ void CMivoView::refreshMicPage() {
     mic->EditRestriction();
 }
 
-void CMivoView::arm(int id, int ms) {
-    QTimer*& timer = timers_[id];
-    if (timer == nullptr) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        // The protocol's waits are exact; a coarse timer may fire 5 % early.
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { sequencer_.timerFired(id); });
-    }
-    timer->start(ms);
-}
-
 void CMivoView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);

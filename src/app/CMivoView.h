@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SequencerTimers.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
@@ -15,10 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPushButton;
-class QTimer;
 
 namespace mivo {
 
@@ -131,7 +132,7 @@ private:
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
     // LinkTimers
-    void arm(int id, int ms) override;
+    void arm(int id, int ms) override { timers_.arm(id, ms); }
 
     void createCommandButtons();
     void createPageButtons();
@@ -159,7 +160,7 @@ private:
     std::map<int, QPushButton*> commandButtons_;
     std::array<CHoverButton*, kPageCount> pageButtons_{};
     std::array<ParameterPage*, kPageCount> pages_{};
-    std::map<int, QTimer*> timers_;
+    SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
