@@ -404,8 +404,7 @@ QString CMivoView::linkedPort() const {
     if (index < 0 || index >= static_cast<int>(found.size())) {
         return {};
     }
-    const int number = found[static_cast<std::size_t>(index)];
-    return portNamer_ ? portNamer_(number) : QStringLiteral("COM%1").arg(number);
+    return QString::fromStdString(portName(found[static_cast<std::size_t>(index)]));
 }
 
 bool CMivoView::pageButtonMarked(int page) const {
@@ -418,6 +417,11 @@ void CMivoView::refreshChangeMarks() {
         pages_[i]->updateChangeMarks(reference);
         pageMarks_[i]->setVisible(pageDiffers(kFieldPages[i], console_.image, reference));
     }
+}
+
+std::string CMivoView::portName(int portNumber) const {
+    return (portNames_ ? portNames_(portNumber) : std::nullopt)
+        .value_or("port " + std::to_string(portNumber));
 }
 
 void CMivoView::historyApplied() {
@@ -453,8 +457,7 @@ void CMivoView::openFailed(const OpenProblem& problem) {
 void CMivoView::portSilent(int portNumber) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device = (portNames_ ? portNames_(portNumber) : std::nullopt)
-                         .value_or("port " + std::to_string(portNumber));
+    problem.device = portName(portNumber);
     problem.reason = "no answer within 3 s";
     openProblems_.push_back(problem);
 }
@@ -470,9 +473,7 @@ bool CMivoView::closeAfterWrite() {
 void CMivoView::sequenceEnded(bool succeeded) {
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
         lastPort_ = linkedPort();
-        emit transferCompleted(
-            sequencer_.writeMode() == 1,
-            sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));
+        emit transferCompleted(sequencer_.writeMode() == 1, lastPort_);
     }
     if (closeWhenDone_) {
         closeWhenDone_ = false;

@@ -61,7 +61,8 @@ public:
     // During a write: closes the window once the write has ended, and returns true. False when
     // no write is under way.
     bool closeAfterWrite();
-    // The device behind a port number, to name a network port whose processor did not answer.
+    // The device behind a port number (the serial layer knows its devices): the name the status
+    // bar, the history and the link's failure messages give a port.
     void setPortNames(std::function<std::optional<std::string>(int)> names) {
         portNames_ = std::move(names);
     }
@@ -97,8 +98,6 @@ public:
     QString linkedPort() const;
     // The device of the last completed read or write, or empty: the history History… lists.
     const QString& lastPort() const { return lastPort_; }
-    // Names a port number for the status bar (the serial layer knows its devices).
-    void setPortNamer(std::function<QString(int)> namer) { portNamer_ = std::move(namer); }
     // The page buttons' marks, for tests.
     bool pageButtonMarked(int page) const;
     void refreshChangeMarks();
@@ -117,8 +116,8 @@ public:
     void openFailed(const OpenProblem& problem) override;
 
 signals:
-    // A read or a write of the whole image has completed on the sequencer's port.
-    void transferCompleted(bool written, int portNumber);
+    // A read or a write of the whole image has completed with the device `device`.
+    void transferCompleted(bool written, const QString& device);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -141,6 +140,7 @@ private:
     void startWrite();
     void loadPresetFile(const QString& path);
     void historyApplied();
+    std::string portName(int portNumber) const;
 
     enum class Pending { None, Read, Write };
 
@@ -155,7 +155,6 @@ private:
     std::function<void()> afterWrite_;
     QString presetFile_;
     QString lastPort_;
-    std::function<QString(int)> portNamer_;
     std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;
     std::array<CHoverButton*, kPageCount> pageButtons_{};
