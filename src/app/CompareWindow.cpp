@@ -57,12 +57,9 @@ constexpr std::array<GraphPage, kGraphPageCount> kGraphPages = {
 
 constexpr int kLegendLine = 24;
 
+// A value as the pages show it; the core's texts among them (the effect modes) translated.
 QString valueText(std::size_t offset, std::uint8_t code) {
-    const FieldInfo& field = fieldAt(offset);
-    if (field.text == TextKind::EffectMode) {
-        return QString::fromStdString(shownEffectModeName(code));
-    }
-    return shownText(fieldText(field, code));
+    return shownText(fieldText(fieldAt(offset), code));
 }
 
 std::optional<GraphPage> graphPageOf(std::size_t offset) {
@@ -243,7 +240,7 @@ void CompareWindow::compareProcessor() {
 
 void CompareWindow::compareWith(const ParameterImage& other, const QString& what) {
     other_ = other;
-    what_->setProperty("what", what);
+    otherName_ = what;
     refill();
 }
 
@@ -254,8 +251,7 @@ void CompareWindow::refill() {
     }
     const ParameterImage& console = view_.console().image;
     rows_ = differingFieldsByPage(console, *other_);
-    what_->setText(
-        tr(kComparing).arg(what_->property("what").toString()).arg(static_cast<int>(rows_.size())));
+    what_->setText(tr(kComparing).arg(otherName_).arg(static_cast<int>(rows_.size())));
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::size_t at = rows_[r];
