@@ -120,11 +120,8 @@ void CompareGraph::redraw() {
             QRect(box.left() + 12 + kLegendLine, y - rowHeight / 2, textWidth + 4, rowHeight),
             Qt::AlignLeft | Qt::AlignVCenter, text);
     };
-    QPen solid(QColor(255, 255, 0), 2);
-    QPen dashed(Qt::white, 2);
-    dashed.setStyle(Qt::DashLine);
-    row(0, solid, console);
-    row(1, dashed, other);
+    row(0, consoleCurvePen(page_), console);
+    row(1, comparedCurvePen(), other);
     p.end();
     update();
 }

@@ -219,18 +219,22 @@ QPen curvePen(CurveId id) {
     return pen;
 }
 
-void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot) {
-    p.save();
-    p.setClipRect(plot, Qt::IntersectClip);
-    p.setRenderHint(QPainter::Antialiasing, true);
+QPolygonF curveLine(const CurvePixels& curve) {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(curve.vertices.size()));
     for (const PointF& v : curve.vertices) {
         line << QPointF(v.x, v.y);
     }
+    return line;
+}
+
+void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot) {
+    p.save();
+    p.setClipRect(plot, Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(curvePen(id));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(line);
+    p.drawPolyline(curveLine(curve));
     p.restore();
 }
 
@@ -340,32 +344,38 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTex
     return renderResponsePanel(page, image, size.width, size.height, text);
 }
 
-void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
-                         const PanelGeometry& geometry) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
+QPen consoleCurvePen(GraphPage page) {
+    return curvePen(pageCurves(page).front());
+}
+
+QPen comparedCurvePen() {
     QPen pen(Qt::white);
     pen.setWidthF(panel::kCurvePenWidth);
     pen.setStyle(Qt::DashLine);
-    painter.setPen(pen);
+    return pen;
+}
+
+void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
+                         const PanelGeometry& geometry) {
+    const PageCurves curves = computePageCurves(page, other, geometry);
+    painter.save();
+    // Within the grid, as the console's own curves are.
+    painter.setClipRect(plotAreaOf(geometry), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(comparedCurvePen());
     painter.setBrush(Qt::NoBrush);
-    for (const CurveId id : pageCurves(page)) {
-        QPolygonF line;
-        if (id == CurveId::Crossover) {
-            const CrossoverPixels crossover = computeCrossoverPixels(other, geometry);
-            if (!crossover.curveDrawn) {
-                continue;
-            }
-            for (std::size_t i = 1; i < crossover.pointX.size(); ++i) {
-                line << QPointF(crossover.pointX[i], crossover.rows[i]);
+    for (const PageCurve& pixels : curves.pixels) {
+        if (const auto* crossover = std::get_if<CrossoverPixels>(&pixels)) {
+            if (crossover->curveDrawn) {
+                QPolygonF line;
+                for (std::size_t i = 1; i < crossover->pointX.size(); ++i) {
+                    line << QPointF(crossover->pointX[i], crossover->rows[i]);
+                }
+                painter.drawPolyline(line);
             }
         } else {
-            const CurvePixels curve = computeCurvePixels(id, other, geometry);
-            for (const PointF& v : curve.vertices) {
-                line << QPointF(v.x, v.y);
-            }
+            painter.drawPolyline(curveLine(std::get<CurvePixels>(pixels)));
         }
-        painter.drawPolyline(line);
     }
     painter.restore();
 }

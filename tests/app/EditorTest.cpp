@@ -16,6 +16,7 @@
 #include "pages/PageControls.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
+#include "render/ResponseGraphPainter.h"
 #include "sim/ProcessorSimulator.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -480,6 +482,34 @@ bool hasCjk(const QString& text) {
 }
 
 class EditorTexts : public ::testing::TestWithParam<Language> {};
+
+// The compared curves keep to the grid as the console's do: none runs through the axis labels.
+TEST(ComparedCurves, StayWithinTheGrid) {
+    ParameterImage other;
+    other.ResetToDefaults();
+    for (std::size_t b = 0; b < 5; ++b) { // every music band at its highest gain and Q
+        for (const std::size_t at : {band(kMusEq, b) + kBandGain, band(kMusEq, b) + kBandQ}) {
+            other.set(at, fieldAt(at).max);
+        }
+    }
+    const PanelSize size = panelSize(GraphPage::Music);
+    const PanelGeometry geometry = panelGeometry(size.width, size.height);
+    QImage blank(size.width, size.height, QImage::Format_RGB32);
+    blank.fill(Qt::black);
+    QImage drawn = blank;
+    QPainter painter(&drawn);
+    paintComparedCurves(painter, GraphPage::Music, other, geometry);
+    painter.end();
+    EXPECT_NE(drawn, blank);
+    const QRect plot = responsePanelLayout(GraphPage::Music, other, geometry).plotArea;
+    int outside = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            outside += !plot.contains(x, y) && drawn.pixel(x, y) != blank.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(outside, 0);
+}
 
 // Menus, status bar and the compare window in either language: every text translated (no
 // Chinese left in English, Chinese kept in Chinese), every menu item with its mnemonic, and
