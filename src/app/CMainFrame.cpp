@@ -29,7 +29,7 @@ CMainFrame::CMainFrame(QWidget* view) : view_(qobject_cast<CMivoView*>(view)) {
     setCentralWidget(view);
     if (view_ != nullptr) {
         menus_ = new MainMenus(*this, *view_);
-        status_ = new StatusLine(*statusBar(), *view_);
+        new StatusLine(*statusBar(), *view_); // owned by the status bar
         connect(menus_, &MainMenus::compareRequested, this, [this] { openCompare(); });
         connect(menus_, &MainMenus::historyRequested, this, &CMainFrame::openHistory);
         connect(view_, &CMivoView::editorStateChanged, this, &CMainFrame::syncTitle);

@@ -7,7 +7,6 @@ namespace mivo {
 class CMivoView;
 class MainMenus;
 class SnapshotStore;
-class StatusLine;
 
 // The one window: the view under a menu bar, a status bar below; fixed size, no resizing or
 // maximising. Its title ends with "*" while the setting holds changes.
@@ -39,7 +38,6 @@ private:
 
     CMivoView* view_;
     MainMenus* menus_ = nullptr;
-    StatusLine* status_ = nullptr;
     const SnapshotStore* store_ = nullptr;
     bool closeWaited_ = false;
 };

@@ -112,16 +112,11 @@ int CMivoApp::run(const AppOptions& options) {
     p.port->setOwner(view);
     p.port->setLog(p.log.get());
     view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
-    p.history = std::make_unique<WindowHistory>(p.console, PortDirectory(preferred), *p.dialogs,
-                                                defaultHistoryFolder());
+    p.history = std::make_unique<WindowHistory>(p.console, *p.dialogs, defaultHistoryFolder());
     QObject::connect(view, &CMivoView::transferCompleted,
-                     [history = p.history.get()](bool written, int portNumber) {
-                         history->keep(written, portNumber);
+                     [history = p.history.get()](bool written, const QString& device) {
+                         history->keep(written, device.toStdString());
                      });
-    view->setPortNamer([port = p.port.get()](int number) {
-        const auto device = port->directory().device(number);
-        return device ? QString::fromStdString(*device) : QStringLiteral("port %1").arg(number);
-    });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.frame->setSnapshotStore(&p.history->store());
     p.dialogs->setParentWindow(p.frame.get());

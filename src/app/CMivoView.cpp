@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/EditHistory.h"
+#include "app/FilePaths.h"
 #include "app/ProcessorProbe.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
@@ -15,28 +16,15 @@
 #include "presets/PresetFile.h"
 #include "widgets/CHoverButton.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
 
-#include <filesystem>
 #include <utility>
 
 namespace mivo {
 namespace {
-
-// The file a dialog's name denotes. Windows names are UTF-16: a narrow string would go
-// through the ANSI code page and lose every character outside it.
-std::filesystem::path filePath(const QString& name) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(name.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-#endif
-}
 
 struct CommandButton {
     int id;
@@ -416,8 +404,7 @@ QString CMivoView::linkedPort() const {
     if (index < 0 || index >= static_cast<int>(found.size())) {
         return {};
     }
-    const int number = found[static_cast<std::size_t>(index)];
-    return portNamer_ ? portNamer_(number) : QStringLiteral("COM%1").arg(number);
+    return QString::fromStdString(portName(found[static_cast<std::size_t>(index)]));
 }
 
 bool CMivoView::pageButtonMarked(int page) const {
@@ -430,6 +417,11 @@ void CMivoView::refreshChangeMarks() {
         pages_[i]->updateChangeMarks(reference);
         pageMarks_[i]->setVisible(pageDiffers(kFieldPages[i], console_.image, reference));
     }
+}
+
+std::string CMivoView::portName(int portNumber) const {
+    return (portNames_ ? portNames_(portNumber) : std::nullopt)
+        .value_or("port " + std::to_string(portNumber));
 }
 
 void CMivoView::historyApplied() {
@@ -465,8 +457,7 @@ void CMivoView::openFailed(const OpenProblem& problem) {
 void CMivoView::portSilent(int portNumber) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device = (portNames_ ? portNames_(portNumber) : std::nullopt)
-                         .value_or("port " + std::to_string(portNumber));
+    problem.device = portName(portNumber);
     problem.reason = "no answer within 3 s";
     openProblems_.push_back(problem);
 }
@@ -482,9 +473,7 @@ bool CMivoView::closeAfterWrite() {
 void CMivoView::sequenceEnded(bool succeeded) {
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
         lastPort_ = linkedPort();
-        emit transferCompleted(
-            sequencer_.writeMode() == 1,
-            sequencer_.foundPorts().at(static_cast<std::size_t>(sequencer_.currentPortIndex())));
+        emit transferCompleted(sequencer_.writeMode() == 1, lastPort_);
     }
     if (closeWhenDone_) {
         closeWhenDone_ = false;
@@ -531,18 +520,6 @@ void CMivoView::refreshMicPage() {
     ParameterPage* mic = page(MicPage);
     mic->PageRefresh();
     mic->EditRestriction();
-}
-
-void CMivoView::arm(int id, int ms) {
-    QTimer*& timer = timers_[id];
-    if (timer == nullptr) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        // The protocol's waits are exact; a coarse timer may fire 5 % early.
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { sequencer_.timerFired(id); });
-    }
-    timer->start(ms);
 }
 
 void CMivoView::paintEvent(QPaintEvent*) {

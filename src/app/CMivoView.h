@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SequencerTimers.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
@@ -15,10 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPushButton;
-class QTimer;
 
 namespace mivo {
 
@@ -60,7 +61,8 @@ public:
     // During a write: closes the window once the write has ended, and returns true. False when
     // no write is under way.
     bool closeAfterWrite();
-    // The device behind a port number, to name a network port whose processor did not answer.
+    // The device behind a port number (the serial layer knows its devices): the name the status
+    // bar, the history and the link's failure messages give a port.
     void setPortNames(std::function<std::optional<std::string>(int)> names) {
         portNames_ = std::move(names);
     }
@@ -96,8 +98,6 @@ public:
     QString linkedPort() const;
     // The device of the last completed read or write, or empty: the history History… lists.
     const QString& lastPort() const { return lastPort_; }
-    // Names a port number for the status bar (the serial layer knows its devices).
-    void setPortNamer(std::function<QString(int)> namer) { portNamer_ = std::move(namer); }
     // The page buttons' marks, for tests.
     bool pageButtonMarked(int page) const;
     void refreshChangeMarks();
@@ -116,8 +116,8 @@ public:
     void openFailed(const OpenProblem& problem) override;
 
 signals:
-    // A read or a write of the whole image has completed on the sequencer's port.
-    void transferCompleted(bool written, int portNumber);
+    // A read or a write of the whole image has completed with the device `device`.
+    void transferCompleted(bool written, const QString& device);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -131,7 +131,7 @@ private:
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
     // LinkTimers
-    void arm(int id, int ms) override;
+    void arm(int id, int ms) override { timers_.arm(id, ms); }
 
     void createCommandButtons();
     void createPageButtons();
@@ -140,6 +140,7 @@ private:
     void startWrite();
     void loadPresetFile(const QString& path);
     void historyApplied();
+    std::string portName(int portNumber) const;
 
     enum class Pending { None, Read, Write };
 
@@ -154,12 +155,11 @@ private:
     std::function<void()> afterWrite_;
     QString presetFile_;
     QString lastPort_;
-    std::function<QString(int)> portNamer_;
     std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;
     std::array<CHoverButton*, kPageCount> pageButtons_{};
     std::array<ParameterPage*, kPageCount> pages_{};
-    std::map<int, QTimer*> timers_;
+    SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;

@@ -2,21 +2,19 @@
 
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/FilePaths.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "pages/CoreTexts.h"
-#include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 #include "render/ResponseGraphPainter.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -24,7 +22,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 namespace mivo {
 namespace {
@@ -60,12 +57,9 @@ constexpr std::array<GraphPage, kGraphPageCount> kGraphPages = {
 
 constexpr int kLegendLine = 24;
 
+// A value as the pages show it; the core's texts among them (the effect modes) translated.
 QString valueText(std::size_t offset, std::uint8_t code) {
-    const FieldInfo& field = fieldAt(offset);
-    if (field.text == TextKind::EffectMode) {
-        return QString::fromStdString(shownEffectModeName(code));
-    }
-    return shownText(fieldText(field, code));
+    return shownText(fieldText(fieldAt(offset), code));
 }
 
 std::optional<GraphPage> graphPageOf(std::size_t offset) {
@@ -126,11 +120,8 @@ void CompareGraph::redraw() {
             QRect(box.left() + 12 + kLegendLine, y - rowHeight / 2, textWidth + 4, rowHeight),
             Qt::AlignLeft | Qt::AlignVCenter, text);
     };
-    QPen solid(QColor(255, 255, 0), 2);
-    QPen dashed(Qt::white, 2);
-    dashed.setStyle(Qt::DashLine);
-    row(0, solid, console);
-    row(1, dashed, other);
+    row(0, consoleCurvePen(page_), console);
+    row(1, comparedCurvePen(), other);
     p.end();
     update();
 }
@@ -222,12 +213,7 @@ void CompareWindow::choosePreset() {
 bool CompareWindow::comparePresetFile(const QString& path, const QString& label) {
     ParameterImage other;
     other.ResetToDefaults();
-#ifdef Q_OS_WIN
-    const std::filesystem::path file(path.toStdWString());
-#else
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-#endif
-    const PresetResult result = loadPreset(file, other);
+    const PresetResult result = loadPreset(filePath(path), other);
     if (!result.ok()) {
         view_.dialogs().message(shownText(result.caption), shownText(result.message),
                                 Dialogs::Icon::Error);
@@ -251,7 +237,7 @@ void CompareWindow::compareProcessor() {
 
 void CompareWindow::compareWith(const ParameterImage& other, const QString& what) {
     other_ = other;
-    what_->setProperty("what", what);
+    otherName_ = what;
     refill();
 }
 
@@ -262,8 +248,7 @@ void CompareWindow::refill() {
     }
     const ParameterImage& console = view_.console().image;
     rows_ = differingFieldsByPage(console, *other_);
-    what_->setText(
-        tr(kComparing).arg(what_->property("what").toString()).arg(static_cast<int>(rows_.size())));
+    what_->setText(tr(kComparing).arg(otherName_).arg(static_cast<int>(rows_.size())));
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::size_t at = rows_[r];

@@ -70,6 +70,7 @@ private:
 
     CMivoView& view_;
     std::optional<ParameterImage> other_;
+    QString otherName_;
     std::vector<std::size_t> rows_;
     QLabel* what_;
     QPushButton* processor_;

@@ -2,10 +2,10 @@
 
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/FilePaths.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,14 +34,6 @@ constexpr std::array<const char*, 3> kKinds = {
     QT_TRANSLATE_NOOP("mivo::HistoryWindow", "写入设备"),
     QT_TRANSLATE_NOOP("mivo::HistoryWindow", "写入前读取"),
 };
-
-QString fileName(const std::filesystem::path& path) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-#endif
-}
 
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "app/ProcessorProbe.h"
 
-#include <QTimer>
-
 namespace mivo {
 
 ProcessorProbe::ProcessorProbe(SerialPortInterface& port,
@@ -49,17 +47,6 @@ void ProcessorProbe::sequenceEnded(bool succeeded) {
     if (finished_) {
         finished_();
     }
-}
-
-void ProcessorProbe::arm(int id, int ms) {
-    QTimer*& timer = timers_[id];
-    if (timer == nullptr) {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-        connect(timer, &QTimer::timeout, this, [this, id] { sequencer_.timerFired(id); });
-    }
-    timer->start(ms);
 }
 
 } // namespace mivo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SequencerTimers.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
@@ -7,10 +8,7 @@
 #include <QObject>
 
 #include <functional>
-#include <map>
-#include <string>
-
-class QTimer;
+#include <string_view>
 
 namespace mivo {
 
@@ -39,12 +37,12 @@ private:
     void refreshAllPages() override {}
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
-    void arm(int id, int ms) override;
+    void arm(int id, int ms) override { timers_.arm(id, ms); }
 
     ConsoleState console_;
     LinkSequencer sequencer_;
     std::function<void(std::string_view)> message_;
-    std::map<int, QTimer*> timers_;
+    SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
     Done done_;
     std::function<void()> finished_;
     bool running_ = false;

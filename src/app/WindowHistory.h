@@ -2,9 +2,9 @@
 
 #include "history/SnapshotStore.h"
 #include "link/ConsoleState.h"
-#include "serial/PortDirectory.h"
 
 #include <filesystem>
+#include <string>
 
 namespace mivo {
 
@@ -15,16 +15,14 @@ class Dialogs;
 // own message.
 class WindowHistory {
 public:
-    WindowHistory(const ConsoleState& console, PortDirectory ports, Dialogs& dialogs,
-                  std::filesystem::path root);
+    WindowHistory(const ConsoleState& console, Dialogs& dialogs, std::filesystem::path root);
 
-    // A read (or, `written`, a write) on the sequencer's port number has completed.
-    void keep(bool written, int portNumber);
+    // A read (or, `written`, a write) with `device` has completed.
+    void keep(bool written, const std::string& device);
     const SnapshotStore& store() const { return store_; }
 
 private:
     const ConsoleState& console_;
-    PortDirectory ports_;
     Dialogs& dialogs_;
     SnapshotStore store_;
 };

@@ -191,6 +191,13 @@ std::size_t effectField(const ParameterImage& image, std::size_t recordByte) {
                                     : image.currentFxField(recordByte);
 }
 
+std::optional<std::size_t> effectRecordOf(std::size_t offset) {
+    if (offset < kFxRecordBase || offset >= kFxRecordBase + kFxRecordSize * kFxRecordCount) {
+        return std::nullopt;
+    }
+    return (offset - kFxRecordBase) / kFxRecordSize;
+}
+
 std::optional<std::size_t> groupLinkTwin(std::size_t offset) {
     if (offset == kMicInputGain) {
         return kMicInputGainB;

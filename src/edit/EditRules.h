@@ -63,6 +63,8 @@ int stepWithin(int value, int delta, int floor, int maximum, int step = 1);
 std::size_t effectField(const ParameterImage& image, std::size_t recordByte);
 // Whether `recordByte` is one of the sends that all modes share.
 bool isEffectSend(std::size_t recordByte);
+// The effect mode whose record holds `offset`, or nothing for a byte outside the records.
+std::optional<std::size_t> effectRecordOf(std::size_t offset);
 
 // The group-link twin of a microphone byte (input gain, first band), or nothing.
 std::optional<std::size_t> groupLinkTwin(std::size_t offset);

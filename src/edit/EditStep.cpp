@@ -1,6 +1,7 @@
 #include "edit/EditStep.h"
 
 #include "edit/EditRules.h"
+#include "edit/ImageDifference.h"
 #include "link/CommandFrame.h"
 
 #include <algorithm>
@@ -8,22 +9,15 @@
 namespace mivo {
 namespace {
 
-using namespace layout;
-
 bool inOtherEffectRecord(const ParameterImage& image, std::size_t offset) {
-    if (offset < kFxRecordBase || offset >= kFxRecordBase + kFxRecordSize * kFxRecordCount) {
-        return false;
-    }
-    const std::size_t record = (offset - kFxRecordBase) / kFxRecordSize;
-    return record != image.effectiveFxMode();
+    const auto record = effectRecordOf(offset);
+    return record && *record != image.effectiveFxMode();
 }
 
 std::vector<ByteChange> differences(const ParameterImage& before, const ParameterImage& after) {
     std::vector<ByteChange> out;
-    for (std::size_t i = 0; i < kImageSize; ++i) {
-        if (before[i] != after[i]) {
-            out.push_back({i, before[i], after[i]});
-        }
+    for (const std::size_t i : differingFields(before, after)) {
+        out.push_back({i, before[i], after[i]});
     }
     return out;
 }

@@ -33,10 +33,6 @@ std::optional<std::size_t> boundingMaxLevel(std::size_t mainLevel) {
     return std::nullopt;
 }
 
-bool inEffectRecords(std::size_t offset) {
-    return offset >= kFxRecordBase && offset < kFxRecordBase + kFxRecordSize * kFxRecordCount;
-}
-
 EditOutcome refused(std::size_t offset, std::string why) {
     EditOutcome out;
     out.offset = offset;
@@ -181,16 +177,15 @@ std::string FieldEditor::scriptRefusal(std::size_t offset, int value) const {
     if (std::string why = fieldRefusal(offset, value); !why.empty()) {
         return why;
     }
-    if (inEffectRecords(offset)) {
-        const std::size_t record = (offset - kFxRecordBase) / kFxRecordSize;
+    if (const auto record = effectRecordOf(offset)) {
         const std::size_t mode = image_.effectiveFxMode();
-        if (record != mode) {
+        if (*record != mode) {
             return fieldAt(offset).name + " is in the record of effect mode " +
-                   std::to_string(record) + ", but the current mode (fxMode) is " +
+                   std::to_string(*record) + ", but the current mode (fxMode) is " +
                    std::to_string(mode) +
                    ": the processor applies effect frames to the record of the current mode; set "
                    "fxMode " +
-                   std::to_string(record) + " first";
+                   std::to_string(*record) + " first";
         }
     }
     return refusal(offset, value);

@@ -40,13 +40,10 @@ void ChangeMarks::watch(QWidget* box, OffsetFn offset) {
     entries_.push_back({box, std::move(offset)});
 }
 
-bool ChangeMarks::update(const ParameterImage& image, const ParameterImage& reference) {
-    bool any = false;
+void ChangeMarks::update(const ParameterImage& image, const ParameterImage& reference) {
     for (Entry& e : entries_) {
         const std::size_t at = e.offset();
-        const bool differs = image[at] != reference[at];
-        any = any || differs;
-        const bool shown = differs && !e.box->isHidden();
+        const bool shown = image[at] != reference[at] && !e.box->isHidden();
         if (shown && e.mark == nullptr) {
             e.mark = new ChangeMark(page_);
         }
@@ -59,7 +56,6 @@ bool ChangeMarks::update(const ParameterImage& image, const ParameterImage& refe
             e.mark->setVisible(shown);
         }
     }
-    return any;
 }
 
 std::vector<QWidget*> ChangeMarks::markedBoxes() const {

@@ -27,9 +27,8 @@ public:
     explicit ChangeMarks(QWidget* page) : page_(page) {}
 
     void watch(QWidget* box, OffsetFn offset);
-    // Shows a mark beside every box whose byte differs from `reference`; true when any watched
-    // byte differs, shown or not.
-    bool update(const ParameterImage& image, const ParameterImage& reference);
+    // Shows a mark beside every shown box whose byte differs from `reference`.
+    void update(const ParameterImage& image, const ParameterImage& reference);
     // The boxes marked now, for tests and the screenshots.
     std::vector<QWidget*> markedBoxes() const;
 

@@ -31,8 +31,8 @@ void ParameterPage::setEditObserver(std::function<void(const EditOutcome&)> obse
     context_.edited = std::move(observer);
 }
 
-bool ParameterPage::updateChangeMarks(const ParameterImage& reference) {
-    return marks_->update(context_.image(), reference);
+void ParameterPage::updateChangeMarks(const ParameterImage& reference) {
+    marks_->update(context_.image(), reference);
 }
 
 void ParameterPage::redrawGraph() {

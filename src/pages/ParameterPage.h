@@ -41,8 +41,8 @@ public:
 
     // Every accepted edit of the page, once stored and sent.
     void setEditObserver(std::function<void(const EditOutcome&)> observer);
-    // Marks the boxes whose byte differs from `reference`; true when any byte a box shows does.
-    bool updateChangeMarks(const ParameterImage& reference);
+    // Marks the boxes whose byte differs from `reference`.
+    void updateChangeMarks(const ParameterImage& reference);
     ChangeMarks& changeMarks() const { return *marks_; }
 
 protected:

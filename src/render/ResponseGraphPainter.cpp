@@ -79,7 +79,8 @@ PageCurves computePageCurves(GraphPage page, const ParameterImage& image, const 
     return curves;
 }
 
-QRect plotAreaOf(const PanelGrid& grid, const PanelGeometry& g) {
+QRect plotAreaOf(const PanelGeometry& g) {
+    const PanelGrid grid = panelGrid(g);
     int left = g.width;
     int right = 0;
     int top = g.height;
@@ -139,10 +140,10 @@ LabelBox toBox(const QRect& r) {
 
 PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelTextFn text) {
     PanelLayout layout;
-    const PanelGrid grid = panelGrid(g);
-    layout.plotArea = plotAreaOf(grid, g);
+    layout.plotArea = plotAreaOf(g);
     layout.legend = legendBox(curves, layout.plotArea, text);
 
+    const PanelGrid grid = panelGrid(g);
     const QFontMetrics gridMetrics(panelFont(panel::kGridFontWeight));
     std::vector<LabelBox> fixed;
     const auto addGridLabel = [&](const GridLabel& label) {
@@ -212,7 +213,13 @@ void drawGrid(QPainter& p, const PanelGeometry& g) {
     }
 }
 
-QPolygonF polyline(const CurvePixels& curve) {
+QPen curvePen(CurveId id) {
+    QPen pen(argb(curveDefinition(id).colour));
+    pen.setWidthF(panel::kCurvePenWidth);
+    return pen;
+}
+
+QPolygonF curveLine(const CurvePixels& curve) {
     QPolygonF line;
     line.reserve(static_cast<qsizetype>(curve.vertices.size()));
     for (const PointF& v : curve.vertices) {
@@ -221,19 +228,13 @@ QPolygonF polyline(const CurvePixels& curve) {
     return line;
 }
 
-QPen curvePen(CurveId id) {
-    QPen pen(argb(curveDefinition(id).colour));
-    pen.setWidthF(panel::kCurvePenWidth);
-    return pen;
-}
-
 void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot) {
     p.save();
     p.setClipRect(plot, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(curvePen(id));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(polyline(curve));
+    p.drawPolyline(curveLine(curve));
     p.restore();
 }
 
@@ -343,30 +344,38 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTex
     return renderResponsePanel(page, image, size.width, size.height, text);
 }
 
-void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
-                         const PanelGeometry& geometry) {
-    painter.save();
-    painter.setClipRect(plotAreaOf(panelGrid(geometry), geometry), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+QPen consoleCurvePen(GraphPage page) {
+    return curvePen(pageCurves(page).front());
+}
+
+QPen comparedCurvePen() {
     QPen pen(Qt::white);
     pen.setWidthF(panel::kCurvePenWidth);
     pen.setStyle(Qt::DashLine);
-    painter.setPen(pen);
+    return pen;
+}
+
+void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
+                         const PanelGeometry& geometry) {
+    const PageCurves curves = computePageCurves(page, other, geometry);
+    painter.save();
+    // Within the grid, as the console's own curves are.
+    painter.setClipRect(plotAreaOf(geometry), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(comparedCurvePen());
     painter.setBrush(Qt::NoBrush);
-    for (const CurveId id : pageCurves(page)) {
-        QPolygonF line;
-        if (id == CurveId::Crossover) {
-            const CrossoverPixels crossover = computeCrossoverPixels(other, geometry);
-            if (!crossover.curveDrawn) {
-                continue;
-            }
-            for (std::size_t i = 1; i < crossover.pointX.size(); ++i) {
-                line << QPointF(crossover.pointX[i], crossover.rows[i]);
+    for (const PageCurve& pixels : curves.pixels) {
+        if (const auto* crossover = std::get_if<CrossoverPixels>(&pixels)) {
+            if (crossover->curveDrawn) {
+                QPolygonF line;
+                for (std::size_t i = 1; i < crossover->pointX.size(); ++i) {
+                    line << QPointF(crossover->pointX[i], crossover->rows[i]);
+                }
+                painter.drawPolyline(line);
             }
         } else {
-            line = polyline(computeCurvePixels(id, other, geometry));
+            painter.drawPolyline(curveLine(std::get<CurvePixels>(pixels)));
         }
-        painter.drawPolyline(line);
     }
     painter.restore();
 }

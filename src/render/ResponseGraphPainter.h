@@ -4,6 +4,7 @@
 #include "model/ParameterImage.h"
 
 #include <QImage>
+#include <QPen>
 #include <QRect>
 #include <QString>
 
@@ -46,6 +47,10 @@ void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage&
 // they stand apart from the console's own curves by their line, not by colour alone.
 void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage& other,
                          const PanelGeometry& geometry);
+// The pens a comparison's legend shows: the page's first curve as the console draws it, and the
+// compared curves.
+QPen consoleCurvePen(GraphPage page);
+QPen comparedCurvePen();
 
 // The panel of `page` at its own size (or the given one), drawn into a fresh image.
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text = nullptr);

@@ -16,6 +16,7 @@
 #include "pages/PageControls.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
+#include "render/ResponseGraphPainter.h"
 #include "sim/ProcessorSimulator.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -499,6 +501,7 @@ TEST_P(EditorTexts, MenusStatusAndCompareReadInTheLanguage) {
     CompareWindow compare(*view, &frame);
     ParameterImage other;
     other.ResetToDefaults();
+    other.set(kFxMode, console.image[kFxMode] == 0 ? 1 : 0); // the mode's values are names
     compare.compareWith(other, "other.cfg");
     compare.show();
     QApplication::processEvents();
@@ -526,6 +529,12 @@ TEST_P(EditorTexts, MenusStatusAndCompareReadInTheLanguage) {
         texts.emplace_back("column", table->horizontalHeaderItem(c)->text());
     }
     texts.emplace_back("page", table->item(0, 0)->text());
+    const auto& rows = compare.listedOffsets();
+    const auto mode = std::find(rows.begin(), rows.end(), kFxMode);
+    ASSERT_NE(mode, rows.end());
+    for (const int column : {2, 3}) {
+        texts.emplace_back("effect mode", table->item(int(mode - rows.begin()), column)->text());
+    }
     for (const QLabel* label : compare.findChildren<QLabel*>()) {
         texts.emplace_back("label", label->text());
     }

@@ -36,13 +36,16 @@ protected:
         sim = std::make_unique<PtySimulator>(options);
         std::string error;
         ASSERT_TRUE(sim->start(&error)) << error;
-        const PortDirectory ports({sim->devicePath()}, PortDirectory::SystemPorts::Exclude);
-        port = std::make_unique<CSerialPort>(nullptr, ports);
+        port = std::make_unique<CSerialPort>(
+            nullptr, PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
         view = std::make_unique<CMivoView>(console, *port, dialogs);
         port->setOwner(view.get());
-        history = std::make_unique<WindowHistory>(console, ports, dialogs, dir);
+        view->setPortNames([this](int n) { return port->directory().device(n); });
+        history = std::make_unique<WindowHistory>(console, dialogs, dir);
         QObject::connect(view.get(), &CMivoView::transferCompleted,
-                         [this](bool written, int n) { history->keep(written, n); });
+                         [this](bool written, const QString& name) {
+                             history->keep(written, name.toStdString());
+                         });
     }
     void TearDown() override {
         view.reset();
@@ -69,6 +72,7 @@ TEST_F(WindowHistoryTest, ReadAndWriteAreKeptUnderThePortTheyUsed) {
     const SnapshotStore store(dir);
     click(1203);
     ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(view->lastPort().toStdString(), sim->devicePath()) << "History… lists what was kept";
     auto kept = store.list(sim->devicePath());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].kind, SnapshotKind::Read);
