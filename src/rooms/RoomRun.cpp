@@ -110,7 +110,8 @@ void RoomRun::afterWrite(const LinkResult& result) {
         if (result.ok) {
             end(RoomOutcome::Verified, result.extension ? "" : kNoExtensionNote);
         } else {
-            end(RoomOutcome::Failed, "the write failed: " + result.message + kMayHoldPart);
+            // The link's message says what a failed write may have left.
+            end(RoomOutcome::Failed, "the write failed: " + result.message);
         }
         return;
     }
@@ -122,7 +123,7 @@ void RoomRun::afterWrite(const LinkResult& result) {
 
 void RoomRun::afterReadBack(const LinkResult& result) {
     if (!writeResult_.ok) {
-        std::string message = "the write failed: " + firstLine(writeResult_.message) + kMayHoldPart;
+        std::string message = "the write failed: " + firstLine(writeResult_.message);
         if (result.ok) {
             keep(SnapshotKind::Read, job_.image());
             report_.differences =

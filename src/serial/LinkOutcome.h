@@ -16,6 +16,9 @@ struct LinkResult {
     std::string message;
     // False when the processor did not handle the extension block.
     bool extension = true;
+    // A write that failed after its main block went out; the message then says that the
+    // processor may hold a mix of the old and new setting.
+    bool partialWrite = false;
 };
 
 // What a sequence that failed without a message of its own came to; `rx` is what had arrived.

@@ -6,6 +6,10 @@
 #include <optional>
 
 namespace mivo {
+namespace {
+constexpr const char* kMixedSetting =
+    "the processor may hold a mix of the old and new setting: write again";
+} // namespace
 
 void LinkRecorder::clear() {
     lost_ = false;
@@ -53,6 +57,11 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     } else {
         result.message = stalledMessage(sequencer_.state(), writing, console_.rxLine.text());
     }
+    result.partialWrite = writing && !result.ok && blockSent_;
+    // A lost link says so in its own words; any other failure after the block says it here.
+    if (result.partialWrite && !lost_) {
+        result.message += std::string(": ") + kMixedSetting;
+    }
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
     }
@@ -68,7 +77,7 @@ std::string LinkRecorder::lostMessage(bool writing) const {
     if (!writing) {
         text += "read: nothing was read";
     } else if (blockSent_) {
-        text += "write: the processor may hold a mix of the old and new setting: write again";
+        text += std::string("write: ") + kMixedSetting;
     } else {
         text += "write, before a block went out: nothing was written";
     }

@@ -152,7 +152,8 @@ TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     EXPECT_EQ(silent.image(), defaults);
     EXPECT_EQ(shortBlock.image(), defaults);
     EXPECT_EQ(dropped.image(), defaults); // left the line as the write arrived
-    EXPECT_NE(roomBlock("dropped").find("may hold part of its preset"), std::string::npos)
+    EXPECT_NE(roomBlock("dropped").find("may hold a mix of the old and new setting"),
+              std::string::npos)
         << out.str();
     // Before-write and write snapshots of the written rooms; the matching one only read.
     EXPECT_EQ(snapshotCount("A01"), 2u);
