@@ -14,6 +14,7 @@
 #include "pages/ChangeMarks.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
+#include "serial/OpenProblem.h"
 #include "widgets/CHoverButton.h"
 
 #include <QPainter>
@@ -458,7 +459,7 @@ void CMivoView::portSilent(int portNumber) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device = portName(portNumber);
-    problem.reason = "no answer within 3 s";
+    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
     openProblems_.push_back(problem);
 }
 

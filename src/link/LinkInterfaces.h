@@ -21,14 +21,17 @@ struct PortSettings {
     int stopBits = 1;
     std::uint32_t eventMask = 509; // received char, tx empty, CTS, DSR, RLSD, break, error, ring
     int writeBufferSize = 1024;
+
+    bool operator==(const PortSettings&) const = default;
 };
 
 // The serial port as the connection sequencer sees it. Ports are numbered 1..256.
 class SerialPortInterface : public FrameSink {
 public:
     virtual bool PortExists(int portNumber) = 0;
-    // Stops a running monitor, closes any open port, opens this one. False when it does not
-    // open (absent, held by another program, settings refused); nothing is shown then.
+    // Stops a running monitor, closes any open port, opens this one (a network connection to the
+    // same place that still stands is kept). False when it does not open (absent, held by
+    // another program, settings refused); nothing is shown then.
     virtual bool OpenPort(int portNumber, const PortSettings& settings) = 0;
     virtual bool StartMonitor() = 0;
     virtual void ClosePort() = 0;

@@ -41,9 +41,9 @@ bool CSerialPort::PortExists(int portNumber) {
 }
 
 bool CSerialPort::OpenPort(int portNumber, const PortSettings& settings) {
-    closeConnection();
     const std::optional<std::string> device = directory_.device(portNumber);
     if (!device) {
+        closeConnection();
         return false;
     }
     return OpenDevice(*device, portNumber, settings);
@@ -51,6 +51,10 @@ bool CSerialPort::OpenPort(int portNumber, const PortSettings& settings) {
 
 bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
                              const PortSettings& settings) {
+    if (connection_ != nullptr && connection_->keepsLine(device, portNumber, settings)) {
+        connection_->stopMonitor();
+        return true;
+    }
     closeConnection();
     auto connection = std::make_unique<Connection>(*this, device, portNumber);
     bool opened = false;

@@ -161,7 +161,9 @@ bool CSerialPort::Connection::openSerial(const PortSettings& settings, bool& per
         }
         serial_->clearError();
     }
-    serial_->clear();
+    // Input only: output a program before us left with the system is still on its way to the
+    // device (a virtual line's far end may not have read it yet), and purging it would lose it.
+    serial_->clear(QSerialPort::Input);
     io_ = serial_;
     watchDevice();
     QObject::connect(serial_, &QSerialPort::errorOccurred, this,
@@ -171,6 +173,7 @@ bool CSerialPort::Connection::openSerial(const PortSettings& settings, bool& per
 
 bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const PortSettings& settings,
                                           std::string& reason) {
+    settings_ = settings;
     socket_ = new QTcpSocket(this);
     QDeadlineTimer deadline(kConnectLimitMs);
     socket_->connectToHost(QString::fromStdString(name.host), name.port);
@@ -249,11 +252,19 @@ void CSerialPort::Connection::start() {
         return;
     }
     purgeInput();
-    if (serial_ != nullptr) {
-        serial_->clear(QSerialPort::Output);
-    }
     monitoring_ = true;
     sendPending();
+}
+
+bool CSerialPort::Connection::keepsLine(const std::string& device, int portNumber,
+                                        const PortSettings& settings) {
+    return socket_ != nullptr && device == device_ && portNumber == portNumber_ &&
+           settings == settings_ && usable();
+}
+
+void CSerialPort::Connection::stopMonitor() {
+    monitoring_ = false;
+    pending_.reset();
 }
 
 void CSerialPort::Connection::write(std::string frame) {

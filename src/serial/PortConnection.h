@@ -31,6 +31,12 @@ public:
                      std::string& reason);
 
     void start();
+    // A network connection to `device` with these settings that still stands: opening the same
+    // line again keeps it, since a bridge drops what it has not yet put on its line when the
+    // connection goes (a live frame just before a read) and connecting costs a round trip.
+    bool keepsLine(const std::string& device, int portNumber, const PortSettings& settings);
+    // Listens no more and drops the frame waiting for the line, as a close would.
+    void stopMonitor();
     void write(std::string frame);
     bool waitWritten(int timeoutMs);
     // Open and not lost; a serial device that has hung up is found lost here at once.
@@ -69,6 +75,7 @@ private:
     QTcpSocket* socket_ = nullptr;
     QIODevice* io_ = nullptr; // whichever of the two is open
     std::unique_ptr<TelnetComPort> telnet_;
+    PortSettings settings_; // of a network connection
 
     std::optional<std::string> pending_;
     bool sendScheduled_ = false;

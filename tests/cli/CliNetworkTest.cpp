@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -97,10 +98,41 @@ TEST_F(CliNetworkTest, ReadWriteSetAndCompareGiveTheSameImagesAsOverThePseudoTer
         EXPECT_EQ(sim->image(), edited);
 
         ASSERT_TRUE(savePreset(path("now.cfg"), edited).ok());
-        EXPECT_EQ(run({"compare", path("now.cfg"), "--port", port}), 0) << err.str();
-        EXPECT_EQ(sim->recentFrames().back(), "(01bye)");
+        EXPECT_EQ(run({"compare", path("now.cfg"), "--port", port, "--log", path("compare.log")}),
+                  0)
+            << err.str();
+        // Said goodbye; whether the simulator saw it is the bridge's matter, which flushes its
+        // line as the connection ends.
+        std::ifstream log(path("compare.log"));
+        std::string last;
+        for (std::string line; std::getline(log, line);) {
+            last = line;
+        }
+        EXPECT_THAT(last, HasSubstr(R"x("dir": "tx", "frame": "(01bye)")x"));
         bridge.reset();
     }
+}
+
+TEST_F(CliNetworkTest, ASetReadsBackOverTheConnectionItsLiveFrameTook) {
+    // A bridge flushes its serial line when a connection ends, and what the kernel has not yet
+    // handed on from it goes: a new connection between the live frame and the read-back would
+    // risk the frame. One connection per set, then.
+    std::atomic<int> connections = 0;
+    PtySimulator::Options options;
+    options.image = device;
+    options.listenHost = "127.0.0.1";
+    options.log = [&](std::string_view line) {
+        if (line == "tcp connection accepted") {
+            ++connections;
+        }
+    };
+    sim = std::make_unique<PtySimulator>(options);
+    std::string error;
+    ASSERT_TRUE(sim->start(&error)) << error;
+    const std::string port = "tcp://127.0.0.1:" + std::to_string(sim->listeningPort());
+    ASSERT_EQ(run({"set", "--port", port, "micMainLevel", "5"}), 0) << err.str();
+    EXPECT_EQ(sim->image()[59], 5);
+    EXPECT_EQ(connections, 1);
 }
 
 TEST_F(CliNetworkTest, Rfc2217SetsTheLineOfABridgeConfiguredForAnotherSpeed) {
