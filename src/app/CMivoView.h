@@ -29,6 +29,7 @@ class Dialogs;
 class EditHistory;
 class ParameterPage;
 class ProcessorProbe;
+struct PortTried;
 
 // Everything the user sees below the title: six command buttons, four page buttons and the
 // four parameter pages, one visible at a time. The view runs the connection sequencer on its
@@ -135,12 +136,16 @@ private:
 
     void createCommandButtons();
     void createPageButtons();
+    // Tab order, Enter on buttons and the focus frame.
+    void setUpKeyboard();
     void paintPageButtons(int selected);
 
     void startWrite();
     void loadPresetFile(const QString& path);
     void historyApplied();
     std::string portName(int portNumber) const;
+    // The ports the sequence behind a "not found" message tried, with what the driver said.
+    std::vector<PortTried> portsTried(std::string_view notFound) const;
 
     enum class Pending { None, Read, Write };
 

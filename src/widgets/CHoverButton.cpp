@@ -1,6 +1,7 @@
 #include "widgets/CHoverButton.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -124,6 +125,16 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent* event) {
         setDrawState(Hover);
     }
     QPushButton::mouseReleaseEvent(event);
+}
+
+void CHoverButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses as Space does: a push button outside a dialog would ignore it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void CHoverButton::leaveEvent(QEvent* event) {
