@@ -768,6 +768,22 @@ Write now?</translation>
         <source>一个不是终端的设备</source>
         <translation>a device that is not a terminal</translation>
     </message>
+    <message>
+        <source>主机名无法解析</source>
+        <translation>name not resolved</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>设置线路参数时连接中断</source>
+        <translation>connection dropped while the line was being set</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有应答</source>
+        <translation>no answer within %1 s</translation>
+    </message>
 </context>
 <context>
     <name>mivo::StatusLine</name>

@@ -48,6 +48,18 @@ constexpr Nature kNatures[] = {
      QT_TRANSLATE_NOOP("mivo::PortFailureText", "一个不是终端的设备")},
 };
 
+// Why a network port did not connect or answer, as the serial layer says it.
+constexpr Nature kNetworkReasons[] = {
+    {"name not resolved", QT_TRANSLATE_NOOP("mivo::PortFailureText", "主机名无法解析")},
+    {"connection refused", QT_TRANSLATE_NOOP("mivo::PortFailureText", "连接被拒绝")},
+    {"connection dropped while the line was being set",
+     QT_TRANSLATE_NOOP("mivo::PortFailureText", "设置线路参数时连接中断")},
+};
+constexpr std::string_view kNoAnswerWithin = "no answer within ";
+constexpr std::string_view kSeconds = " s";
+constexpr const char* kNoAnswerInTime =
+    QT_TRANSLATE_NOOP("mivo::PortFailureText", "%1 秒内没有应答");
+
 QString tr(const char* text) {
     return QCoreApplication::translate(kContext, text);
 }
@@ -65,6 +77,21 @@ QString natureText(const std::string& nature) {
     return fromStd(nature);
 }
 
+QString networkReason(const std::string& reason) {
+    for (const Nature& n : kNetworkReasons) {
+        if (n.core == reason) {
+            return tr(n.shown);
+        }
+    }
+    const std::string_view r = reason;
+    if (r.starts_with(kNoAnswerWithin) && r.ends_with(kSeconds)) {
+        const std::string_view seconds =
+            r.substr(kNoAnswerWithin.size(), r.size() - kNoAnswerWithin.size() - kSeconds.size());
+        return tr(kNoAnswerInTime).arg(QString::fromUtf8(seconds.data(), seconds.size()));
+    }
+    return fromStd(reason); // the system's own words
+}
+
 QString problemText(const OpenProblem& p) {
     const QString group = fromStd(p.group);
     switch (p.kind) {
@@ -73,7 +100,7 @@ QString problemText(const OpenProblem& p) {
     case OpenProblem::Kind::Busy:
         return tr(kBusy);
     case OpenProblem::Kind::Unreachable:
-        return tr(kUnreachable).arg(fromStd(p.reason));
+        return tr(kUnreachable).arg(networkReason(p.reason));
     case OpenProblem::Kind::Refused:
         if (!p.groupMayOpen) {
             return tr(kGroupLockedOut).arg(group);

@@ -5,6 +5,7 @@
 #include "FakeDialogs.h"
 #include "app/CMivoView.h"
 #include "app/Language.h"
+#include "app/PortFailureText.h"
 #include "pages/CoreTexts.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
@@ -49,6 +50,7 @@ struct FailureCase {
     const char* english;
     const char* chinese;
     bool needsNonRoot = false;
+    bool silentProcessor = false;
 };
 
 const FailureCase kCases[] = {
@@ -79,6 +81,11 @@ const FailureCase kCases[] = {
          return sim.devicePath();
      },
      linktext::kNoPortOpens, "in use by another program", "正被其他程序占用"},
+    {"serial device where nothing answers",
+     [](const QTemporaryDir&, PtySimulator& sim, std::unique_ptr<CSerialPort>&) {
+         return sim.devicePath();
+     },
+     linktext::kNoDeviceAnswers, "no answer", "没有应答", false, true},
 };
 
 class LinkFailureTest : public ::testing::TestWithParam<Language> {};
@@ -94,7 +101,9 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
             continue;
         }
         QTemporaryDir dir;
-        PtySimulator sim{PtySimulator::Options{}};
+        PtySimulator::Options options;
+        options.faults.silent = c.silentProcessor;
+        PtySimulator sim{options};
         std::string error;
         ASSERT_TRUE(sim.start(&error)) << error;
         std::unique_ptr<CSerialPort> holder;
@@ -125,6 +134,35 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
             ASSERT_NE(g, nullptr);
             EXPECT_TRUE(details.contains(QString::fromLocal8Bit(g->gr_name)))
                 << "the group is named: " << details.toStdString();
+        }
+    }
+}
+
+// Network ports: the serial layer's reasons in the window's language; a reason it does not know
+// (the system's own words) as it stands.
+TEST(PortFailureText, NetworkReasonsInBothLanguages) {
+    const struct {
+        const char* reason;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"connection refused", "network port: connection refused", "网络端口：连接被拒绝"},
+        {"no answer within 3 s", "network port: no answer within 3 s", "网络端口：3 秒内没有应答"},
+        {"Network unreachable", "network port: Network unreachable",
+         "网络端口：Network unreachable"},
+    };
+    for (const auto& c : cases) {
+        OpenProblem problem;
+        problem.kind = OpenProblem::Kind::Unreachable;
+        problem.device = "tcp://room3:4001";
+        problem.reason = c.reason;
+        const std::vector<PortTried> ports = {{problem.device, problem, false}};
+        for (const Language language : {Language::English, Language::Chinese}) {
+            const LanguageScope scope(language);
+            const QString text = portFailureText(ports);
+            const char* expected = language == Language::English ? c.english : c.chinese;
+            EXPECT_TRUE(text.endsWith(QString::fromUtf8(expected))) << text.toStdString();
+            EXPECT_TRUE(text.contains("tcp://room3:4001"));
         }
     }
 }
