@@ -412,8 +412,9 @@ QString CMivoView::linkedPort() const {
     if (!console_.linkReady) {
         return {};
     }
-    const std::vector<int>& found = sequencer_.foundPorts();
-    const int index = sequencer_.currentPortIndex();
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    const std::vector<int>& found = sequencer.foundPorts();
+    const int index = sequencer.currentPortIndex();
     if (index < 0 || index >= static_cast<int>(found.size())) {
         return {};
     }
@@ -559,7 +560,9 @@ std::vector<PortTried> CMivoView::portsTried(std::string_view notFound) const {
         }
         return tried;
     }
-    for (const int n : sequencer_.foundPorts()) {
+    // The compare window's read of the processor runs a sequencer of its own.
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    for (const int n : sequencer.foundPorts()) {
         PortTried port{portName(n), std::nullopt, false};
         for (const OpenProblem& p : openProblems_) {
             if (p.device == port.device) {

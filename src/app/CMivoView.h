@@ -7,6 +7,7 @@
 #include "serial/SerialOwner.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <QString>
@@ -122,6 +123,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Tab on the view, after a box handed it the focus, goes on from that box.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // LinkUi
@@ -169,6 +172,8 @@ private:
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
+    // The control that last handed the focus to the view (a box on Enter or Escape).
+    QPointer<QWidget> handedFocus_;
 };
 
 } // namespace mivo

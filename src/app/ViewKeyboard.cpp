@@ -4,6 +4,7 @@
 #include "widgets/CHoverButton.h"
 #include "widgets/KeyboardAccess.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSlider>
 
@@ -35,6 +36,28 @@ void CMivoView::setUpKeyboard() {
     }
     chainTabOrder(chain);
     new FocusFrame(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == this && old != nullptr && isAncestorOf(old)) {
+            handedFocus_ = old;
+        }
+    });
+}
+
+bool CMivoView::focusNextPrevChild(bool next) {
+    if (hasFocus() && handedFocus_ != nullptr && handedFocus_->isVisible()) {
+        // The neighbour of the box in the chain, without the box taking the focus again (which
+        // would commit it once more on leaving).
+        QWidget* w = handedFocus_;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        } while (w != handedFocus_ && !(isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+                                        (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus));
+        if (w != handedFocus_) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace mivo

@@ -5,6 +5,7 @@
 #include "model/FieldTable.h"
 #include "pages/PageControls.h"
 #include "pages/ParameterPage.h"
+#include "widgets/CFilterEdit.h"
 #include "widgets/CHoverButton.h"
 #include "widgets/KeyboardAccess.h"
 
@@ -139,6 +140,26 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
         mode->setFocus(Qt::TabFocusReason);
         QTest::keyClick(mode, key);
         QTRY_VERIFY_WITH_TIMEOUT(mode->text() != before, 2000);
+    }
+}
+
+// Enter in a typed box commits it and hands the focus to the view; Tab then goes on from the box.
+TEST_F(KeyboardTest, TabAfterEnterInABoxGoesOnFromTheBox) {
+    view->ModeButton(); // full-function editing: the frequency boxes take typing
+    const std::vector<QWidget*> chain = tabChain(view->commandButton(button::kOpenPreset));
+    const auto box = std::find_if(chain.begin(), chain.end(), [](QWidget* w) {
+        return qobject_cast<CFilterEdit*>(w) != nullptr;
+    });
+    ASSERT_NE(box, chain.end());
+    ASSERT_NE(box + 1, chain.end());
+    ASSERT_NE(box, chain.begin());
+    for (const bool forward : {true, false}) {
+        (*box)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(*box, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), view.get());
+        QTest::keyClick(view.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), forward ? *(box + 1) : *(box - 1))
+            << describe(QApplication::focusWidget());
     }
 }
 

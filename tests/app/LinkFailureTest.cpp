@@ -97,7 +97,7 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
         SCOPED_TRACE(c.name);
         if (c.needsNonRoot && ::geteuid() == 0) {
             // root opens a device whatever its permissions say
-            std::cout << "[  SKIPPED ] " << c.name << ": running as root\n";
+            std::cout << "not checked as root: " << c.name << "\n";
             continue;
         }
         QTemporaryDir dir;
