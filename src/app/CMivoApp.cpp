@@ -130,7 +130,9 @@ int CMivoApp::run(const AppOptions& options) {
     p.frame->show();
     p.frame->centreOnScreen();
     if (!options.presetFile.empty()) {
-        view->OpenPresetFile(fileName(native::pathFromUtf8(options.presetFile)));
+        // Absolute, as the dialog gives it: the recent list keeps it.
+        view->OpenPresetFile(
+            fileName(std::filesystem::absolute(native::pathFromUtf8(options.presetFile))));
     }
     return QApplication::exec();
 }

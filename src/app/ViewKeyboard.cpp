@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include <algorithm>
+#include <vector>
+
 namespace mivo {
 
 void CMivoView::setUpKeyboard() {
