@@ -412,9 +412,8 @@ QString CMivoView::linkedPort() const {
     if (!console_.linkReady) {
         return {};
     }
-    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
-    const std::vector<int>& found = sequencer.foundPorts();
-    const int index = sequencer.currentPortIndex();
+    const std::vector<int>& found = sequencer_.foundPorts();
+    const int index = sequencer_.currentPortIndex();
     if (index < 0 || index >= static_cast<int>(found.size())) {
         return {};
     }
@@ -451,10 +450,11 @@ void CMivoView::serialChar(std::uint8_t byte, int) {
 }
 
 void CMivoView::serialError(const std::string& text) {
-    // The driver's own box: it may come while any window is up.
-    // The report names a port number; beneath it goes the device that is.
-    const std::vector<int>& found = sequencer_.foundPorts();
-    const int index = sequencer_.currentPortIndex();
+    // The driver's own box: it may come while any window is up. Its report names a port
+    // number; beneath it goes the device, from the sequence that has the port open.
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    const std::vector<int>& found = sequencer.foundPorts();
+    const int index = sequencer.currentPortIndex();
     const QString device = index >= 0 && index < static_cast<int>(found.size())
                                ? portErrorText(portName(found[static_cast<std::size_t>(index)]))
                                : QString();
