@@ -20,6 +20,8 @@ constexpr qreal kCornerRadius = 2.5; // corner ellipses 5 pixels wide and high
 CHoverButton::CHoverButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     disabledTextColour_ = palette().color(QPalette::Disabled, QPalette::ButtonText);
     setMouseTracking(true);
+    // Tab reaches it on every platform, not only where the style offers it to buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CHoverButton::SetTextColour(const QColor& colour) {
