@@ -204,6 +204,14 @@
         <source>采用选中的值</source>
         <translation>Take selected values</translation>
     </message>
+    <message>
+        <source>简易模式：只能调整增益和电平，滤波器类型、频率和Q值已锁定。按此按钮切换到全功能模式。</source>
+        <translation>Restricted mode: only gains and levels can be changed; filter types, frequencies and Q are locked. Press this button for full-function mode.</translation>
+    </message>
+    <message>
+        <source>全功能模式：所有参数都可调整。按此按钮切换到简易模式，锁定滤波器类型、频率和Q值。</source>
+        <translation>Full-function mode: every parameter can be changed. Press this button for restricted mode, which locks filter types, frequencies and Q.</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMusicPage</name>
@@ -681,6 +689,100 @@ Write now?</translation>
     <message>
         <source>&lt;p&gt;&lt;b&gt;Mivo 控制台&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;卡拉OK数字音频处理器的电脑控制台。&lt;/p&gt;&lt;p&gt;基于 Qt %2。&lt;/p&gt;&lt;p&gt;MIT 许可证发布。&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;b&gt;Mivo console&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;The PC control console for a karaoke digital audio processor.&lt;/p&gt;&lt;p&gt;Built on Qt %2.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::PageControls</name>
+    <message>
+        <source>简易模式下已锁定：按上方的模式按钮切换到全功能模式即可修改。</source>
+        <translation>Locked in restricted mode: press the mode button above for full-function mode to change it.</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::PortFailureText</name>
+    <message>
+        <source>尝试过的端口：</source>
+        <translation>Ports tried:</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>没有这个设备</source>
+        <translation>no such device</translation>
+    </message>
+    <message>
+        <source>无法打开</source>
+        <translation>could not be opened</translation>
+    </message>
+    <message>
+        <source>处理器没有应答</source>
+        <translation>no answer from the processor</translation>
+    </message>
+    <message>
+        <source>不是串口设备，而是%1</source>
+        <translation>not a serial device, but %1</translation>
+    </message>
+    <message>
+        <source>正被其他程序占用：请关闭该程序后重试</source>
+        <translation>busy: in use by another program; close that program and try again</translation>
+    </message>
+    <message>
+        <source>无权打开：设备属于用户组“%1”，请把您的用户加入该组（sudo usermod -aG %1 $USER），然后注销并重新登录</source>
+        <translation>permission denied: the device belongs to the group &quot;%1&quot;; add your user to that group (sudo usermod -aG %1 $USER), then log out and in again</translation>
+    </message>
+    <message>
+        <source>无权打开：设备属于用户组“%1”，您的用户是在本次登录之后才加入该组的，请注销并重新登录</source>
+        <translation>permission denied: the device belongs to the group &quot;%1&quot;, which your user joined after this session started; log out and in again</translation>
+    </message>
+    <message>
+        <source>无权打开：设备的用户组“%1”也没有读写权限，请向系统管理员申请权限</source>
+        <translation>permission denied, and the device&apos;s group &quot;%1&quot; may not open it either; ask the system&apos;s administrator for access</translation>
+    </message>
+    <message>
+        <source>网络端口：%1</source>
+        <translation>network port: %1</translation>
+    </message>
+    <message>
+        <source>设备：%1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>一个文件夹</source>
+        <translation>a folder</translation>
+    </message>
+    <message>
+        <source>一个普通文件</source>
+        <translation>a regular file</translation>
+    </message>
+    <message>
+        <source>一个块设备（磁盘）</source>
+        <translation>a block device (a disk)</translation>
+    </message>
+    <message>
+        <source>既不是文件也不是设备</source>
+        <translation>neither a file nor a device</translation>
+    </message>
+    <message>
+        <source>一个不是终端的设备</source>
+        <translation>a device that is not a terminal</translation>
+    </message>
+    <message>
+        <source>主机名无法解析</source>
+        <translation>name not resolved</translation>
+    </message>
+    <message>
+        <source>连接被拒绝</source>
+        <translation>connection refused</translation>
+    </message>
+    <message>
+        <source>设置线路参数时连接中断</source>
+        <translation>connection dropped while the line was being set</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有应答</source>
+        <translation>no answer within %1 s</translation>
     </message>
 </context>
 <context>

@@ -73,11 +73,13 @@ bool displayAvailable(const AppOptions& options, const char* qpaPlatform, const 
 
 const char* appUsage() {
     // Also the source of the mivo(1) manual page: see packaging/man.
-    return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE]\n"
+    return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE] [FILE.cfg]\n"
            "The PC control console of the Mivo karaoke audio processor. It finds the processor on "
            "a\n"
            "serial port, reads its whole setting, edits every parameter live on four pages\n"
            "(effect, microphone, music, output) and keeps settings as preset files.\n"
+           "\n"
+           "FILE.cfg, when given, is the preset opened at start.\n"
            "\n"
            "Options:\n"
            "  --port DEVICE  try this serial device first (repeatable); then come the system's\n"
@@ -141,6 +143,11 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
         } else if (a.rfind("-", 0) == 0) {
             message = "unknown option " + a;
             return ParseOutcome::Error;
+        } else if (!options.presetFile.empty()) {
+            message = "one preset file at a time: " + options.presetFile + " and " + a;
+            return ParseOutcome::Error;
+        } else {
+            options.presetFile = a;
         }
     }
     return ParseOutcome::Run;

@@ -12,7 +12,12 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace mivo {
 
@@ -22,11 +27,14 @@ constexpr const char* kTitle = QT_TRANSLATE_NOOP("mivo::CMainFrame", "卡拉OK�
 constexpr const char* kModifiedMark = "*";
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* view) : view_(qobject_cast<CMivoView*>(view)) {
+CMainFrame::CMainFrame(QWidget* view)
+    : view_(qobject_cast<CMivoView*>(view)), scroll_(new QScrollArea(this)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setCentralWidget(view);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(view);
+    setCentralWidget(scroll_);
     if (view_ != nullptr) {
         menus_ = new MainMenus(*this, *view_);
         new StatusLine(*statusBar(), *view_); // owned by the status bar
@@ -37,6 +45,7 @@ CMainFrame::CMainFrame(QWidget* view) : view_(qobject_cast<CMivoView*>(view)) {
     }
     // The view keeps the console's client area; the bars add their own height to the window.
     view->setFixedSize(kClientWidth, kClientHeight);
+    scroll_->setFixedSize(view->size());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     syncTitle();
 }
@@ -91,11 +100,39 @@ void CMainFrame::openHistory() {
 }
 
 void CMainFrame::centreOnScreen() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
     }
+    if (screen != nullptr) {
+        fitInto(screen->availableGeometry());
+    }
+}
+
+void CMainFrame::fitInto(const QRect& available) {
+    const QSize client(kClientWidth, kClientHeight);
+    layout()->activate();
+    // The menu and status bars and the window manager's frame around the client area.
+    const QSize around = frameGeometry().size() - scroll_->size();
+    const QSize room = (available.size() - around).expandedTo(QSize(1, 1));
+    QSize area = client.boundedTo(room);
+    // A scroll bar in one direction takes its width from the other.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    if (area.width() < client.width()) {
+        area.setHeight(std::min(client.height() + bar, room.height()));
+    }
+    if (area.height() < client.height()) {
+        area.setWidth(std::min(client.width() + bar, room.width()));
+    }
+    scroll_->setFixedSize(area);
+    layout()->activate();
+    QRect frame = frameGeometry();
+    frame.setSize(area + around);
+    frame.moveCenter(available.center());
+    // Where the window is as large as the area, its top-left corner stays on the screen.
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    move(frame.topLeft());
 }
 
 } // namespace mivo

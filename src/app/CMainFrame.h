@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+class QScrollArea;
+
 namespace mivo {
 
 class CMivoView;
@@ -9,7 +11,8 @@ class MainMenus;
 class SnapshotStore;
 
 // The one window: the view under a menu bar, a status bar below; fixed size, no resizing or
-// maximising. Its title ends with "*" while the setting holds changes.
+// maximising. On a screen too small for it the view scrolls inside the window. Its title ends with
+// "*" while the setting holds changes.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -21,7 +24,12 @@ public:
     explicit CMainFrame(QWidget* view);
     ~CMainFrame() override;
 
+    // Fits the window into its screen's available area and centres it there.
     void centreOnScreen();
+    // Keeps the whole window inside `available`: where the view does not fit, the window shrinks
+    // to the area and the view scrolls.
+    void fitInto(const QRect& available);
+    QScrollArea* scrollArea() const { return scroll_; }
     MainMenus* menus() const { return menus_; }
     // Where History… finds the snapshots of the port linked last.
     void setSnapshotStore(const SnapshotStore* store);
@@ -37,6 +45,7 @@ private:
     void syncTitle();
 
     CMivoView* view_;
+    QScrollArea* scroll_;
     MainMenus* menus_ = nullptr;
     const SnapshotStore* store_ = nullptr;
     bool closeWaited_ = false;

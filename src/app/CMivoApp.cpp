@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/FilePaths.h"
 #include "app/Language.h"
 #include "app/WindowHistory.h"
 #include "link/ConsoleState.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <filesystem>
 #include <iostream>
 
 namespace mivo {
@@ -87,6 +89,11 @@ int CMivoApp::run(const AppOptions& options) {
         FrameLog* log = p.log.get();
         p.console.rxLine.setObserver([log](std::string_view text) { log->received(text); });
     }
+    if (!options.presetFile.empty() &&
+        !std::filesystem::is_regular_file(native::pathFromUtf8(options.presetFile))) {
+        std::cerr << "mivo: " << options.presetFile << ": no such preset file\n";
+        return 1;
+    }
     // Chosen once: every caption is translated as its widget is built.
     p.language = std::make_unique<LanguageScope>(chooseLanguage(options.language));
     std::vector<std::string> preferred = options.ports;
@@ -122,6 +129,11 @@ int CMivoApp::run(const AppOptions& options) {
     p.dialogs->setParentWindow(p.frame.get());
     p.frame->show();
     p.frame->centreOnScreen();
+    if (!options.presetFile.empty()) {
+        // Absolute, as the dialog gives it: the recent list keeps it.
+        view->OpenPresetFile(
+            fileName(std::filesystem::absolute(native::pathFromUtf8(options.presetFile))));
+    }
     return QApplication::exec();
 }
 

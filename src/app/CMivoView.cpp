@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/EditHistory.h"
 #include "app/FilePaths.h"
+#include "app/PortFailureText.h"
 #include "app/ProcessorProbe.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
@@ -81,6 +82,14 @@ constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开�
 constexpr const char* kTakeStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "采用选中的值");
 constexpr const char* kPartialReadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取");
 
+// The mode button's tooltips: what each mode allows and how to leave it.
+constexpr const char* kRestrictedTip = QT_TRANSLATE_NOOP(
+    "mivo::CMivoView",
+    "简易模式：只能调整增益和电平，滤波器类型、频率和Q值已锁定。按此按钮切换到全功能模式。");
+constexpr const char* kFullFunctionTip = QT_TRANSLATE_NOOP(
+    "mivo::CMivoView",
+    "全功能模式：所有参数都可调整。按此按钮切换到简易模式，锁定滤波器类型、频率和Q值。");
+
 // The field pages in the view's page order.
 constexpr std::array<FieldPage, CMivoView::kPageCount> kFieldPages = {
     FieldPage::Effect, FieldPage::Mic, FieldPage::Music, FieldPage::Output};
@@ -91,8 +100,9 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
                      QWidget* parent)
     : QWidget(parent), console_(console), port_(port), dialogs_(dialogs),
       sequencer_(console, port, *this, *this), history_(nullptr) {
-    // The view takes the focus that the filtered edits hand back on Enter and Escape.
-    setFocusPolicy(Qt::StrongFocus);
+    // The view takes the focus that the filtered edits hand back on Enter and Escape; Tab
+    // passes it by, as there is nothing to operate on the view itself.
+    setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(false);
 
     createCommandButtons();
@@ -127,6 +137,7 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
     }
     probe_ = std::make_unique<ProcessorProbe>(port_,
                                               [this](std::string_view text) { showMessage(text); });
+    setUpKeyboard();
     RefreshAllPages();
 }
 
@@ -229,6 +240,7 @@ void CMivoView::RefreshAllPages() {
     const int mode = console_.image[layout::kHdrFullFunction];
     if (mode == 0 || mode == 1) {
         commandButton(button::kMode)->setText(shownText(fullFunctionCaption(mode)));
+        commandButton(button::kMode)->setToolTip(tr(mode == 0 ? kRestrictedTip : kFullFunctionTip));
     }
     for (ParameterPage* p : pages_) {
         p->EditRestriction();
@@ -438,9 +450,16 @@ void CMivoView::serialChar(std::uint8_t byte, int) {
 }
 
 void CMivoView::serialError(const std::string& text) {
-    // The driver's own box: it may come while any window is up.
+    // The driver's own box: it may come while any window is up. Its report names a port
+    // number; beneath it goes the device, from the sequence that has the port open.
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    const std::vector<int>& found = sequencer.foundPorts();
+    const int index = sequencer.currentPortIndex();
+    const QString device = index >= 0 && index < static_cast<int>(found.size())
+                               ? portErrorText(portName(found[static_cast<std::size_t>(index)]))
+                               : QString();
     dialogs_.detachedMessage(shownText(kApplicationErrorCaption), QString::fromStdString(text),
-                             Dialogs::Icon::Error);
+                             Dialogs::Icon::Error, device);
 }
 
 void CMivoView::portLost() {
@@ -499,8 +518,12 @@ void CMivoView::sequenceEnded(bool succeeded) {
     }
     emit editorStateChanged();
     if (!succeeded && !problems.empty()) {
-        dialogs_.message(shownText(linktext::kCaption),
-                         QString::fromStdString(explainOpenProblems(problems)),
+        // Problems no "not found" message told: a port met before the one that failed later.
+        std::vector<PortTried> tried;
+        for (const OpenProblem& p : problems) {
+            tried.push_back({p.device, p, false});
+        }
+        dialogs_.message(shownText(linktext::kCaption), portFailureText(tried),
                          Dialogs::Icon::Error);
     }
 }
@@ -513,7 +536,44 @@ void CMivoView::setButtonEnabled(int id, bool enabled) {
 }
 
 void CMivoView::showMessage(std::string_view text) {
-    dialogs_.message(shownText(linktext::kCaption), shownText(text), Dialogs::Icon::Information);
+    const bool notFound = text == linktext::kNoSerialPort || text == linktext::kNoPortOpens ||
+                          text == linktext::kNoDeviceAnswers;
+    const QString details = notFound ? portFailureText(portsTried(text)) : QString();
+    if (notFound) {
+        openProblems_.clear(); // told here, beneath the message
+    }
+    dialogs_.message(shownText(linktext::kCaption), shownText(text), Dialogs::Icon::Information,
+                     details);
+}
+
+std::vector<PortTried> CMivoView::portsTried(std::string_view notFound) const {
+    std::vector<PortTried> tried;
+    if (notFound == linktext::kNoSerialPort) {
+        // None exists: the devices named, as many as a box can show.
+        constexpr int kShown = 8;
+        for (int n = LinkSequencer::kFirstPort; n < LinkSequencer::kFirstPort + kShown; ++n) {
+            const auto name = portNames_ ? portNames_(n) : std::nullopt;
+            if (!name) {
+                break;
+            }
+            tried.push_back({*name, std::nullopt, false});
+        }
+        return tried;
+    }
+    // The compare window's read of the processor runs a sequencer of its own.
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    for (const int n : sequencer.foundPorts()) {
+        PortTried port{portName(n), std::nullopt, false};
+        for (const OpenProblem& p : openProblems_) {
+            if (p.device == port.device) {
+                port.problem = p;
+            }
+        }
+        // Every port the link reached was greeted in vain.
+        port.opened = notFound == linktext::kNoDeviceAnswers && !port.problem;
+        tried.push_back(std::move(port));
+    }
+    return tried;
 }
 
 void CMivoView::refreshMicPage() {

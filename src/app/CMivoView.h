@@ -7,6 +7,7 @@
 #include "serial/SerialOwner.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <QString>
@@ -29,6 +30,7 @@ class Dialogs;
 class EditHistory;
 class ParameterPage;
 class ProcessorProbe;
+struct PortTried;
 
 // Everything the user sees below the title: six command buttons, four page buttons and the
 // four parameter pages, one visible at a time. The view runs the connection sequencer on its
@@ -121,6 +123,8 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Tab on the view, after a box handed it the focus, goes on from that box.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // LinkUi
@@ -135,12 +139,16 @@ private:
 
     void createCommandButtons();
     void createPageButtons();
+    // Tab order, Enter on buttons and the focus frame.
+    void setUpKeyboard();
     void paintPageButtons(int selected);
 
     void startWrite();
     void loadPresetFile(const QString& path);
     void historyApplied();
     std::string portName(int portNumber) const;
+    // The ports the sequence behind a "not found" message tried, with what the driver said.
+    std::vector<PortTried> portsTried(std::string_view notFound) const;
 
     enum class Pending { None, Read, Write };
 
@@ -164,6 +172,8 @@ private:
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
+    // The control that last handed the focus to the view (a box on Enter or Escape).
+    QPointer<QWidget> handedFocus_;
 };
 
 } // namespace mivo

@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include "app/LastFolder.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
@@ -32,9 +33,11 @@ QString translated(const char* text) {
     return QCoreApplication::translate(kContext, text);
 }
 
-void showBox(QWidget* parent, const QString& caption, const QString& text, Dialogs::Icon icon) {
+void showBox(QWidget* parent, const QString& caption, const QString& text, Dialogs::Icon icon,
+             const QString& informative) {
     QMessageBox box(icon == Dialogs::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     caption, text, QMessageBox::Ok, parent);
+    box.setInformativeText(informative);
     if (parent != nullptr) {
         // Blocks its own window only, as an owned message box does; Qt centres it on that.
         box.setWindowModality(Qt::WindowModal);
@@ -43,24 +46,27 @@ void showBox(QWidget* parent, const QString& caption, const QString& text, Dialo
 }
 } // namespace
 
-void QtDialogs::message(const QString& caption, const QString& text, Icon icon) {
-    showBox(parent_, caption, text, icon);
+void QtDialogs::message(const QString& caption, const QString& text, Icon icon,
+                        const QString& informative) {
+    showBox(parent_, caption, text, icon, informative);
 }
 
-void QtDialogs::detachedMessage(const QString& caption, const QString& text, Icon icon) {
-    showBox(nullptr, caption, text, icon);
+void QtDialogs::detachedMessage(const QString& caption, const QString& text, Icon icon,
+                                const QString& informative) {
+    showBox(nullptr, caption, text, icon, informative);
 }
 
 std::optional<QString> QtDialogs::openPresetPath() {
-    const QString path = QFileDialog::getOpenFileName(parent_, QString(), QString(), filter());
+    const QString path = QFileDialog::getOpenFileName(parent_, QString(), lastFolder(), filter());
     if (path.isEmpty()) {
         return std::nullopt;
     }
+    rememberFolderOf(path);
     return path;
 }
 
 std::optional<QString> QtDialogs::savePresetPath() {
-    QFileDialog dialog(parent_, QString(), QString(), filter());
+    QFileDialog dialog(parent_, QString(), lastFolder(), filter());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(
         QString::fromUtf8(preset::kExtension.substr(1).data(), int(preset::kExtension.size() - 1)));
@@ -68,6 +74,7 @@ std::optional<QString> QtDialogs::savePresetPath() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
+    rememberFolderOf(dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 

@@ -16,11 +16,14 @@ public:
     enum class Unsaved { Save, Write, Discard, Cancel };
 
     virtual ~Dialogs() = default;
-    // Modal to the main window and centred on it: returns once the box is closed.
-    virtual void message(const QString& caption, const QString& text, Icon icon) = 0;
+    // Modal to the main window and centred on it: returns once the box is closed. The
+    // console's own explanation, when there is one, stands beneath the text.
+    virtual void message(const QString& caption, const QString& text, Icon icon,
+                         const QString& informative = {}) = 0;
     // A box of its own, owned by no window: the serial driver's failures.
-    virtual void detachedMessage(const QString& caption, const QString& text, Icon icon) {
-        message(caption, text, icon);
+    virtual void detachedMessage(const QString& caption, const QString& text, Icon icon,
+                                 const QString& informative = {}) {
+        message(caption, text, icon, informative);
     }
     // The chosen preset path, or none when cancelled.
     virtual std::optional<QString> openPresetPath() = 0;
@@ -43,8 +46,10 @@ public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
     // The main window, once it exists.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
-    void message(const QString& caption, const QString& text, Icon icon) override;
-    void detachedMessage(const QString& caption, const QString& text, Icon icon) override;
+    void message(const QString& caption, const QString& text, Icon icon,
+                 const QString& informative = {}) override;
+    void detachedMessage(const QString& caption, const QString& text, Icon icon,
+                         const QString& informative = {}) override;
     std::optional<QString> openPresetPath() override;
     std::optional<QString> savePresetPath() override;
     Unsaved askUnsaved(bool linked) override;

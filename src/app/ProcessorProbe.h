@@ -27,6 +27,8 @@ public:
     // `done` runs with the image read; `finished` once the port is released, read or not.
     void start(Done done, std::function<void()> finished);
     bool running() const { return running_; }
+    // The ports its read tries, for the failure's details.
+    const LinkSequencer& sequencer() const { return sequencer_; }
 
     void feed(std::uint8_t byte) { console_.rxLine.feed(static_cast<char>(byte)); }
     void portLost();

@@ -275,6 +275,7 @@ void CMicPage::LinkedColumnRefresh() {
             column->gainEdit()->setEnabled(true);
             column->gainSlider()->setEnabled(true);
             column->applyTypeRule();
+            column->markLockedFields(false);
         }
     }
     inputGainB_->refresh();

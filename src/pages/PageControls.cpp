@@ -3,6 +3,7 @@
 #include "model/DisplayTexts.h"
 #include "widgets/CFilterEdit.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -21,6 +22,9 @@ namespace {
 QString qtext(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+constexpr const char* kLockedTip = QT_TRANSLATE_NOOP(
+    "mivo::PageControls", "简易模式下已锁定：按上方的模式按钮切换到全功能模式即可修改。");
 
 constexpr int kGainPositions = 24; // 25 positions of 1 dB, +12 dB at the top
 
@@ -75,6 +79,11 @@ private:
 
 } // namespace
 
+void markLocked(QWidget* control, bool locked) {
+    control->setToolTip(locked ? QCoreApplication::translate("mivo::PageControls", kLockedTip)
+                               : QString());
+}
+
 // --- SpinArrows ---------------------------------------------------------------------------
 
 SpinArrows::SpinArrows(QWidget* parent)
@@ -109,6 +118,9 @@ void SpinArrows::resizeEvent(QResizeEvent*) {
 // --- DisplayOnlyEdit ------------------------------------------------------------------------
 
 DisplayOnlyEdit::DisplayOnlyEdit(QWidget* parent) : QLineEdit(parent) {
+    // Out of the Tab chain: Tab would land here only to be sent to the view. A click still
+    // takes the focus away from a box being typed into, which commits it.
+    setFocusPolicy(Qt::ClickFocus);
     setAlignment(Qt::AlignCenter);
 }
 
@@ -250,6 +262,9 @@ void BandColumn::refresh() {
                        static_cast<QWidget*>(frequency_->edit()), static_cast<QWidget*>(qEdit_)}) {
         w->setEnabled(true);
     }
+    for (QWidget* w : lockable()) {
+        markLocked(w, false);
+    }
     // A code above 5 has no name: the button keeps the caption it had.
     if (const auto name = filterTypeName(band.type)) {
         typeButton_->setText(qtext(*name));
@@ -285,6 +300,17 @@ void BandColumn::restrict() {
                             (type == FilterType::BandPass && style_.restrictedBandPassGain);
     gainEdit_->setEnabled(!gainLocked);
     gainSlider_->setEnabled(!gainLocked);
+    markLockedFields(gainLocked);
+}
+
+std::array<QWidget*, 5> BandColumn::lockable() const {
+    return {typeButton_, frequency_->edit(), qEdit_, gainEdit_, gainSlider_};
+}
+
+void BandColumn::markLockedFields(bool gainLocked) {
+    for (QWidget* w : lockable()) {
+        markLocked(w, gainLocked || (w != gainEdit_ && w != gainSlider_));
+    }
 }
 
 void BandColumn::gainNotified() {

@@ -163,11 +163,14 @@ public:
     void restrict();
     // Enables the controls as the type requires, from the base given.
     void applyTypeRule();
+    // Tooltips on what restricted editing locks: type, frequency and Q, and the gain as given.
+    void markLockedFields(bool gainLocked);
     // Runs after every change of the band, once it is stored, shown and repainted, before the
     // frame goes out (the microphone page's group link).
     std::function<void(const EditOutcome&)> afterChange;
 
 private:
+    std::array<QWidget*, 5> lockable() const;
     void gainNotified();
     void typePressed();
     void qStepped(int delta);
@@ -202,6 +205,10 @@ private:
     QLineEdit* edit_;
     SpinArrows* arrows_;
 };
+
+// A control that restricted editing locks says so, and how to leave it, in its tooltip; `false`
+// takes the tooltip away.
+void markLocked(QWidget* control, bool locked);
 
 // Placing controls on a page, in dialog units of two pixels, and the look pages share on the
 // black view.

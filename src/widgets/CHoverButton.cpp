@@ -1,6 +1,7 @@
 #include "widgets/CHoverButton.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -19,6 +20,8 @@ constexpr qreal kCornerRadius = 2.5; // corner ellipses 5 pixels wide and high
 CHoverButton::CHoverButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     disabledTextColour_ = palette().color(QPalette::Disabled, QPalette::ButtonText);
     setMouseTracking(true);
+    // Tab reaches it on every platform, not only where the style offers it to buttons.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CHoverButton::SetTextColour(const QColor& colour) {
@@ -124,6 +127,16 @@ void CHoverButton::mouseReleaseEvent(QMouseEvent* event) {
         setDrawState(Hover);
     }
     QPushButton::mouseReleaseEvent(event);
+}
+
+void CHoverButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses as Space does: a push button outside a dialog would ignore it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void CHoverButton::leaveEvent(QEvent* event) {

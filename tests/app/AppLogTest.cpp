@@ -22,4 +22,18 @@ TEST(MivoStart, ALogThatCannotBeOpenedStopsItBeforeTheWindow) {
     }
 }
 
+TEST(MivoStart, APresetFileThatIsNotThereStopsItBeforeTheWindow) {
+    QTemporaryDir dir;
+    const QString preset = dir.filePath("gone.cfg");
+    QProcess mivo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    mivo.setProcessEnvironment(env);
+    mivo.start(QStringLiteral(MIVO_BINARY), {preset});
+    ASSERT_TRUE(mivo.waitForFinished(20000)) << "the window opened";
+    EXPECT_EQ(mivo.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(mivo.readAllStandardError());
+    EXPECT_TRUE(said.contains(preset)) << said.toStdString();
+}
+
 } // namespace

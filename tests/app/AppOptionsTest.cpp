@@ -56,6 +56,32 @@ TEST(AppOptions, ConsoleOptionsBesideQtsOwn) {
     }
 }
 
+TEST(AppOptions, OnePresetFileToOpenAtStart) {
+    using Args = std::vector<std::string>;
+    const struct {
+        Args args;
+        ParseOutcome outcome;
+        std::string preset;
+    } cases[] = {
+        {{"live.cfg"}, ParseOutcome::Run, "live.cfg"},
+        // Qt's option values are no preset file.
+        {{"-style", "fusion", "--port", "/dev/ttyS0", "/home/a/b c.cfg", "-reverse"},
+         ParseOutcome::Run,
+         "/home/a/b c.cfg"},
+        {{"a.cfg", "b.cfg"}, ParseOutcome::Error, ""},
+    };
+    for (const auto& c : cases) {
+        AppOptions options;
+        std::string message;
+        EXPECT_EQ(parseAppOptions(c.args, options, message), c.outcome) << c.args.front();
+        if (c.outcome == ParseOutcome::Run) {
+            EXPECT_EQ(options.presetFile, c.preset);
+        } else {
+            EXPECT_NE(message.find("b.cfg"), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(AppOptions, APlatformOnTheCommandLineCountsAsADisplay) {
     AppOptions none;
     AppOptions offscreen;

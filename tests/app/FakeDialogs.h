@@ -19,17 +19,20 @@ public:
         QString text;
         Icon icon;
         bool detached = false; // owned by no window
+        QString informative;   // beneath the text
     };
     std::vector<Shown> shown;
     // A null QString answers "cancelled".
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
 
-    void message(const QString& caption, const QString& text, Icon icon) override {
-        shown.push_back({caption, text, icon});
+    void message(const QString& caption, const QString& text, Icon icon,
+                 const QString& informative = {}) override {
+        shown.push_back({caption, text, icon, false, informative});
     }
-    void detachedMessage(const QString& caption, const QString& text, Icon icon) override {
-        shown.push_back({caption, text, icon, true});
+    void detachedMessage(const QString& caption, const QString& text, Icon icon,
+                         const QString& informative = {}) override {
+        shown.push_back({caption, text, icon, true, informative});
     }
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }

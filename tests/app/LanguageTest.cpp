@@ -172,6 +172,9 @@ std::vector<std::pair<std::string, QString>> visibleTexts(const CMainFrame& fram
             continue;
         }
         const std::string name = w->objectName().toStdString();
+        if (!w->toolTip().isEmpty()) {
+            texts.emplace_back(name + " tooltip", w->toolTip());
+        }
         if (const auto* label = qobject_cast<const QLabel*>(w)) {
             texts.emplace_back("label", label->text());
         } else if (const auto* hover = qobject_cast<const CHoverButton*>(w)) {

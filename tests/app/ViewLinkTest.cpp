@@ -35,6 +35,7 @@ protected:
             nullptr, PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
         view = std::make_unique<CMivoView>(console, *port, dialogs);
         port->setOwner(view.get());
+        view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
     }
     void TearDown() override {
         view.reset();
@@ -206,32 +207,33 @@ TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
     QTest::qWait(300); // time for any repeated report to show up
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[1].caption, "Application Error");
+    EXPECT_TRUE(dialogs.shown[1].informative.contains(QString::fromStdString(sim->devicePath())))
+        << "the lost link names its device: " << dialogs.shown[1].informative.toStdString();
     EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
     for (int id : {1201, 1203, 1204}) {
         EXPECT_TRUE(view->commandButton(id)->isEnabled()) << id;
     }
 }
 
-// The processor's port held by another program: the usual message, then which device is busy.
-// Once freed, the same button links as usual and says no more.
-TEST_F(ViewLinkTest, ADeviceHeldElsewhereIsReportedAsBusyAfterTheUsualMessage) {
+// The processor's port held by another program: the usual message, with which device is busy
+// beneath it. Once freed, the same button links as usual and says no more.
+TEST_F(ViewLinkTest, ADeviceHeldElsewhereIsReportedAsBusyBeneathTheUsualMessage) {
     auto holder = std::make_unique<CSerialPort>();
     ASSERT_TRUE(holder->OpenDevice(sim->devicePath(), 1, PortSettings{}));
     click(1203);
-    ASSERT_TRUE(waitForMessage(2));
+    ASSERT_TRUE(waitForMessage(1));
     EXPECT_EQ(dialogs.shown[0].text, "Device Not Found...");
-    EXPECT_EQ(dialogs.shown[1].caption, "Message");
-    EXPECT_EQ(dialogs.shown[1].text.toStdString(),
-              "The serial device " + sim->devicePath() +
-                  " is in use by another program: close that program and try again.");
+    EXPECT_EQ(dialogs.shown[0].informative.toStdString(),
+              "尝试过的端口：\n" + sim->devicePath() + "：正被其他程序占用：请关闭该程序后重试");
     EXPECT_TRUE(view->commandButton(1203)->isEnabled());
 
     holder.reset();
     click(1203);
-    ASSERT_TRUE(waitForMessage(3));
-    EXPECT_EQ(dialogs.shown[2].text, "已联机并成功读取设备数据!");
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[1].text, "已联机并成功读取设备数据!");
+    EXPECT_TRUE(dialogs.shown[1].informative.isEmpty());
     QTest::qWait(50);
-    EXPECT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
 } // namespace

@@ -112,6 +112,34 @@ TEST_F(ViewTest, ModeButtonTogglesCaptionAndSendsOnlyWhileLinked) {
     EXPECT_EQ(port.writes.size(), 1u);
 }
 
+// Restricted editing says what it locks and how to leave it: on the mode button, and on each
+// locked field for as long as it is locked.
+TEST_F(ViewTest, TooltipsExplainRestrictedEditing) {
+    ASSERT_EQ(console.image[1], 0);
+    const QString restrictedTip = button(1205)->toolTip();
+    EXPECT_TRUE(restrictedTip.contains("全功能模式")) << "names the way out";
+    ParameterPage* effect = view->page(CMivoView::EffectPage);
+    std::vector<QWidget*> locked;
+    for (QWidget* w : effect->findChildren<QWidget*>()) {
+        if (!w->isEnabled() && !w->toolTip().isEmpty()) {
+            locked.push_back(w);
+        }
+    }
+    ASSERT_FALSE(locked.empty());
+    for (QWidget* w : effect->findChildren<QWidget*>()) {
+        if (!w->toolTip().isEmpty()) {
+            EXPECT_FALSE(w->isEnabled()) << "an enabled control told it is locked";
+        }
+    }
+
+    QTest::mouseClick(button(1205), Qt::LeftButton);
+    EXPECT_NE(button(1205)->toolTip(), restrictedTip);
+    EXPECT_FALSE(button(1205)->toolTip().isEmpty());
+    for (QWidget* w : locked) {
+        EXPECT_TRUE(w->toolTip().isEmpty()) << w->objectName().toStdString();
+    }
+}
+
 TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
     QByteArray bytes(204, '\0');
     bytes[1] = 1; // full-function mode
