@@ -4,6 +4,7 @@
 #include "app/EditHistory.h"
 #include "app/FilePaths.h"
 #include "app/ProcessorProbe.h"
+#include "app/RangeWarnings.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
@@ -278,6 +279,15 @@ void CMivoView::loadPresetFile(const QString& path) {
     history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
     history_->takeReference();
     emit presetFileUsed(path);
+    // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
+    if (const QString range = outOfRangeAfterLoad(console_.image); !range.isEmpty()) {
+        dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
+    }
+}
+
+bool CMivoView::mayWriteImage() {
+    const QString range = outOfRangeBeforeWrite(console_.image);
+    return range.isEmpty() || dialogs_.confirm(rangeWarningCaption(), range);
 }
 
 bool CMivoView::SavePreset() {
@@ -307,7 +317,7 @@ void CMivoView::ReadButton() {
 }
 
 void CMivoView::WriteButton() {
-    if (!console_.linkReady && !dialogs_.confirmWrite()) {
+    if (!mayWriteImage() || (!console_.linkReady && !dialogs_.confirmWrite())) {
         return;
     }
     startWrite();
@@ -344,6 +354,9 @@ bool CMivoView::settleChanges(const std::function<void()>& proceed) {
     case Dialogs::Unsaved::Save:
         return SavePreset();
     case Dialogs::Unsaved::Write:
+        if (!mayWriteImage()) {
+            return false;
+        }
         afterWrite_ = proceed;
         startWrite();
         return false;

@@ -24,6 +24,9 @@ public:
     // A null QString answers "cancelled".
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // Yes/No questions asked, and the answers given in turn (Yes once they run out).
+    std::vector<Shown> asked;
+    std::deque<bool> confirmAnswers;
 
     void message(const QString& caption, const QString& text, Icon icon) override {
         shown.push_back({caption, text, icon});
@@ -33,6 +36,15 @@ public:
     }
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }
+    bool confirm(const QString& caption, const QString& text) override {
+        asked.push_back({caption, text, Icon::Warning});
+        if (confirmAnswers.empty()) {
+            return true;
+        }
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers) {

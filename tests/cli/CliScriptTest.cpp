@@ -229,9 +229,10 @@ TEST_F(CliScriptTest, CompareListsWhereTheProcessorDiffersFromThePreset) {
     preset.set(offsetOf("micTone[0].freq"), 1);
     ASSERT_TRUE(savePreset(path("other.cfg"), preset).ok());
     EXPECT_EQ(run({"compare", path("other.cfg"), "--port", sim->devicePath()}), 1);
-    EXPECT_EQ(out.str(), "101\tmusMainLevel\t30\t12\n189\tmicTone[0].freq\t1\t3\n");
+    EXPECT_EQ(out.str(), "101\tmusMainLevel\t30\t12\t30\t12\n"
+                         "189\tmicTone[0].freq\t1\t3\t20.00Hz\t22.00Hz\n");
 
-    EXPECT_EQ(run({"compare", path("missing.cfg"), "--port", sim->devicePath()}), 1);
+    EXPECT_EQ(run({"compare", path("missing.cfg"), "--port", sim->devicePath()}), 2);
 }
 
 // One JSON line per frame in either direction, in the order they passed, with a time that never
