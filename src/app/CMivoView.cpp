@@ -280,7 +280,8 @@ void CMivoView::loadPresetFile(const QString& path) {
     history_->takeReference();
     emit presetFileUsed(path);
     // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
-    if (const QString range = outOfRangeAfterLoad(console_.image); !range.isEmpty()) {
+    if (const QString range = result.ok() ? outOfRangeAfterLoad(console_.image) : QString();
+        !range.isEmpty()) {
         dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
     }
 }

@@ -138,21 +138,23 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     // A target that could never take the file is refused before the processor is touched.
-    if (const PresetResult target = checkWritableTarget(native::pathFromUtf8(*file));
-        !isStandardOutput(*file) && !target.ok()) {
+    const bool toStdout = isStandardOutput(*file);
+    if (const PresetResult target =
+            toStdout ? PresetResult{} : checkWritableTarget(native::pathFromUtf8(*file));
+        !target.ok()) {
         err << "mivo-cli: " << target.message << '\n';
         return kExitFailure;
     }
     ParameterImage image;
     const auto result = readProcessor(args, *device, image, err,
-                                      isStandardOutput(*file) ? std::vector<std::string>{}
-                                                              : std::vector<std::string>{*file});
+                                      toStdout ? std::vector<std::string>{}
+                                               : std::vector<std::string>{*file});
     if (!result) {
         return kExitFailure;
     }
     // Only a complete read reaches the file, with exactly the bytes read: the window's save
     // would make the effect sends of every record those of the first.
-    if (isStandardOutput(*file)) {
+    if (toStdout) {
         writeImage(out, image);
         if (!result->extension) {
             err << "note: the processor has no extension block; the microphone tone bands "

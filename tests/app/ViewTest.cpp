@@ -113,7 +113,10 @@ TEST_F(ViewTest, ModeButtonTogglesCaptionAndSendsOnlyWhileLinked) {
 }
 
 TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
-    QByteArray bytes(204, '\0');
+    // Every code in its field's range (zeros are not: a band frequency starts at 1).
+    ParameterImage start;
+    start.ResetToDefaults();
+    QByteArray bytes(reinterpret_cast<const char*>(start.bytes().data()), 204);
     bytes[1] = 1; // full-function mode
     bytes[59] = 12;
     writeFile("good.cfg", bytes);
