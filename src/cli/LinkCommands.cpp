@@ -146,9 +146,9 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     ParameterImage image;
-    const auto result = readProcessor(args, *device, image, err,
-                                      toStdout ? std::vector<std::string>{}
-                                               : std::vector<std::string>{*file});
+    const auto result =
+        readProcessor(args, *device, image, err,
+                      toStdout ? std::vector<std::string>{} : std::vector<std::string>{*file});
     if (!result) {
         return kExitFailure;
     }
