@@ -786,6 +786,29 @@ Write now?</translation>
     </message>
 </context>
 <context>
+    <name>mivo::RangeWarnings</name>
+    <message>
+        <source>超出范围的设置</source>
+        <translation>Settings out of range</translation>
+    </message>
+    <message>
+        <source>配置文件中有 %1 项设置超出控制台可设置的范围：%2。
+已按原样载入。</source>
+        <translation>%1 settings in the preset lie outside the range the console can set: %2.
+They were loaded as they stand.</translation>
+    </message>
+    <message>
+        <source>控制台的设置中有 %1 项超出可设置的范围：%2。
+处理器如何处理这些值无法预知。仍要写入设备吗？</source>
+        <translation>%1 settings lie outside the range the console can set: %2.
+What the processor makes of them cannot be foreseen. Write to the device anyway?</translation>
+    </message>
+    <message>
+        <source>%1，另有 %2 项</source>
+        <translation>%1 and %2 more</translation>
+    </message>
+</context>
+<context>
     <name>mivo::StatusLine</name>
     <message>
         <source>已联机</source>

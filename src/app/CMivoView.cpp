@@ -5,6 +5,7 @@
 #include "app/FilePaths.h"
 #include "app/PortFailureText.h"
 #include "app/ProcessorProbe.h"
+#include "app/RangeWarnings.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
@@ -290,6 +291,16 @@ void CMivoView::loadPresetFile(const QString& path) {
     history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
     history_->takeReference();
     emit presetFileUsed(path);
+    // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
+    if (const QString range = result.ok() ? outOfRangeAfterLoad(console_.image) : QString();
+        !range.isEmpty()) {
+        dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
+    }
+}
+
+bool CMivoView::mayWriteImage() {
+    const QString range = outOfRangeBeforeWrite(console_.image);
+    return range.isEmpty() || dialogs_.confirm(rangeWarningCaption(), range);
 }
 
 bool CMivoView::SavePreset() {
@@ -319,7 +330,7 @@ void CMivoView::ReadButton() {
 }
 
 void CMivoView::WriteButton() {
-    if (!console_.linkReady && !dialogs_.confirmWrite()) {
+    if (!mayWriteImage() || (!console_.linkReady && !dialogs_.confirmWrite())) {
         return;
     }
     startWrite();
@@ -356,6 +367,9 @@ bool CMivoView::settleChanges(const std::function<void()>& proceed) {
     case Dialogs::Unsaved::Save:
         return SavePreset();
     case Dialogs::Unsaved::Write:
+        if (!mayWriteImage()) {
+            return false;
+        }
         afterWrite_ = proceed;
         startWrite();
         return false;

@@ -144,6 +144,8 @@ private:
     void paintPageButtons(int selected);
 
     void startWrite();
+    // Asks first when the image holds codes outside their fields' ranges: false when declined.
+    bool mayWriteImage();
     void loadPresetFile(const QString& path);
     void historyApplied();
     std::string portName(int portNumber) const;

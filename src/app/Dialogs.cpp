@@ -35,8 +35,10 @@ QString translated(const char* text) {
 
 void showBox(QWidget* parent, const QString& caption, const QString& text, Dialogs::Icon icon,
              const QString& informative) {
-    QMessageBox box(icon == Dialogs::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    caption, text, QMessageBox::Ok, parent);
+    const QMessageBox::Icon shown = icon == Dialogs::Icon::Error     ? QMessageBox::Critical
+                                    : icon == Dialogs::Icon::Warning ? QMessageBox::Warning
+                                                                     : QMessageBox::Information;
+    QMessageBox box(shown, caption, text, QMessageBox::Ok, parent);
     box.setInformativeText(informative);
     if (parent != nullptr) {
         // Blocks its own window only, as an owned message box does; Qt centres it on that.
@@ -101,6 +103,13 @@ Dialogs::Unsaved QtDialogs::askUnsaved(bool linked) {
 bool QtDialogs::confirmWrite() {
     QMessageBox box(QMessageBox::Question, translated(kWriteCaption), translated(kWriteText),
                     QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDialogs::confirm(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

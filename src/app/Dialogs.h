@@ -11,7 +11,7 @@ namespace mivo {
 // Message boxes and file dialogs of the view, behind an interface so that tests answer them.
 class Dialogs {
 public:
-    enum class Icon { Information, Error };
+    enum class Icon { Information, Warning, Error };
     // What to do with changes that are neither saved nor written.
     enum class Unsaved { Save, Write, Discard, Cancel };
 
@@ -38,6 +38,12 @@ public:
     // Asked before a write that is not linked: it replaces the whole setting of the processor
     // it finds.
     virtual bool confirmWrite() { return true; }
+    // A warning with Yes and No, No the default: true for Yes.
+    virtual bool confirm(const QString& caption, const QString& text) {
+        (void)caption;
+        (void)text;
+        return true;
+    }
 };
 
 // The real boxes and dialogs, owned by a parent window.
@@ -54,6 +60,7 @@ public:
     std::optional<QString> savePresetPath() override;
     Unsaved askUnsaved(bool linked) override;
     bool confirmWrite() override;
+    bool confirm(const QString& caption, const QString& text) override;
 
 private:
     QWidget* parent_;

@@ -33,24 +33,17 @@ std::unique_ptr<QTranslator> qtTranslation(Language language) {
 } // namespace
 
 Language languageForUi(const QStringList& uiLanguages) {
+    std::vector<std::string> entries;
     for (const QString& entry : uiLanguages) {
-        const QString language = entry.section('-', 0, 0).section('_', 0, 0).toLower();
-        if (language == "zh" || language == "c" || language == "posix") {
-            return Language::Chinese;
-        }
-        if (language == "en") {
-            return Language::English;
-        }
+        entries.push_back(entry.toStdString());
     }
-    return Language::English;
+    return mivo::languageForUi(entries);
 }
 
 Language chooseLanguage(const std::string& option) {
-    if (option == "en") {
-        return Language::English;
-    }
-    if (option == "zh") {
-        return Language::Chinese;
+    Language language = Language::English;
+    if (languageByName(option, language)) {
+        return language;
     }
     return languageForUi(QLocale::system().uiLanguages());
 }

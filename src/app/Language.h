@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UiLanguage.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -9,12 +11,7 @@ class QTranslator;
 
 namespace mivo {
 
-// The window's language. Chinese is the language of the source texts; English is a translation.
-enum class Language { Chinese, English };
-
-// The first of the user's UI languages (as QLocale::uiLanguages() lists them, "C" for the C and
-// POSIX locales) that the console offers decides: Chinese for any Chinese and for C/POSIX,
-// English for English. A list with neither gets English.
+// The language the core's rule gives for QLocale::uiLanguages().
 Language languageForUi(const QStringList& uiLanguages);
 
 // "en" or "zh" as given with --lang; with none, the system's UI language.

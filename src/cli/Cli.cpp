@@ -1,7 +1,10 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/ShownTexts.h"
 #include "serial/NetworkPortName.h"
+
+#include <algorithm>
 
 namespace mivo::cli {
 namespace {
@@ -21,11 +24,15 @@ void printHelp(std::ostream& os) {
     }
     os << "\n"
           "Options:\n"
-          "  --help      show this text\n"
-          "  --version   show the version\n"
-          "  --log FILE  with read, write, get, set, compare and restore: append one JSON line\n"
-          "              per frame sent or received on the link, {\"t\": seconds,\n"
-          "              \"dir\": \"tx\"|\"rx\", \"frame\": text}\n"
+          "  --help           show this text; after a command, that command's usage\n"
+          "  --version        show the version\n"
+          "  --log FILE       with read, write, get, set, compare and restore: append one JSON\n"
+          "                   line per frame sent or received on the link, {\"t\": seconds,\n"
+          "                   \"dir\": \"tx\"|\"rx\", \"frame\": text}, after a first line\n"
+          "                   (\"dir\": \"note\") with the UTC time and the command line\n"
+          "  --lang en|zh     the language of the texts show, get, diff, compare and set print;\n"
+          "                   by default the window's (the system's UI language)\n"
+          "  -o -             the preset (defaults, read) or the PNG (plot) goes to stdout\n"
           "\n"
           "DEVICE is a serial device (/dev/ttyUSB0, COM3) or a processor on the network:\n"
           "tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217).\n"
@@ -36,10 +43,43 @@ void printHelp(std::ostream& os) {
           "a folder per device (or venue room) under the user's application data folder, or\n"
           "the venue's own history folder; never overwritten, never deleted.\n"
           "\n"
+          "Results go to stdout; notes, warnings and errors to stderr.\n"
+          "\n"
           "Exit status:\n"
-          "  0  success\n"
-          "  1  failure, with a message on stderr\n"
-          "  2  usage error; for venue check: a room could not be read\n";
+          "  0  success; for diff, compare and venue check: the same\n"
+          "  1  failure, with a message on stderr; for diff, compare and venue check: different\n"
+          "  2  usage error; for diff, compare and venue check: trouble (a file that cannot be\n"
+          "     read, a processor that cannot be reached)\n";
+}
+
+void printCommandHelp(std::ostream& os, const Command& c) {
+    os << "usage: mivo-cli " << c.usage << '\n';
+    if (c.summary != nullptr) {
+        os << '\n' << c.summary << '\n';
+    }
+}
+
+bool asksForHelp(const std::vector<std::string>& words) {
+    return std::any_of(words.begin() + 1, words.end(),
+                       [](const std::string& w) { return w == "--help" || w == "-h"; });
+}
+
+// The command line as typed, words with blanks or quotes in single quotes.
+std::string commandLine(const std::vector<std::string>& words) {
+    std::string line = "mivo-cli";
+    for (const std::string& w : words) {
+        line += ' ';
+        if (!w.empty() && w.find_first_of(" \t'\"") == std::string::npos) {
+            line += w;
+            continue;
+        }
+        line += '\'';
+        for (const char ch : w) {
+            line += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        }
+        line += '\'';
+    }
+    return line;
 }
 
 } // namespace
@@ -82,11 +122,19 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         if (name != c.name) {
             continue;
         }
+        if (asksForHelp(words)) {
+            printCommandHelp(out, c);
+            return kExitOk;
+        }
         std::string error;
-        const auto args =
-            parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
+        auto args = parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
         if (!args) {
             err << "mivo-cli: " << error << "\nusage: mivo-cli " << c.usage << '\n';
+            return kExitUsage;
+        }
+        args->commandLine = commandLine(words);
+        if (!cliLanguage(*args)) {
+            err << "mivo-cli: --lang takes en or zh\nusage: mivo-cli " << c.usage << '\n';
             return kExitUsage;
         }
         if (const auto port = args->option("--port");

@@ -12,12 +12,17 @@ namespace mivo::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// diff, compare and venue check answer as diff(1) and cmp(1) do: 0 same, 1 different, 2 trouble.
+inline constexpr int kExitDiffers = 1;
+inline constexpr int kExitTrouble = 2;
 
 // Positional words, "--name value" / "-o value" options and "--name" flags of one command line.
 struct CliArgs {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
     std::set<std::string> flags;
+    // The whole command line, for the log.
+    std::string commandLine;
 
     std::optional<std::string> option(const std::string& name) const;
     bool flag(const std::string& name) const { return flags.count(name) != 0; }

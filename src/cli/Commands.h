@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CliArgs.h"
+#include "model/UiLanguage.h"
 
 #include <cstdint>
 #include <ostream>
@@ -40,13 +41,26 @@ const Command& venueCommand();
 const std::vector<const Command*>& allCommands();
 
 // Loads a preset (a UTF-8 name) as the console would, or with `asStored` its bytes as they
-// stand; on failure prints why on `err`.
+// stand; on failure prints why on `err`. A preset with codes outside their fields' ranges loads,
+// with a warning on `err` naming them unless `warnRange` is false.
 bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err,
-                      bool asStored = false);
+                      bool asStored = false, bool warnRange = true);
+
+// "N fields hold codes outside their range: NAME CODE (MIN to MAX), ... and M more"; empty when
+// every code lies in its field's range.
+std::string outOfRangeSummary(const ParameterImage& image);
 
 // `show`'s line for one field: offset, name, code and text, tab-separated.
-void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code);
-// `diff`'s line for a field that differs: offset, name, code in A, code in B.
-void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b);
+void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code, Language language);
+// `diff`'s line for a field that differs: offset, name, code in A, code in B, text in A, text
+// in B.
+void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b,
+                     Language language);
+
+// The image's 204 bytes as they stand, for "-o -".
+void writeImage(std::ostream& out, const ParameterImage& image);
+
+// Whether "-o FILE" names the standard output ("-o -").
+bool isStandardOutput(const std::string& file);
 
 } // namespace mivo::cli

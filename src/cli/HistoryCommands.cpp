@@ -81,7 +81,7 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     out << "restored and verified: " << args.positional[0] << '\n';
     if (!report.extension) {
-        out << "note: the processor has no extension block; the microphone tone bands were not "
+        err << "note: the processor has no extension block; the microphone tone bands were not "
                "restored\n";
     }
     return kExitOk;

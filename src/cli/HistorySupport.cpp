@@ -11,8 +11,7 @@ SnapshotStore historyStore(const std::filesystem::path& folder) {
 }
 
 RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
-                               bool verify, FrameLog* log,
-                               std::function<void()> firstBlockSent) {
+                               bool verify, FrameLog* log, std::function<void()> firstBlockSent) {
     const SnapshotStore store = historyStore();
     VenueRoom room;
     room.name = device;
@@ -30,14 +29,14 @@ RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& 
     return runner.run({&room}).front();
 }
 
-void explainRoom(const RoomReport& report, std::ostream& err) {
+void explainRoom(const RoomReport& report, std::ostream& err, Language language) {
     for (const std::string& failure : report.snapshotFailures) {
         err << "mivo-cli: warning: " << failure << '\n';
     }
     if (report.outcome == RoomOutcome::Failed) {
         err << "mivo-cli: " << report.message << '\n';
         for (const FieldDifference& d : report.differences) {
-            printDifference(err, *d.field, d.device, d.preset);
+            printDifference(err, *d.field, d.device, d.preset, language);
         }
     }
 }

@@ -1,7 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/ShownTexts.h"
 #include "cli/WriteShield.h"
 
+#include "model/FieldRanges.h"
+#include "model/NearestNames.h"
 #include "model/ParameterImage.h"
 #include "model/RegularFile.h"
 #include "presets/NativeFile.h"
@@ -9,6 +12,7 @@
 #include "serial/LinkSession.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <filesystem>
 #include <optional>
@@ -41,6 +45,9 @@ bool CommandLog::open(const CliArgs& args, std::ostream& err,
         err << "mivo-cli: log: " << error << '\n';
         return false;
     }
+    // Runs appended to one log are told apart by this first line.
+    log_->note(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString() + ' ' +
+               args.commandLine);
     return true;
 }
 
@@ -61,8 +68,15 @@ std::optional<std::vector<const FieldInfo*>> namedFields(const std::vector<std::
     for (const std::string& name : names) {
         const FieldInfo* field = findField(name);
         if (field == nullptr) {
-            err << "mivo-cli: unknown field '" << name
-                << "' ('mivo-cli show FILE' lists the field names)\n";
+            err << "mivo-cli: unknown field '" << name << "'";
+            const std::vector<std::string> near = nearestFieldNames(name);
+            for (std::size_t i = 0; i < near.size(); ++i) {
+                err << (i == 0                 ? "; did you mean "
+                        : i + 1 == near.size() ? " or "
+                                               : ", ")
+                    << near[i];
+            }
+            err << (near.empty() ? "" : "?") << " ('mivo-cli show FILE' lists the field names)\n";
             return std::nullopt;
         }
         fields.push_back(field);
@@ -124,39 +138,61 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     // A target that could never take the file is refused before the processor is touched.
-    if (const PresetResult target = checkWritableTarget(native::pathFromUtf8(*file));
+    const bool toStdout = isStandardOutput(*file);
+    if (const PresetResult target =
+            toStdout ? PresetResult{} : checkWritableTarget(native::pathFromUtf8(*file));
         !target.ok()) {
         err << "mivo-cli: " << target.message << '\n';
         return kExitFailure;
     }
     ParameterImage image;
-    const auto result = readProcessor(args, *device, image, err, {*file});
+    const auto result =
+        readProcessor(args, *device, image, err,
+                      toStdout ? std::vector<std::string>{} : std::vector<std::string>{*file});
     if (!result) {
         return kExitFailure;
     }
     // Only a complete read reaches the file, with exactly the bytes read: the window's save
     // would make the effect sends of every record those of the first.
+    if (toStdout) {
+        writeImage(out, image);
+        if (!result->extension) {
+            err << "note: the processor has no extension block; the microphone tone bands "
+                   "written are the console's\n";
+        }
+        return kExitOk;
+    }
     const PresetResult saved = storeImage(native::pathFromUtf8(*file), image);
     if (!saved.ok()) {
         err << "mivo-cli: " << saved.message << '\n';
         return kExitFailure;
     }
     if (!result->extension) {
-        out << "note: the processor has no extension block; the microphone tone bands in " << *file
+        err << "note: the processor has no extension block; the microphone tone bands in " << *file
             << " are the console's\n";
     }
     return kExitOk;
 }
 
-int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
+int runWrite(const CliArgs& args, std::ostream&, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device || args.positional.size() != 1) {
-        err << "usage: mivo-cli write FILE --port DEVICE [--no-backup] [--log FILE]\n";
+        err << "usage: mivo-cli write FILE --port DEVICE [--force] [--no-backup] [--log FILE]\n";
         return kExitUsage;
     }
     ParameterImage image;
-    if (!loadPresetForCli(args.positional[0], image, err)) {
+    if (!loadPresetForCli(args.positional[0], image, err, false, /*warnRange=*/false)) {
         return kExitFailure;
+    }
+    // No page could have set such codes: what the processor makes of them is unknown.
+    if (const std::string range = outOfRangeSummary(image); !range.empty()) {
+        if (!args.flag("--force")) {
+            err << "mivo-cli: write " << args.positional[0] << ": refused: " << range
+                << "; --force writes it anyway; nothing was sent\n";
+            return kExitFailure;
+        }
+        err << "mivo-cli: warning: " << args.positional[0] << ": " << range
+            << "; written as --force asks\n";
     }
     CommandLog log;
     if (!log.open(args, err, {args.positional[0]})) {
@@ -173,7 +209,7 @@ int runWrite(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return interrupted != 0 ? interrupted : kExitFailure;
     }
     if (!report.extension) {
-        out << "note: the processor has no extension block; the microphone tone bands were not "
+        err << "note: the processor has no extension block; the microphone tone bands were not "
                "written\n";
     }
     if (interrupted != 0) {
@@ -205,13 +241,14 @@ int runGet(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!result) {
         return kExitFailure;
     }
+    const Language language = *cliLanguage(args);
     bool unread = false;
     for (const FieldInfo* f : fields) {
         if (!result->extension && inExtensionBlock(*f)) {
             unread = true;
             continue;
         }
-        printField(out, *f, image[f->offset]);
+        printField(out, *f, image[f->offset], language);
     }
     if (unread) {
         err << kNoExtensionNote;
@@ -230,7 +267,7 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     // As stored: a file from `read` holds the processor's own bytes, sends included.
     ParameterImage preset;
     if (!loadPresetForCli(args.positional[0], preset, err, /*asStored=*/true)) {
-        return kExitFailure;
+        return kExitTrouble;
     }
     // A file of the main block alone holds no tone bands: theirs are the console's, not the
     // file's, and nothing to compare.
@@ -241,17 +278,18 @@ int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     ParameterImage processor;
     const auto result = readProcessor(args, *device, processor, err, {args.positional[0]});
     if (!result) {
-        return kExitFailure;
+        return kExitTrouble;
     }
+    const Language language = *cliLanguage(args);
     const std::vector<FieldDifference> differences =
         differingFields(processor, preset, result->extension && !mainBlockOnly);
     for (const FieldDifference& d : differences) {
-        printDifference(out, *d.field, d.preset, d.device);
+        printDifference(out, *d.field, d.preset, d.device, language);
     }
     if (!result->extension) {
         err << kNoExtensionNote;
     }
-    return differences.empty() ? kExitOk : kExitFailure;
+    return differences.empty() ? kExitOk : kExitDiffers;
 }
 
 } // namespace
@@ -263,27 +301,29 @@ const std::vector<Command>& linkCommands() {
          {"--port", "-o", "--log"},
          runRead,
          "read the processor's whole setting into a preset file (written only after a complete "
-         "read)"},
+         "read; -o -: to stdout)"},
         {"write",
-         "write FILE --port DEVICE [--no-backup] [--log FILE]",
+         "write FILE --port DEVICE [--force] [--no-backup] [--log FILE]",
          {"--port", "--log"},
          runWrite,
          "write a preset into the processor, after keeping what it held in its history (a "
-         "before-write snapshot) unless --no-backup",
-         {"--no-backup"}},
+         "before-write snapshot) unless --no-backup. A preset with codes outside the range a "
+         "page can set is refused, naming the fields, unless --force",
+         {"--force", "--no-backup"}},
         {"get",
-         "get --port DEVICE [--log FILE] [FIELD...]",
-         {"--port", "--log"},
+         "get --port DEVICE [--lang en|zh] [--log FILE] [FIELD...]",
+         {"--port", "--log", "--lang"},
          runGet,
          "read the processor and print show's columns for the named fields, in the order "
          "given (all 204 when none is named)"},
         setCommand(),
         {"compare",
-         "compare FILE --port DEVICE [--log FILE]",
-         {"--port", "--log"},
+         "compare FILE --port DEVICE [--lang en|zh] [--log FILE]",
+         {"--port", "--log", "--lang"},
          runCompare,
          "read the processor and print the fields where it differs from the preset, in diff's "
-         "columns; exit 0 when equal, 1 when not"},
+         "columns (the preset's, then the processor's); exit 0 when equal, 1 when not, 2 on "
+         "trouble (a file that cannot be read, a processor that cannot be reached)"},
     };
     return commands;
 }

@@ -4,6 +4,7 @@
 #include "history/SnapshotStore.h"
 #include "link/FrameLog.h"
 #include "model/FieldTable.h"
+#include "model/UiLanguage.h"
 #include "venue/RoomReport.h"
 
 #include <functional>
@@ -65,6 +66,7 @@ RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& 
 
 // Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
 // and the reason of a failure.
-void explainRoom(const RoomReport& report, std::ostream& err);
+void explainRoom(const RoomReport& report, std::ostream& err,
+                 Language language = Language::Chinese);
 
 } // namespace mivo::cli

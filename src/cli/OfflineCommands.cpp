@@ -1,9 +1,10 @@
 #include "cli/Commands.h"
 
+#include "cli/ShownTexts.h"
 #include "graph/CurveComputation.h"
 #include "graph/ResponseCurveSet.h"
 #include "graph/ResponseMath.h"
-#include "model/DisplayTexts.h"
+#include "model/FieldRanges.h"
 #include "model/FieldTable.h"
 #include "model/ValueScales.h"
 #include "presets/NativeFile.h"
@@ -13,11 +14,45 @@
 
 namespace mivo::cli {
 
+namespace {
+// How many out-of-range fields a message names before it counts the rest.
+constexpr std::size_t kNamedOutOfRange = 3;
+} // namespace
+
+std::string outOfRangeSummary(const ParameterImage& image) {
+    const std::vector<const FieldInfo*> fields = fieldsOutOfRange(image);
+    if (fields.empty()) {
+        return {};
+    }
+    std::string text =
+        std::to_string(fields.size()) +
+        (fields.size() == 1 ? " field holds a code" : " fields hold codes") +
+        " outside the range a page can set: " + listOutOfRange(image, fields, kNamedOutOfRange);
+    if (fields.size() > kNamedOutOfRange) {
+        text += " and " + std::to_string(fields.size() - kNamedOutOfRange) + " more";
+    }
+    return text;
+}
+
+void writeImage(std::ostream& out, const ParameterImage& image) {
+    const auto bytes = image.bytes();
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+}
+
+bool isStandardOutput(const std::string& file) {
+    return file == "-";
+}
+
 bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostream& err,
-                      bool asStored) {
+                      bool asStored, bool warnRange) {
     const auto file = native::pathFromUtf8(path);
     const PresetResult r = asStored ? loadImage(file, image) : loadPreset(file, image);
     if (r.ok()) {
+        if (const std::string range = outOfRangeSummary(image); warnRange && !range.empty()) {
+            err << "mivo-cli: warning: " << path << ": " << range << '\n';
+        }
         return true;
     }
     if (r.status == PresetStatus::InvalidLength) {
@@ -28,13 +63,15 @@ bool loadPresetForCli(const std::string& path, ParameterImage& image, std::ostre
     return false;
 }
 
-void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code) {
+void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code, Language language) {
     out << int(field.offset) << '\t' << field.name << '\t' << int(code) << '\t'
-        << fieldText(field, code) << '\n';
+        << shownFieldText(field, code, language) << '\n';
 }
 
-void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b) {
-    out << int(field.offset) << '\t' << field.name << '\t' << int(a) << '\t' << int(b) << '\n';
+void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b,
+                     Language language) {
+    out << int(field.offset) << '\t' << field.name << '\t' << int(a) << '\t' << int(b) << '\t'
+        << shownFieldText(field, a, language) << '\t' << shownFieldText(field, b, language) << '\n';
 }
 
 namespace {
@@ -44,13 +81,18 @@ int usage(std::ostream& err, const char* text) {
     return kExitUsage;
 }
 
-int runDefaults(const CliArgs& args, std::ostream&, std::ostream& err) {
+int runDefaults(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto file = args.option("-o");
     if (!file || !args.positional.empty()) {
         return usage(err, "defaults -o FILE");
     }
     ParameterImage image;
     image.ResetToDefaults();
+    if (isStandardOutput(*file)) {
+        image.MirrorEffectSends(); // as a saved file holds them
+        writeImage(out, image);
+        return kExitOk;
+    }
     const PresetResult r = savePreset(native::pathFromUtf8(*file), image);
     if (!r.ok()) {
         err << "mivo-cli: " << r.message << '\n';
@@ -67,8 +109,9 @@ int runShow(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!loadPresetForCli(args.positional[0], image, err)) {
         return kExitFailure;
     }
+    const Language language = *cliLanguage(args);
     for (const FieldInfo& f : FieldTable()) {
-        printField(out, f, image[f.offset]);
+        printField(out, f, image[f.offset], language);
     }
     return kExitOk;
 }
@@ -79,18 +122,20 @@ int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     ParameterImage a;
     ParameterImage b;
+    // Trouble is 2, as with diff(1): 1 says the presets differ.
     if (!loadPresetForCli(args.positional[0], a, err) ||
         !loadPresetForCli(args.positional[1], b, err)) {
-        return kExitFailure;
+        return kExitTrouble;
     }
+    const Language language = *cliLanguage(args);
     bool same = true;
     for (const FieldInfo& f : FieldTable()) {
         if (a[f.offset] != b[f.offset]) {
             same = false;
-            printDifference(out, f, a[f.offset], b[f.offset]);
+            printDifference(out, f, a[f.offset], b[f.offset], language);
         }
     }
-    return same ? kExitOk : kExitFailure;
+    return same ? kExitOk : kExitDiffers;
 }
 
 int runResponse(const CliArgs& args, std::ostream& out, std::ostream& err) {
@@ -130,19 +175,19 @@ const std::vector<Command>& offlineCommands() {
          "defaults -o FILE",
          {"-o"},
          runDefaults,
-         "write the start-up default setting as a 204-byte preset"},
+         "write the start-up default setting as a 204-byte preset (-o -: to stdout)"},
         {"show",
-         "show FILE",
-         {},
+         "show FILE [--lang en|zh]",
+         {"--lang"},
          runShow,
          "print the 204 bytes, one line each: offset, field name, code, the text the console "
          "shows (tab-separated)"},
         {"diff",
-         "diff A B",
-         {},
+         "diff A B [--lang en|zh]",
+         {"--lang"},
          runDiff,
-         "print the fields that differ (offset, name, code in A, code in B); exit 0 when "
-         "equal, 1 when not"},
+         "print the fields that differ (offset, name, code in A, code in B, text in A, text in "
+         "B); exit 0 when equal, 1 when not, 2 on trouble (a file that cannot be read)"},
         {"response",
          "response FILE --curve NAME",
          {"--curve"},

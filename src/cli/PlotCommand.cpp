@@ -4,6 +4,7 @@
 #include "presets/PresetFile.h"
 #include "render/ResponseGraphPainter.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -48,7 +49,7 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-int runPlot(const CliArgs& args, std::ostream&, std::ostream& err) {
+int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto pageText = args.option("--page");
     const auto outFile = args.option("-o");
     if (args.positional.size() != 1 || !pageText || !outFile) {
@@ -66,6 +67,15 @@ int runPlot(const CliArgs& args, std::ostream&, std::ostream& err) {
     }
     const auto app = ensureGuiApplication();
     const QImage panel = renderResponsePanel(*page, image);
+    if (isStandardOutput(*outFile)) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        panel.save(&buffer, "PNG");
+        out.write(png.constData(), png.size());
+        out.flush();
+        return out ? kExitOk : kExitFailure;
+    }
     if (!panel.save(QString::fromStdString(*outFile), "PNG")) {
         err << "mivo-cli: cannot write " << *outFile << '\n';
         return kExitFailure;
@@ -82,7 +92,7 @@ const Command& plotCommand() {
         {"--page", "-o"},
         runPlot,
         "render a page's response panel (effect, mic, music or output) to a PNG, without a "
-        "display"};
+        "display (-o -: to stdout)"};
     return command;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/ShownTexts.h"
 
 #include "edit/FieldEditor.h"
 #include "edit/FieldValue.h"
@@ -14,7 +15,7 @@ namespace mivo::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "set --port DEVICE [--text] [--no-verify] [--no-backup] [--log FILE] "
+    "set --port DEVICE [--text] [--lang en|zh] [--no-verify] [--no-backup] [--log FILE] "
     "FIELD VALUE [FIELD VALUE]...";
 
 struct Change {
@@ -46,7 +47,9 @@ std::optional<std::vector<Change>> readChanges(const CliArgs& args, std::ostream
         }
         Change c{field->front(), words[i + 1], 0};
         std::string error;
-        const auto code = parseFieldValue(c.field->offset, c.value, args.flag("--text"), error);
+        // A text of either language: a script need not know the language of the machine.
+        const auto code =
+            parseFieldValue(c.field->offset, c.value, args.flag("--text"), error, englishTexts());
         std::string why = code ? fieldRefusal(c.field->offset, *code) : error;
         if (!why.empty()) {
             err << "mivo-cli: set " << describe(c) << ": " << why << "; nothing was sent\n";
@@ -166,8 +169,9 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
         if (!session.endLink()) {
             err << "mivo-cli: the processor did not take its goodbye\n";
         }
+        const Language language = *cliLanguage(args);
         for (const Change& c : *changes) {
-            printField(out, *c.field, shown[c.field->offset]);
+            printField(out, *c.field, shown[c.field->offset], language);
         }
         return verified ? kExitOk : kExitFailure;
     }();
@@ -180,11 +184,12 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
 Command setCommand() {
     return {"set",
             kUsage,
-            {"--port", "--log"},
+            {"--port", "--log", "--lang"},
             runSet,
             "change single fields live by the rules of the page that owns each, then read back "
-            "and check them; VALUE is the code, or with --text the text the console shows. What "
-            "the processor held is kept in its history first, unless --no-backup",
+            "and check them; VALUE is the code, or with --text the text the console shows (in "
+            "either language). What the processor held is kept in its history first, unless "
+            "--no-backup",
             {"--text", "--no-verify", "--no-backup"}};
 }
 

@@ -18,15 +18,20 @@ bool isBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// Blanks around it dropped, ASCII letters in upper case: " ON", "ON " and "on" read alike.
-std::string normalised(std::string_view text) {
+// Blanks around it dropped.
+std::string trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) {
         text.remove_prefix(1);
     }
     while (!text.empty() && isBlank(text.back())) {
         text.remove_suffix(1);
     }
-    std::string out(text);
+    return std::string(text);
+}
+
+// Blanks around it dropped, ASCII letters in upper case: " ON", "ON " and "on" read alike.
+std::string normalised(std::string_view text) {
+    std::string out = trimmed(text);
     for (char& c : out) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -55,14 +60,40 @@ bool prefersEven(TextKind kind) {
     return kind == TextKind::BandGain || kind == TextKind::ToneGain;
 }
 
-// Every text the console shows for `code` in this byte.
-std::vector<std::string> shownTexts(const FieldInfo& field, int code) {
+// Every text the console shows for `code` in this byte, in either language.
+std::vector<std::string> shownTexts(const FieldInfo& field, int code,
+                                    const TextTranslation& translated) {
     std::vector<std::string> texts{fieldText(field, static_cast<std::uint8_t>(code))};
     if (field.text == TextKind::SurroundDelay) {
         texts.push_back(delayTimeText(code));
         texts.push_back(delayDistanceText(code));
     }
+    if (translated) {
+        const std::size_t own = texts.size();
+        for (std::size_t i = 0; i < own; ++i) {
+            texts.push_back(translated(texts[i]));
+        }
+    }
     return texts;
+}
+
+bool hasTextList(TextKind kind) {
+    switch (kind) {
+    case TextKind::FxExtension:
+    case TextKind::MicSwitch:
+    case TextKind::MusicSwitch:
+    case TextKind::FeedbackMode:
+    case TextKind::InputSelect:
+    case TextKind::BassPhase:
+    case TextKind::AutoAttenuation:
+    case TextKind::PanelLock:
+    case TextKind::EffectMode:
+    case TextKind::FullFunction:
+    case TextKind::BandType:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool isDigit(char c) {
@@ -127,8 +158,30 @@ std::string quoted(std::string_view value) {
 
 } // namespace
 
+std::vector<std::string> listedTexts(std::size_t offset, const TextTranslation& translated) {
+    const FieldInfo& field = fieldAt(offset);
+    std::vector<std::string> texts;
+    if (!hasTextList(field.text)) {
+        return texts;
+    }
+    const auto add = [&texts](std::string text) {
+        text = trimmed(text);
+        if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+            texts.push_back(std::move(text));
+        }
+    };
+    for (int code = field.min; code <= field.max; ++code) {
+        const std::string own = fieldText(field, static_cast<std::uint8_t>(code));
+        add(own);
+        if (translated) {
+            add(translated(own));
+        }
+    }
+    return texts;
+}
+
 std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, bool asText,
-                                   std::string& error) {
+                                   std::string& error, const TextTranslation& translated) {
     const FieldInfo& field = fieldAt(offset);
     if (!asText) {
         if (const auto code = parseCode(value)) {
@@ -151,7 +204,7 @@ std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, b
     const std::string wanted = normalised(value);
     std::optional<int> found;
     for (int code = field.min; code <= field.max; ++code) {
-        const auto texts = shownTexts(field, code);
+        const auto texts = shownTexts(field, code, translated);
         const bool matches = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
             return normalised(t) == wanted;
         });
@@ -167,6 +220,13 @@ std::optional<int> parseFieldValue(std::size_t offset, std::string_view value, b
     }
     if (!found) {
         error = quoted(value) + " is not a text the console shows for " + field.name;
+        const std::vector<std::string> accepted = listedTexts(offset, translated);
+        for (std::size_t i = 0; i < accepted.size(); ++i) {
+            error += (i == 0 ? " (it takes " : ", ") + accepted[i];
+        }
+        if (!accepted.empty()) {
+            error += ')';
+        }
         return std::nullopt;
     }
     return found;

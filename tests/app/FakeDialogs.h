@@ -25,6 +25,9 @@ public:
     // A null QString answers "cancelled".
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    // Yes/No questions asked, and the answers given in turn (Yes once they run out).
+    std::vector<Shown> asked;
+    std::deque<bool> confirmAnswers;
 
     void message(const QString& caption, const QString& text, Icon icon,
                  const QString& informative = {}) override {
@@ -36,6 +39,15 @@ public:
     }
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }
+    bool confirm(const QString& caption, const QString& text) override {
+        asked.push_back({caption, text, Icon::Warning});
+        if (confirmAnswers.empty()) {
+            return true;
+        }
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+        return answer;
+    }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers) {

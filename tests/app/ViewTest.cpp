@@ -141,7 +141,10 @@ TEST_F(ViewTest, TooltipsExplainRestrictedEditing) {
 }
 
 TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
-    QByteArray bytes(204, '\0');
+    // Every code in its field's range (zeros are not: a band frequency starts at 1).
+    ParameterImage start;
+    start.ResetToDefaults();
+    QByteArray bytes(reinterpret_cast<const char*>(start.bytes().data()), 204);
     bytes[1] = 1; // full-function mode
     bytes[59] = 12;
     writeFile("good.cfg", bytes);
@@ -169,6 +172,39 @@ TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dialogs.shown[1].text.contains("No such file"))
         << dialogs.shown[1].text.toStdString();
+}
+
+// A stray file loads as it stands, with a warning naming the fields; a write of it asks first.
+TEST_F(ViewTest, CodesOutOfRangeAreNamedAfterLoadingAndAskedAboutBeforeWriting) {
+    QByteArray bytes(204, '\0');
+    for (int i = 0; i < 204; ++i) {
+        bytes[i] = char((i * 37 + 11) % 24);
+    }
+    bytes[4] = char(7);    // fxMode: 0 to 2
+    bytes[59] = char(253); // micMainLevel: 0 to 50
+    writeFile("stray.cfg", bytes);
+    dialogs.openAnswers = {path("stray.cfg")};
+    QTest::mouseClick(button(1201), Qt::LeftButton);
+    EXPECT_EQ(console.image[59], 253) << "loaded as stored";
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Warning);
+    const QString text = dialogs.shown[0].text;
+    EXPECT_TRUE(text.contains("fxMode 7 (0 to 2)")) << text.toStdString();
+    EXPECT_FALSE(text.contains("micMainLevel")) << "the first few named, the rest counted";
+    EXPECT_TRUE(text.contains("另有")) << text.toStdString();
+
+    port.existing = {1};
+    port.openable = {1};
+    dialogs.confirmAnswers = {false, true};
+    QTest::mouseClick(button(1204), Qt::LeftButton);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_TRUE(dialogs.asked[0].text.contains("fxMode 7 (0 to 2)"));
+    EXPECT_TRUE(port.writes.empty()) << "declined: nothing goes out";
+
+    QTest::mouseClick(button(1204), Qt::LeftButton);
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    ASSERT_FALSE(port.writes.empty());
+    EXPECT_EQ(port.writes.front(), "(01hello)");
 }
 
 TEST_F(ViewTest, SavePresetWritesTheMirroredImage) {

@@ -100,7 +100,8 @@ TEST_F(CliLinkTest, ALogThatIsThePresetIsRefusedBeforeTheLinkIsTouched) {
                                    path("link.cfg")},
           std::vector<std::string>{"read", "--port", sim->devicePath(), "-o", path("new.cfg"),
                                    "--log", path("new.cfg")}}) {
-        EXPECT_EQ(run(words), 1) << words[0];
+        // compare's trouble is 2, as diff(1)'s.
+        EXPECT_EQ(run(words), words[0] == "compare" ? 2 : 1) << words[0];
         EXPECT_NE(err.str().find("give the log a file of its own"), std::string::npos) << err.str();
     }
     EXPECT_EQ(fs::file_size(dir / "x.cfg"), layout::kImageSize);

@@ -229,9 +229,10 @@ TEST_F(CliScriptTest, CompareListsWhereTheProcessorDiffersFromThePreset) {
     preset.set(offsetOf("micTone[0].freq"), 1);
     ASSERT_TRUE(savePreset(path("other.cfg"), preset).ok());
     EXPECT_EQ(run({"compare", path("other.cfg"), "--port", sim->devicePath()}), 1);
-    EXPECT_EQ(out.str(), "101\tmusMainLevel\t30\t12\n189\tmicTone[0].freq\t1\t3\n");
+    EXPECT_EQ(out.str(), "101\tmusMainLevel\t30\t12\t30\t12\n"
+                         "189\tmicTone[0].freq\t1\t3\t20.00Hz\t22.40Hz\n");
 
-    EXPECT_EQ(run({"compare", path("missing.cfg"), "--port", sim->devicePath()}), 1);
+    EXPECT_EQ(run({"compare", path("missing.cfg"), "--port", sim->devicePath()}), 2);
 }
 
 // One JSON line per frame in either direction, in the order they passed, with a time that never
@@ -248,7 +249,10 @@ TEST_F(CliScriptTest, TheLogOfAReadHoldsEveryFrameBothWays) {
     std::ifstream in(log);
     std::vector<std::string> text;
     for (std::string line; std::getline(in, line);) {
-        text.push_back(line);
+        // Each run's first line notes its time and command line (tested with the conventions).
+        if (line.find(R"("dir": "note")") == std::string::npos) {
+            text.push_back(line);
+        }
     }
     ASSERT_GE(text.size(), 4u);
     EXPECT_EQ(text[0], "earlier line") << "appended";

@@ -90,7 +90,7 @@ TEST_F(CliTest, DefaultsWritesTheStartUpImage) {
 
 TEST_F(CliTest, ShowListsEveryFieldWithNameCodeAndText) {
     ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0);
-    ASSERT_EQ(run({"show", path("d.cfg")}), 0) << err.str();
+    ASSERT_EQ(run({"show", path("d.cfg"), "--lang", "zh"}), 0) << err.str();
     const auto lines = outLines();
     ASSERT_EQ(lines.size(), 204u);
     EXPECT_EQ(lines[0], "0\thdrByte0\t1\t1");
@@ -115,7 +115,7 @@ TEST_F(CliTest, DiffListsDifferingFieldsAndExitsOneWhenTheyDiffer) {
     std::vector<std::uint8_t> bytes(image.bytes().begin(), image.bytes().end());
     writeBytes("b.cfg", bytes);
     EXPECT_EQ(run({"diff", path("a.cfg"), path("b.cfg")}), 1);
-    EXPECT_EQ(out.str(), "59\tmicMainLevel\t39\t12\n200\tmicTone[3].type\t3\t5\n");
+    EXPECT_EQ(out.str(), "59\tmicMainLevel\t39\t12\t39\t12\n200\tmicTone[3].type\t3\t5\t3\t5\n");
 }
 
 TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
@@ -134,7 +134,7 @@ TEST_F(CliTest, BadInputGivesAClearMessageAndExitCode) {
         {{"defaults", "-x", "f"}, 2, "unknown option -x"},
         {{"show", path("missing.cfg")}, 1, "No such file"},
         {{"show", path("short.cfg")}, 1, "The File is invalid...!"},
-        {{"diff", path("short.cfg"), path("short.cfg")}, 1, "The File is invalid...!"},
+        {{"diff", path("short.cfg"), path("short.cfg")}, 2, "The File is invalid...!"},
         {{"defaults", "-o", path("no/such/dir.cfg")}, 1, "Cannot create"},
     };
     for (const auto& c : cases) {
@@ -163,11 +163,12 @@ TEST_F(CliTest, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
               std::vector<std::string>{"diff", target, target},
               std::vector<std::string>{"read", "--port", "/dev/mivo-none", "-o", target},
               std::vector<std::string>{"get", "--port", "/dev/mivo-none", "--log", target}}) {
-            EXPECT_EQ(run(words), 1) << words[0];
+            // diff's trouble is 2, as diff(1)'s.
+            EXPECT_EQ(run(words), words[0] == "diff" ? 2 : 1) << words[0];
             // A link to nothing is, to a reader, a file that is not there.
             const bool input = words[0] == "show" || words[0] == "diff";
-            const char* why = input && target == path("dangling") ? "No such file"
-                                                                   : "not a regular file";
+            const char* why =
+                input && target == path("dangling") ? "No such file" : "not a regular file";
             EXPECT_NE(err.str().find(why), std::string::npos) << words[0] << ": " << err.str();
         }
         EXPECT_EQ(fs::symlink_status(target).type(), before);

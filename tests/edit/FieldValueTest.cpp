@@ -119,5 +119,51 @@ TEST(FieldValue, TextsTheConsoleNeverShowsDoNotParse) {
     }
 }
 
+// The window's other language, as a script on another machine may type it.
+std::string english(const std::string& text) {
+    if (text == "甜美") {
+        return "Warm";
+    }
+    if (text == "豪迈") {
+        return "Bold";
+    }
+    return text;
+}
+
+TEST(FieldValue, TextsOfEitherLanguageReadBack) {
+    std::string error;
+    const std::size_t mode = findField("fxMode")->offset;
+    EXPECT_EQ(parseFieldValue(mode, "warm", true, error, english), 0);
+    EXPECT_EQ(parseFieldValue(mode, "豪迈", true, error, english), 1);
+    EXPECT_EQ(parseFieldValue(mode, "Warm", true, error), std::nullopt)
+        << "without the translation only the console's own texts";
+}
+
+// A refused text names what the field takes where that is a short list, never for numbers.
+TEST(FieldValue, ARefusedTextListsTheTextsOfAFieldWithAList) {
+    const struct {
+        const char* field;
+        const char* text;
+        const char* listed; // empty: no list
+    } cases[] = {
+        {"fxMode", "sweet", "(it takes 甜美, Warm, 豪迈, Bold, 激情)"},
+        {"micNoiseGate", "yes", "(it takes OFF, ON)"},
+        {"outBassPhase", "inverted", "(it takes Normal, Reverse)"},
+        {"musEq[0].type", "Shelf", "Peaking"},
+        {"micMainLevel", "loud", ""},
+        {"micEq[2].gain", "x", ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(parseFieldValue(findField(c.field)->offset, c.text, true, error, english),
+                  std::nullopt);
+        if (*c.listed != 0) {
+            EXPECT_THAT(error, ::testing::HasSubstr(c.listed)) << c.field;
+        } else {
+            EXPECT_THAT(error, ::testing::Not(::testing::HasSubstr("it takes"))) << c.field;
+        }
+    }
+}
+
 } // namespace
 } // namespace mivo
