@@ -12,13 +12,14 @@ struct AppOptions {
     std::string language;           // "en" or "zh"; empty: the system's UI language decides
     std::string logFile;            // one JSON line per frame when set
     std::string qtPlatform;         // the value of Qt's own -platform option, if given
+    std::string venue;              // a venue file to open at start
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
 
 // Reads the console's own options ("--port DEVICE" (repeatable), "--simulate", "--lang LANG",
-// "--log FILE", "--help", "--version") and lets Qt's own options (-platform, -style, -session,
-// -reverse, ...) pass through to QApplication, which session restore relies on.
+// "--log FILE", "--venue FILE", "--help", "--version") and lets Qt's own options (-platform,
+// -style, -session, -reverse, ...) pass through to QApplication, which session restore relies on.
 ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,
                              std::string& message);
 

@@ -35,6 +35,13 @@ public:
     // Asked before a write that is not linked: it replaces the whole setting of the processor
     // it finds.
     virtual bool confirmWrite() { return true; }
+    // The chosen venue file, or none when cancelled.
+    virtual std::optional<QString> openVenuePath() { return std::nullopt; }
+    // Asked before a room's preset is written into its processor.
+    virtual bool confirmRoomWrite(const QString& room) {
+        (void)room;
+        return true;
+    }
 };
 
 // The real boxes and dialogs, owned by a parent window.
@@ -49,6 +56,8 @@ public:
     std::optional<QString> savePresetPath() override;
     Unsaved askUnsaved(bool linked) override;
     bool confirmWrite() override;
+    std::optional<QString> openVenuePath() override;
+    bool confirmRoomWrite(const QString& room) override;
 
 private:
     QWidget* parent_;

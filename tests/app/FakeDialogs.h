@@ -24,6 +24,10 @@ public:
     // A null QString answers "cancelled".
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> venueAnswers;
+    // The rooms a write was asked for, and the answer each gets.
+    std::vector<QString> roomWritesAsked;
+    bool confirmRoomWrites = true;
 
     void message(const QString& caption, const QString& text, Icon icon) override {
         shown.push_back({caption, text, icon});
@@ -33,6 +37,11 @@ public:
     }
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }
+    std::optional<QString> openVenuePath() override { return next(venueAnswers); }
+    bool confirmRoomWrite(const QString& room) override {
+        roomWritesAsked.push_back(room);
+        return confirmRoomWrites;
+    }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers) {
