@@ -243,11 +243,7 @@ void RoomsPanel::fillTable() {
 }
 
 void RoomsPanel::showRoom(int index) {
-    if (linkedTo(index) && room(index).presetImage) {
-        states_[static_cast<std::size_t>(index)] = roomStateOf(
-            view_.console().image, *room(index).presetImage, view_.console().extensionEnabled);
-        showState(index, tr(kLinkedNote));
-    } else {
+    if (!showLinkedState(index)) {
         showState(index, table_->item(index, StateColumn)->toolTip());
     }
     const std::vector<Snapshot> snapshots = store_->list(room(index).name);
@@ -256,6 +252,16 @@ void RoomsPanel::showRoom(int index) {
     when->setToolTip(snapshots.empty()
                          ? QString()
                          : fromUtf8(std::string(snapshotKindName(snapshots.front().kind))));
+}
+
+bool RoomsPanel::showLinkedState(int index) {
+    if (!linkedTo(index) || !room(index).presetImage) {
+        return false;
+    }
+    states_[static_cast<std::size_t>(index)] = roomStateOf(
+        view_.console().image, *room(index).presetImage, view_.console().extensionEnabled);
+    showState(index, tr(kLinkedNote));
+    return true;
 }
 
 void RoomsPanel::showState(int index, const QString& note) {
@@ -276,7 +282,8 @@ void RoomsPanel::selectRoom(int index) {
 }
 
 bool RoomsPanel::running() const {
-    return jobs_ && jobs_->running();
+    // Until the panel has taken the run's end in.
+    return jobs_ != nullptr;
 }
 
 bool RoomsPanel::linkedTo(int index) const {
@@ -297,11 +304,11 @@ void RoomsPanel::sync() {
     // buttons.
     write_->setEnabled(idle && hasPreset && !linkedTo(index));
     compare_->setEnabled(idle && hasPreset && (linkedTo(index) || canLink));
-    emit stateChanged();
 }
 
 void RoomsPanel::viewChanged() {
-    if (connecting_ >= 0 && !view_.busy()) {
+    // The read announces itself before it is under way: only its end counts.
+    if (connecting_ >= 0 && connectStarted_ && !view_.busy()) {
         const int index = std::exchange(connecting_, -1);
         if (linkedTo(index)) {
             linkedRoom_ = index;
@@ -321,7 +328,7 @@ void RoomsPanel::viewChanged() {
         emit linkedRoomChanged(QString());
     }
     if (linkedRoom_ >= 0) {
-        showRoom(linkedRoom_);
+        showLinkedState(linkedRoom_);
     }
     sync();
 }
@@ -336,8 +343,7 @@ void RoomsPanel::checkAll() {
             continue;
         }
         // The console holds the linked room's port; its own setting is that room's.
-        if (linkedTo(i)) {
-            showRoom(i);
+        if (showLinkedState(i)) {
             continue;
         }
         rooms.push_back(i);
@@ -413,7 +419,9 @@ void RoomsPanel::connectRoom() {
     }
     routing_.useOnly(room(index).port);
     connecting_ = index;
+    connectStarted_ = false;
     view_.ReadButton();
+    connectStarted_ = true;
     if (!view_.busy()) {
         // Kept back (the changes were not settled): nothing was read.
         connecting_ = -1;

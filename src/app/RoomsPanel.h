@@ -65,13 +65,14 @@ signals:
     void linkedRoomChanged(const QString& room);
     // Compare the console's setting (the room's, just read) with this preset file.
     void compareRequested(const QString& file, const QString& label);
-    // A check began or ended, a room was chosen: the title and menus may follow.
-    void stateChanged();
 
 private:
     void fillTable();
     void showRoom(int room);
     void showState(int room, const QString& note);
+    // The state of the room the console is linked to, from the console's own setting; false
+    // when it is not linked to that room.
+    bool showLinkedState(int room);
     void sync();
     void viewChanged();
     void runRooms(VenueAction action, const std::vector<int>& rooms);
@@ -96,6 +97,7 @@ private:
     QFileSystemWatcher watcher_;
     bool reloadWaiting_ = false;
     int connecting_ = -1;
+    bool connectStarted_ = false;
     int linkedRoom_ = -1;
     bool compareWhenLinked_ = false;
 

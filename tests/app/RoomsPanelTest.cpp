@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
+#include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
 #include "app/RoomsWiring.h"
@@ -15,6 +16,7 @@
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +75,7 @@ protected:
         routing->useKeptList();
         view = new CMivoView(console, *port, dialogs);
         port->setOwner(view);
+        view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
         frame = std::make_unique<CMainFrame>(view);
         panel = attachRooms(*frame, *view, *routing);
         frame->show();
@@ -174,9 +177,11 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
     ASSERT_TRUE(panel->openVenue(venueFile()));
     const QString title = frame->windowTitle();
     panel->selectRoom(1);
+    ASSERT_TRUE(button("connectRoom")->isEnabled());
     click("connectRoom");
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(console.linkReady);
+    ASSERT_TRUE(console.linkReady)
+        << (dialogs.shown.empty() ? QString() : dialogs.shown[0].text).toStdString();
     EXPECT_EQ(console.image, changed);
     EXPECT_EQ(panel->linkedRoom(), 1);
     EXPECT_EQ(frame->windowTitle(), title + " - B02");
@@ -261,7 +266,7 @@ TEST_F(RoomsPanelTest, VenueAndRoomAreRememberedAndAChangedFileIsReloaded) {
 // The ports dialog keeps its list; the read tries the given ports, then the list, then the rest.
 TEST(PortsDialogTest, KeptEntriesAreTriedFirstInTheirOrder) {
     forgetSettings();
-    PortsDialog dialog({{"/dev/ttyS9", "bar"}});
+    PortsDialog dialog(std::vector<PortEntry>{{"/dev/ttyS9", "bar"}});
     auto* network = dialog.findChild<QLineEdit*>("networkPort");
     auto* name = dialog.findChild<QLineEdit*>("portName");
     auto* problem = dialog.findChild<QLabel*>("portProblem");

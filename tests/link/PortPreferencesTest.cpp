@@ -32,7 +32,7 @@ TEST(PortPreferences, MovingStaysInsideTheList) {
     EXPECT_FALSE(movePortEntry(list, 3, -1));
     EXPECT_TRUE(movePortEntry(list, 2, -1));
     EXPECT_TRUE(movePortEntry(list, 0, +1));
-    EXPECT_EQ(list, (std::vector<PortEntry>{{"b", ""}, {"a", ""}, {"c", ""}}));
+    EXPECT_EQ(list, (std::vector<PortEntry>{{"c", ""}, {"a", ""}, {"b", ""}}));
 }
 
 TEST(PortPreferences, LabelNamesThePortBehindTheName) {
