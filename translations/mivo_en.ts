@@ -769,8 +769,8 @@ Write now?</translation>
         <translation>State</translation>
     </message>
     <message>
-        <source>最近快照</source>
-        <translation>Last snapshot</translation>
+        <source>最近快照 (UTC)</source>
+        <translation>Last snapshot (UTC)</translation>
     </message>
     <message>
         <source>全部检查(&amp;K)</source>

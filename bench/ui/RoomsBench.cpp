@@ -2,6 +2,7 @@
 // simulated processor on its own pseudo-terminal. A 10 ms timer measures how late each of its
 // ticks comes; the longest lateness is the longest stall the user could have felt.
 //   mivo_bench_rooms [ROOMS]
+// With MIVO_BENCH_STALLS set, every stall over 20 ms is listed with when it ended.
 #include "FakeDialogs.h"
 #include "SimulatedVenue.h"
 #include "app/CMainFrame.h"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
         worst = std::max(worst, now - last - kTickMs);
+        if (now - last - kTickMs > 20 && qEnvironmentVariableIsSet("MIVO_BENCH_STALLS")) {
+            std::printf("stall of %lld ms ending at %lld ms\n",
+                        static_cast<long long>(now - last - kTickMs), static_cast<long long>(now));
+        }
         last = now;
     });
     clock.start();

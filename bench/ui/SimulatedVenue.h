@@ -31,14 +31,16 @@ public:
             return false;
         }
         const std::filesystem::path root(dir_.path().toStdString());
-        if (!savePreset(root / "room.cfg", preset).ok()) {
+        // Saving mirrors the effect sends: a room given the preset holds what the file holds.
+        ParameterImage saved = preset;
+        if (!savePreset(root / "room.cfg", saved).ok()) {
             return false;
         }
         std::ostringstream text;
         text << "name = \"Test KTV\"\nhistory = \"history\"\n";
         for (const Room& room : rooms) {
             PtySimulator::Options options;
-            options.image = room.image.value_or(preset);
+            options.image = !room.image || *room.image == preset ? saved : *room.image;
             options.faults = room.faults;
             sims_.push_back(std::make_unique<PtySimulator>(options));
             std::string error;

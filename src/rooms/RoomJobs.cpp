@@ -36,7 +36,9 @@ void RoomJobs::startNext() {
     }
     const int limit =
         options_.jobs > 0 ? std::min(options_.jobs, VenueRunner::kMaxJobs) : VenueRunner::kMaxJobs;
-    while (!stopped_ && running_ < static_cast<std::size_t>(limit) && next_ < rooms_.size()) {
+    // One room opens its port per pass of the event loop: opening 32 at once would hold the
+    // window up for as long as all of them take.
+    if (!stopped_ && running_ < static_cast<std::size_t>(limit) && next_ < rooms_.size()) {
         const std::size_t i = next_++;
         runs_[i] = std::make_unique<RoomRun>(*rooms_[i], options_.room, [this, i](RoomRun& run) {
             --running_;
@@ -48,6 +50,10 @@ void RoomJobs::startNext() {
         });
         ++running_;
         runs_[i]->start();
+        if (next_ < rooms_.size()) {
+            QTimer::singleShot(0, context_.get(), [this] { startNext(); });
+        }
+        return;
     }
     if (running_ == 0) {
         // The rooms never started are reported as not reached.
