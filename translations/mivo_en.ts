@@ -778,7 +778,7 @@ Write now?</translation>
     </message>
     <message>
         <source>联接(&amp;L)</source>
-        <translation>Conn&amp;ect</translation>
+        <translation>Co&amp;nnect</translation>
     </message>
     <message>
         <source>写入预设(&amp;P)</source>
