@@ -45,7 +45,6 @@ bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
     }
     panel->selectRoom(1);
     auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget());
-    dock->resize(560, dock->height());
     QApplication::processEvents();
     const QString file = dir.filePath(QStringLiteral("rooms-panel%1.png").arg(suffix));
     if (!dock->grab().save(file)) {

@@ -80,8 +80,8 @@ void CMainFrame::openCompare(const QString& file, const QString& label) {
 void CMainFrame::addRoomsPanel(QWidget* panel) {
     auto* dock = new QDockWidget(tr(kRoomsDock), this);
     dock->setObjectName(QStringLiteral("roomsDock"));
-    // Stays once a venue is open: the rooms are the window's until it closes.
-    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    // Stays once a venue is open; it may float off a small screen's window.
+    dock->setFeatures(QDockWidget::DockWidgetFloatable);
     dock->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();

@@ -27,6 +27,7 @@
 namespace mivo {
 namespace {
 
+constexpr int kMinimumWidth = 480;
 constexpr const char* kLastVenueKey = "lastVenue";
 constexpr const char* kLastRoomKey = "lastRoom";
 
@@ -74,6 +75,8 @@ QString fromUtf8(const std::string& text) {
 RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     : QWidget(parent), view_(view), routing_(routing) {
     setObjectName(QStringLiteral("roomsPanel"));
+    // Room for the four columns of a typical venue beside the pages.
+    setMinimumWidth(kMinimumWidth);
     venueName_ = new QLabel(tr(kNoVenue), this);
     venueName_->setObjectName(QStringLiteral("venueName"));
 
