@@ -127,12 +127,6 @@ RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     layout->addWidget(progress_);
 
     connect(&view_, &CMivoView::editorStateChanged, this, &RoomsPanel::viewChanged);
-    connect(&view_, &CMivoView::transferCompleted, this, [this] {
-        // The window keeps each read and write in its own history: the snapshot column follows.
-        for (int i = 0; venue_ && i < static_cast<int>(venue_->rooms.size()); ++i) {
-            showRoom(i);
-        }
-    });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &RoomsPanel::fileChanged);
     sync();
 }
