@@ -26,10 +26,8 @@ constexpr int kReadErrorsBeforeLost = 100;
 
 // A network port that has not connected by then is not there.
 constexpr int kConnectLimitMs = 3000;
-// The far end's acknowledgements of the speed and framing of the line, and then of the control
-// requests, which a server whose device has no modem lines leaves unanswered.
+// The far end's acknowledgements of the speed and framing of the line.
 constexpr int kComPortLimitMs = 1000;
-constexpr int kControlGraceMs = 20;
 // How long a closing network port waits for the far end to take the last frame and close.
 constexpr int kCloseLimitMs = 500;
 
@@ -205,12 +203,22 @@ bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const Por
     return true;
 }
 
+void CSerialPort::Connection::note(const std::string& text) {
+    if (driver_ != nullptr && driver_->log_ != nullptr) {
+        driver_->log_->note(device_ + ": " + text);
+    }
+}
+
+void CSerialPort::Connection::noteComPortAnswers() {
+    if (!telnet_) {
+        return;
+    }
+    for (const std::string& text : telnet_->takeNotes()) {
+        note(text);
+    }
+}
+
 bool CSerialPort::Connection::negotiateComPort(const PortSettings& settings, int limitMs) {
-    const auto note = [this](const std::string& text) {
-        if (driver_ != nullptr && driver_->log_ != nullptr) {
-            driver_->log_->note(device_ + ": " + text);
-        }
-    };
     const auto connected = [this] { return socket_->state() == QAbstractSocket::ConnectedState; };
     const auto pump = [this] {
         takeInput(); // data before the start of monitoring is purged anyway
@@ -228,17 +236,13 @@ bool CSerialPort::Connection::negotiateComPort(const PortSettings& settings, int
         }
         socket_->write(QByteArray::fromStdString(telnet_->lineRequests(settings)));
         flushOut();
+        // The modem lines are not waited for (ser2net never acknowledges RTS): their answers
+        // are taken as they come, and what stayed unanswered is noted at the close.
         waitFor(socket_, kComPortLimitMs,
                 [&] { return !connected() || telnet_->framingSettled(); });
-        waitFor(socket_, kControlGraceMs, [&] { return !connected() || telnet_->settled(); });
     }
     QObject::disconnect(socket_, &QIODevice::readyRead, this, nullptr);
-    for (const std::string& text : telnet_->takeNotes()) {
-        note(text);
-    }
-    for (const std::string& name : telnet_->unacknowledged()) {
-        note("the far end did not acknowledge " + name);
-    }
+    noteComPortAnswers();
     return connected();
 }
 
@@ -481,6 +485,12 @@ void CSerialPort::Connection::closeDevice() {
 }
 
 void CSerialPort::Connection::retire() {
+    noteComPortAnswers();
+    if (telnet_) {
+        for (const std::string& name : telnet_->unacknowledged()) {
+            note("the far end did not acknowledge " + name);
+        }
+    }
     driver_ = nullptr;
     pending_.reset();
     closeDevice();

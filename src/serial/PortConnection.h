@@ -67,6 +67,10 @@ private:
     void flushOut();
     bool hasHungUp() const;
     bool negotiateComPort(const PortSettings& settings, int limitMs);
+    // A "note" line in the frame log, naming the device.
+    void note(const std::string& text);
+    // What the far end's RFC 2217 answers said since the last call.
+    void noteComPortAnswers();
 
     CSerialPort* driver_; // none once retired
     const std::string device_;

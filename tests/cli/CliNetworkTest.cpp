@@ -104,9 +104,11 @@ TEST_F(CliNetworkTest, ReadWriteSetAndCompareGiveTheSameImagesAsOverThePseudoTer
         // Said goodbye; whether the simulator saw it is the bridge's matter, which flushes its
         // line as the connection ends.
         std::ifstream log(path("compare.log"));
-        std::string last;
+        std::string last; // the last frame sent
         for (std::string line; std::getline(log, line);) {
-            last = line;
+            if (line.find(R"("dir": "tx")") != std::string::npos) {
+                last = line;
+            }
         }
         EXPECT_THAT(last, HasSubstr(R"x("dir": "tx", "frame": "(01bye)")x"));
         bridge.reset();
