@@ -74,6 +74,10 @@
         <source>卡拉OK前级控制台[V5270]</source>
         <translation>Karaoke Preamplifier Console [V5270]</translation>
     </message>
+    <message>
+        <source>房间</source>
+        <translation>Rooms</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMicPage</name>
@@ -690,6 +694,160 @@ Write now?</translation>
         <source>&lt;p&gt;&lt;b&gt;Mivo 控制台&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;卡拉OK数字音频处理器的电脑控制台。&lt;/p&gt;&lt;p&gt;基于 Qt %2。&lt;/p&gt;&lt;p&gt;MIT 许可证发布。&lt;/p&gt;</source>
         <translation>&lt;p&gt;&lt;b&gt;Mivo console&lt;/b&gt; %1&lt;/p&gt;&lt;p&gt;The PC control console for a karaoke digital audio processor.&lt;/p&gt;&lt;p&gt;Built on Qt %2.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>端口(&amp;P)…</source>
+        <translation>&amp;Ports…</translation>
+    </message>
+    <message>
+        <source>场所(&amp;V)…</source>
+        <translation>&amp;Venue…</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::PortsDialog</name>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>读取时先按顺序尝试这些端口，然后才扫描系统的串口。</source>
+        <translation>A read tries these ports first, in this order, before it scans the system&apos;s serial ports.</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>系统串口(&amp;S):</source>
+        <translation>&amp;System port:</translation>
+    </message>
+    <message>
+        <source>网络端口(&amp;N):</source>
+        <translation>&amp;Network port:</translation>
+    </message>
+    <message>
+        <source>名称(&amp;M):</source>
+        <translation>Na&amp;me:</translation>
+    </message>
+    <message>
+        <source>添加串口(&amp;A)</source>
+        <translation>&amp;Add serial port</translation>
+    </message>
+    <message>
+        <source>添加网络端口(&amp;T)</source>
+        <translation>Add ne&amp;twork port</translation>
+    </message>
+    <message>
+        <source>上移(&amp;U)</source>
+        <translation>Move &amp;up</translation>
+    </message>
+    <message>
+        <source>下移(&amp;D)</source>
+        <translation>Move &amp;down</translation>
+    </message>
+    <message>
+        <source>删除(&amp;R)</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>(没有串口)</source>
+        <translation>(no serial ports)</translation>
+    </message>
+    <message>
+        <source>%1 不是网络端口：应为 tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>%1 is not a network port: a network port is tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1 已在列表中</source>
+        <translation>%1 is in the list already</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::RoomsPanel</name>
+    <message>
+        <source>房间</source>
+        <translation>Room</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>最近快照 (UTC)</source>
+        <translation>Last snapshot (UTC)</translation>
+    </message>
+    <message>
+        <source>全部检查(&amp;K)</source>
+        <translation>Chec&amp;k all</translation>
+    </message>
+    <message>
+        <source>联接(&amp;L)</source>
+        <translation>Co&amp;nnect</translation>
+    </message>
+    <message>
+        <source>写入预设(&amp;P)</source>
+        <translation>Write &amp;preset</translation>
+    </message>
+    <message>
+        <source>比较(&amp;M)</source>
+        <translation>Co&amp;mpare</translation>
+    </message>
+    <message>
+        <source>未打开场所文件</source>
+        <translation>No venue open</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>场所</source>
+        <translation>Venue</translation>
+    </message>
+    <message>
+        <source>场所文件无法使用，未作任何改动：
+%1</source>
+        <translation>The venue file is refused; nothing was changed:
+%1</translation>
+    </message>
+    <message>
+        <source>房间“%1”没有指定预设。</source>
+        <translation>Room &quot;%1&quot; names no preset.</translation>
+    </message>
+    <message>
+        <source>房间“%1”的预设未能写入并核对：
+%2</source>
+        <translation>The preset of room &quot;%1&quot; was not written and verified:
+%2</translation>
+    </message>
+    <message>
+        <source>房间“%1”已写入预设并核对无误。</source>
+        <translation>Room &quot;%1&quot; now holds its preset: written and verified.</translation>
+    </message>
+    <message>
+        <source>控制台已联接此房间</source>
+        <translation>the console is linked to this room</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>与预设一致</source>
+        <translation>matches its preset</translation>
+    </message>
+    <message>
+        <source>有 %1 项与预设不同</source>
+        <translation>differs in %1 fields</translation>
+    </message>
+    <message>
+        <source>无法联接</source>
+        <translation>unreachable</translation>
+    </message>
 </context>
 <context>
     <name>mivo::PageControls</name>
@@ -837,6 +995,27 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>无修改</source>
         <translation>No changes</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::VenueDialogs</name>
+    <message>
+        <source>打开场所文件</source>
+        <translation>Open venue file</translation>
+    </message>
+    <message>
+        <source>场所文件 (*.toml);;所有文件 (*)</source>
+        <translation>Venue files (*.toml);;All files (*)</translation>
+    </message>
+    <message>
+        <source>写入预设</source>
+        <translation>Write preset</translation>
+    </message>
+    <message>
+        <source>将房间“%1”的预设写入其处理器？
+写入前会保存处理器现有的设置，写入后会读回核对。</source>
+        <translation>Write the preset of room &quot;%1&quot; into its processor?
+Its present setting is kept first, and the preset is read back afterwards.</translation>
     </message>
 </context>
 </TS>

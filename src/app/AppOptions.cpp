@@ -73,7 +73,8 @@ bool displayAvailable(const AppOptions& options, const char* qpaPlatform, const 
 
 const char* appUsage() {
     // Also the source of the mivo(1) manual page: see packaging/man.
-    return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE] [FILE.cfg]\n"
+    return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE]\n"
+           "            [--venue FILE] [FILE.cfg]\n"
            "The PC control console of the Mivo karaoke audio processor. It finds the processor on "
            "a\n"
            "serial port, reads its whole setting, edits every parameter live on four pages\n"
@@ -89,6 +90,8 @@ const char* appUsage() {
            "  --lang LANG    interface language: en (English) or zh (Chinese); default: the\n"
            "                 system's language\n"
            "  --log FILE     append one JSON line per frame sent or received to FILE\n"
+           "  --venue FILE   open this venue file's rooms beside the pages (default: the\n"
+           "                 venue opened last)\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "Qt's own options (-platform, -style, -session, -reverse, ...) are accepted too.\n";
@@ -129,6 +132,10 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
             }
         } else if (a == "--log") {
             if (!value(options.logFile)) {
+                return ParseOutcome::Error;
+            }
+        } else if (a == "--venue") {
+            if (!value(options.venue)) {
                 return ParseOutcome::Error;
             }
         } else if (a == "--help" || a == "-h") {

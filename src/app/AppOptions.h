@@ -13,14 +13,15 @@ struct AppOptions {
     std::string logFile;            // one JSON line per frame when set
     std::string qtPlatform;         // the value of Qt's own -platform option, if given
     std::string presetFile;         // opened at start when given
+    std::string venue;              // a venue file to open at start
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
 
 // Reads the console's own options ("--port DEVICE" (repeatable), "--simulate", "--lang LANG",
-// "--log FILE", "--help", "--version", and one preset file to open) and lets Qt's own options
-// (-platform, -style, -session, -reverse, ...) pass through to QApplication, which session restore
-// relies on.
+// "--log FILE", "--venue FILE", "--help", "--version", and one preset file to open) and lets Qt's
+// own options (-platform, -style, -session, -reverse, ...) pass through to QApplication, which
+// session restore relies on.
 ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,
                              std::string& message);
 

@@ -8,6 +8,7 @@
 #include "app/StatusLine.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
@@ -25,6 +26,8 @@ namespace {
 // Karaoke pre-amplifier console.
 constexpr const char* kTitle = QT_TRANSLATE_NOOP("mivo::CMainFrame", "卡拉OK前级控制台[V5270]");
 constexpr const char* kModifiedMark = "*";
+constexpr const char* kRoomSeparator = " - ";
+constexpr const char* kRoomsDock = QT_TRANSLATE_NOOP("mivo::CMainFrame", "房间");
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* view)
@@ -54,7 +57,8 @@ CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::syncTitle() {
     const bool modified = view_ != nullptr && view_->history().modified();
-    setWindowTitle(tr(kTitle) + (modified ? QString::fromLatin1(kModifiedMark) : QString()));
+    const QString room = room_.isEmpty() ? QString() : QString::fromLatin1(kRoomSeparator) + room_;
+    setWindowTitle(tr(kTitle) + room + (modified ? QString::fromLatin1(kModifiedMark) : QString()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -80,6 +84,21 @@ void CMainFrame::openCompare(const QString& file, const QString& label) {
         window->comparePresetFile(file, label);
     }
     window->show();
+}
+
+void CMainFrame::addRoomsPanel(QWidget* panel) {
+    auto* dock = new QDockWidget(tr(kRoomsDock), this);
+    dock->setObjectName(QStringLiteral("roomsDock"));
+    // Stays once a venue is open; it may float off a small screen's window.
+    dock->setFeatures(QDockWidget::DockWidgetFloatable);
+    dock->setWidget(panel);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+}
+
+void CMainFrame::setRoomName(const QString& room) {
+    room_ = room;
+    syncTitle();
 }
 
 void CMainFrame::setSnapshotStore(const SnapshotStore* store) {

@@ -36,6 +36,10 @@ public:
     void openHistory();
     // A compare window against a preset file, `label` naming it.
     void openCompare(const QString& file = {}, const QString& label = {});
+    // The rooms panel, docked beside the pages; hidden until a venue is open.
+    void addRoomsPanel(QWidget* panel);
+    // The room the console is linked to, named after the window's title; empty for none.
+    void setRoomName(const QString& room);
 
 protected:
     // Waits for a write under way, then settles unsaved changes.
@@ -48,6 +52,7 @@ private:
     QScrollArea* scroll_;
     MainMenus* menus_ = nullptr;
     const SnapshotStore* store_ = nullptr;
+    QString room_;
     bool closeWaited_ = false;
 };
 

@@ -6,6 +6,9 @@
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
 #include "app/Language.h"
+#include "app/PortRouting.h"
+#include "app/RoomsPanel.h"
+#include "app/RoomsWiring.h"
 #include "app/WindowHistory.h"
 #include "link/ConsoleState.h"
 #include "link/FrameLog.h"
@@ -43,6 +46,7 @@ struct CMivoApp::Parts {
     std::unique_ptr<PtySimulator> simulator;
 #endif
     std::unique_ptr<CSerialPort> port;
+    std::unique_ptr<PortRouting> routing;
     // What the view and the pages send through: the port, with the log when there is one.
     std::unique_ptr<LoggedPort> loggedPort;
     std::unique_ptr<QtDialogs> dialogs;
@@ -112,7 +116,10 @@ int CMivoApp::run(const AppOptions& options) {
         return 1;
 #endif
     }
-    p.port = std::make_unique<CSerialPort>(nullptr, PortDirectory(preferred));
+    p.port = std::make_unique<CSerialPort>();
+    // The ports given for this run, then the list kept in the settings, then the system's.
+    p.routing = std::make_unique<PortRouting>(*p.port, preferred);
+    p.routing->useKeptList();
     p.loggedPort = std::make_unique<LoggedPort>(*p.port, p.log.get());
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
     auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
@@ -127,7 +134,15 @@ int CMivoApp::run(const AppOptions& options) {
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.frame->setSnapshotStore(&p.history->store());
     p.dialogs->setParentWindow(p.frame.get());
+    RoomsPanel* rooms = attachRooms(*p.frame, *view, *p.routing);
     p.frame->show();
+    const QString venue =
+        options.venue.empty()
+            ? RoomsPanel::lastVenue()
+            : QString::fromStdU16String(native::pathFromUtf8(options.venue).u16string());
+    if (!venue.isEmpty()) {
+        rooms->openVenue(venue);
+    }
     p.frame->centreOnScreen();
     if (!options.presetFile.empty()) {
         // Absolute, as the dialog gives it: the recent list keeps it.

@@ -44,6 +44,13 @@ public:
         (void)text;
         return true;
     }
+    // The chosen venue file, or none when cancelled.
+    virtual std::optional<QString> openVenuePath() { return std::nullopt; }
+    // Asked before a room's preset is written into its processor.
+    virtual bool confirmRoomWrite(const QString& room) {
+        (void)room;
+        return true;
+    }
 };
 
 // The real boxes and dialogs, owned by a parent window.
@@ -61,6 +68,8 @@ public:
     Unsaved askUnsaved(bool linked) override;
     bool confirmWrite() override;
     bool confirm(const QString& caption, const QString& text) override;
+    std::optional<QString> openVenuePath() override;
+    bool confirmRoomWrite(const QString& room) override;
 
 private:
     QWidget* parent_;

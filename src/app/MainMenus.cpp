@@ -37,6 +37,8 @@ constexpr const char* kReadItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "从设�
 constexpr const char* kWriteItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "向设备写配置(&W)");
 constexpr const char* kDisconnectItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "断开联接(&D)");
 constexpr const char* kHistoryItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "历史记录(&H)…");
+constexpr const char* kPortsItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "端口(&P)…");
+constexpr const char* kVenueItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "场所(&V)…");
 constexpr const char* kCompareItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "比较(&C)…");
 constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于(&A)");
 constexpr const char* kAboutCaption = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于 Mivo 控制台");
@@ -85,6 +87,11 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     device->addSeparator();
     connect(add(device, "actionHistory", kHistoryItem), &QAction::triggered, this,
             &MainMenus::historyRequested);
+    device->addSeparator();
+    connect(add(device, "actionPorts", kPortsItem), &QAction::triggered, this,
+            &MainMenus::portsRequested);
+    connect(add(device, "actionVenue", kVenueItem), &QAction::triggered, this,
+            &MainMenus::venueRequested);
 
     QMenu* viewMenu = bar->addMenu(tr(kViewMenu));
     connect(add(viewMenu, "actionCompare", kCompareItem), &QAction::triggered, this,

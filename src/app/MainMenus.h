@@ -37,6 +37,8 @@ public:
 signals:
     void compareRequested();
     void historyRequested();
+    void portsRequested();
+    void venueRequested();
 
 private:
     QAction* add(QMenu* menu, const char* name, const char* text);

@@ -82,6 +82,17 @@ TEST(AppOptions, OnePresetFileToOpenAtStart) {
     }
 }
 
+TEST(AppOptions, VenueFileToOpenAtStart) {
+    AppOptions options;
+    std::string message;
+    EXPECT_EQ(parseAppOptions({"--venue", "ktv.toml", "--port", "COM3"}, options, message),
+              ParseOutcome::Run);
+    EXPECT_EQ(options.venue, "ktv.toml");
+    EXPECT_EQ(options.ports, std::vector<std::string>{"COM3"});
+    EXPECT_EQ(parseAppOptions({"--venue"}, options, message), ParseOutcome::Error);
+    EXPECT_EQ(message, "--venue needs a value");
+}
+
 TEST(AppOptions, APlatformOnTheCommandLineCountsAsADisplay) {
     AppOptions none;
     AppOptions offscreen;

@@ -28,6 +28,10 @@ public:
     // Yes/No questions asked, and the answers given in turn (Yes once they run out).
     std::vector<Shown> asked;
     std::deque<bool> confirmAnswers;
+    std::deque<QString> venueAnswers;
+    // The rooms a write was asked for, and the answer each gets.
+    std::vector<QString> roomWritesAsked;
+    bool confirmRoomWrites = true;
 
     void message(const QString& caption, const QString& text, Icon icon,
                  const QString& informative = {}) override {
@@ -47,6 +51,11 @@ public:
         const bool answer = confirmAnswers.front();
         confirmAnswers.pop_front();
         return answer;
+    }
+    std::optional<QString> openVenuePath() override { return next(venueAnswers); }
+    bool confirmRoomWrite(const QString& room) override {
+        roomWritesAsked.push_back(room);
+        return confirmRoomWrites;
     }
 
 private:

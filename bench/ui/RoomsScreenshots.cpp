@@ -1,0 +1,89 @@
+// Renders the rooms panel after Check all, once in Chinese (rooms-panel.png) and once in
+// English (rooms-panel-en.png), for the documentation:
+//   mivo_screenshots_rooms DIR
+#include "FakeDialogs.h"
+#include "SimulatedVenue.h"
+#include "app/CMainFrame.h"
+#include "app/CMivoView.h"
+#include "app/Language.h"
+#include "app/PortRouting.h"
+#include "app/RoomsPanel.h"
+#include "app/RoomsWiring.h"
+#include "serial/CSerialPort.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
+           const QString& suffix) {
+    const mivo::LanguageScope scope(language);
+    mivo::ConsoleState console;
+    mivo::fakes::FakeDialogs dialogs;
+    mivo::CSerialPort port;
+    mivo::PortRouting routing(port, {});
+    auto* view = new mivo::CMivoView(console, port, dialogs);
+    port.setOwner(view);
+    view->setPortNames([&port](int n) { return port.directory().device(n); });
+    mivo::CMainFrame frame(view);
+    mivo::RoomsPanel* panel = mivo::attachRooms(frame, *view, routing);
+    frame.show();
+    if (!panel->openVenue(venueFile)) {
+        return false;
+    }
+    QTest::mouseClick(panel->findChild<QPushButton*>("checkAllRooms"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !panel->running(); }, 60000)) {
+        return false;
+    }
+    panel->selectRoom(1);
+    auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+    QApplication::processEvents();
+    const QString file = dir.filePath(QStringLiteral("rooms-panel%1.png").arg(suffix));
+    if (!dock->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: mivo_screenshots_rooms DIR\n");
+        return 2;
+    }
+    mivo::ParameterImage preset;
+    preset.ResetToDefaults();
+    preset.set(101, 7);
+    mivo::ParameterImage changed = preset;
+    changed.set(59, 21);
+    changed.set(201, 99);
+    changed.set(7, 40);
+    mivo::SimulatorFaults silent;
+    silent.silent = true;
+    mivo::bench::SimulatedVenue venue;
+    if (!venue.start(preset, {{"A01", preset, {}},
+                              {"B02", changed, {}},
+                              {"VIP 1", preset, silent},
+                              {"贵宾 2", std::nullopt, {}}})) {
+        return 1;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const bool ok = shoot(dir, venue.file(), mivo::Language::Chinese, QString()) &&
+                    shoot(dir, venue.file(), mivo::Language::English, QStringLiteral("-en"));
+    return ok ? 0 : 1;
+}

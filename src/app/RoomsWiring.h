@@ -1,0 +1,18 @@
+#pragma once
+
+namespace mivo {
+
+class CMainFrame;
+class CMivoView;
+class PortRouting;
+class RoomsPanel;
+
+// Device → Ports… and Device → Venue… in the window: the ports dialog, and the rooms panel
+// docked beside the pages (shown once a venue is open), naming the linked room in the title.
+// The panel is the frame's.
+RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing);
+
+// Opens the ports dialog on the kept list; accepted, the list is kept and the next read tries it.
+void editPorts(CMainFrame& frame, PortRouting& routing);
+
+} // namespace mivo

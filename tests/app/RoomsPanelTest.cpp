@@ -1,0 +1,313 @@
+// The rooms panel against a venue of simulated processors: three on pseudo-terminals, one on
+// TCP as a network bridge serves it.
+#ifdef __unix__
+
+#include "app/RoomsPanel.h"
+#include "FakeDialogs.h"
+#include "app/CMainFrame.h"
+#include "app/CMivoView.h"
+#include "app/CompareWindow.h"
+#include "app/MainMenus.h"
+#include "app/PortRouting.h"
+#include "app/PortsDialog.h"
+#include "app/RoomsWiring.h"
+#include "history/SnapshotStore.h"
+#include "presets/PresetFile.h"
+#include "serial/CSerialPort.h"
+#include "sim/PtySimulator.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace mivo {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakeDialogs;
+
+// The protocol's own waits and a silent room's give-up, with room for a loaded machine.
+constexpr int kRunWaitMs = 60000;
+
+void forgetSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
+}
+
+class RoomsPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        forgetSettings();
+        ASSERT_TRUE(dir.isValid());
+        root = fs::path(dir.path().toStdString());
+        preset.ResetToDefaults();
+        preset.set(7, 40);   // fxRecord[0].delay
+        preset.set(101, 7);  // musMainLevel
+        preset.set(190, 30); // micTone[0].gain, in the extension block
+        fs::create_directories(root / "presets");
+        ASSERT_TRUE(savePreset(root / "presets" / "room.cfg", preset).ok());
+        changed = preset;
+        changed.set(59, 21);  // micMainLevel
+        changed.set(201, 99); // micTone[3].freq
+
+        addRoom("A01", preset);
+        addRoom("B02", changed);
+        SimulatorFaults silent;
+        silent.silent = true;
+        addRoom("C03", preset, silent);
+        addRoom("贵宾 4", preset, {}, true);
+        writeVenue();
+
+        port = std::make_unique<CSerialPort>();
+        routing = std::make_unique<PortRouting>(*port, std::vector<std::string>{});
+        routing->useKeptList();
+        view = new CMivoView(console, *port, dialogs);
+        port->setOwner(view);
+        view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
+        frame = std::make_unique<CMainFrame>(view);
+        panel = attachRooms(*frame, *view, *routing);
+        frame->show();
+    }
+    void TearDown() override {
+        frame.reset();
+        port.reset();
+    }
+
+    void addRoom(const std::string& name, const ParameterImage& image, SimulatorFaults faults = {},
+                 bool network = false) {
+        PtySimulator::Options options;
+        options.faults = faults;
+        options.image = image;
+        if (network) {
+            options.listenHost = "127.0.0.1";
+        }
+        rooms.push_back({name, std::make_unique<PtySimulator>(options)});
+        std::string error;
+        ASSERT_TRUE(rooms.back().sim->start(&error)) << error;
+    }
+    std::string portOf(const PtySimulator& sim) const {
+        return sim.listeningPort() != 0 ? "tcp://127.0.0.1:" + std::to_string(sim.listeningPort())
+                                        : sim.devicePath();
+    }
+    void writeVenue(std::size_t count = SIZE_MAX) {
+        std::ostringstream text;
+        text << "name = \"Test KTV\"\nhistory = \"history\"\n";
+        for (std::size_t i = 0; i < rooms.size() && i < count; ++i) {
+            text << "\n[rooms.\"" << rooms[i].name << "\"]\nport = \"" << portOf(*rooms[i].sim)
+                 << "\"\npreset = \"presets/room.cfg\"\n";
+        }
+        std::ofstream(root / "venue.toml") << text.str();
+    }
+    QString venueFile() const { return QString::fromStdString((root / "venue.toml").string()); }
+
+    QPushButton* button(const char* name) const {
+        return panel->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    QString cell(int row, int column) const { return panel->table()->item(row, column)->text(); }
+    bool waitIdle() {
+        return QTest::qWaitFor([&] { return !panel->running() && !view->busy(); }, kRunWaitMs);
+    }
+    std::vector<Snapshot> history(const std::string& room) const {
+        return SnapshotStore(root / "history").list(room);
+    }
+
+    struct Room {
+        std::string name;
+        std::unique_ptr<PtySimulator> sim;
+    };
+    QTemporaryDir dir;
+    fs::path root;
+    ParameterImage preset;
+    ParameterImage changed;
+    std::vector<Room> rooms;
+    ConsoleState console;
+    FakeDialogs dialogs;
+    std::unique_ptr<CSerialPort> port;
+    std::unique_ptr<PortRouting> routing;
+    CMivoView* view = nullptr;
+    std::unique_ptr<CMainFrame> frame;
+    RoomsPanel* panel = nullptr;
+};
+
+TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
+    dialogs.venueAnswers.push_back(venueFile());
+    frame->menus()->action("actionVenue")->trigger();
+    ASSERT_TRUE(panel->venue().has_value());
+    EXPECT_TRUE(panel->isVisible());
+    QTableWidget* table = panel->table();
+    ASSERT_EQ(table->rowCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(cell(i, RoomsPanel::NameColumn).toStdString(), rooms[i].name);
+        EXPECT_EQ(cell(i, RoomsPanel::PortColumn).toStdString(), portOf(*rooms[i].sim));
+        EXPECT_EQ(cell(i, RoomsPanel::StateColumn), "未检查");
+        EXPECT_EQ(cell(i, RoomsPanel::SnapshotColumn), "无");
+    }
+
+    click("checkAllRooms");
+    // The check runs on the window's own event loop: the call returns at once.
+    EXPECT_TRUE(panel->running());
+    EXPECT_FALSE(button("checkAllRooms")->isEnabled());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(cell(0, RoomsPanel::StateColumn), "与预设一致");
+    EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "有 2 项与预设不同");
+    EXPECT_EQ(cell(2, RoomsPanel::StateColumn), "无法联接");
+    EXPECT_EQ(cell(3, RoomsPanel::StateColumn), "与预设一致");
+    EXPECT_FALSE(panel->table()->item(2, RoomsPanel::StateColumn)->toolTip().isEmpty());
+    // The rooms that answered have their setting kept; the snapshot column says when.
+    EXPECT_EQ(cell(0, RoomsPanel::SnapshotColumn).toStdString(), history("A01").at(0).time);
+    EXPECT_EQ(cell(2, RoomsPanel::SnapshotColumn), "无");
+    EXPECT_TRUE(button("checkAllRooms")->isEnabled());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    const QString title = frame->windowTitle();
+    panel->selectRoom(1);
+    ASSERT_TRUE(button("connectRoom")->isEnabled());
+    click("connectRoom");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(console.linkReady)
+        << (dialogs.shown.empty() ? QString() : dialogs.shown[0].text).toStdString();
+    EXPECT_EQ(console.image, changed);
+    EXPECT_EQ(panel->linkedRoom(), 1);
+    EXPECT_EQ(frame->windowTitle(), title + " - B02");
+    // Judged from the console's own setting while it holds the room's port.
+    EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "有 2 项与预设不同");
+    EXPECT_FALSE(button("writeRoomPreset")->isEnabled());
+
+    // A later edit reaches that room's processor and no other.
+    QTest::mouseClick(view->commandButton(button::kMode), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rooms[1].sim->image()[1] == 1; }, 3000));
+    for (const std::size_t other : {0u, 3u}) {
+        EXPECT_EQ(rooms[other].sim->image()[1], preset[1]) << rooms[other].name;
+    }
+
+    // Disconnected, the title loses the room and the next read scans the usual ports again.
+    QTest::mouseClick(view->commandButton(button::kDisconnect), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !view->busy(); }, 3000));
+    EXPECT_EQ(panel->linkedRoom(), -1);
+    EXPECT_FALSE(routing->onlyOne());
+    EXPECT_FALSE(frame->windowTitle().contains("B02"));
+}
+
+TEST_F(RoomsPanelTest, WritePresetAsksNamingTheRoomThenBacksUpWritesAndVerifies) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(1);
+    dialogs.confirmRoomWrites = false;
+    click("writeRoomPreset");
+    EXPECT_EQ(dialogs.roomWritesAsked, std::vector<QString>{"B02"});
+    EXPECT_FALSE(panel->running());
+    EXPECT_EQ(rooms[1].sim->image(), changed);
+
+    dialogs.confirmRoomWrites = true;
+    click("writeRoomPreset");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(rooms[1].sim->image(), preset);
+    EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "与预设一致");
+    const std::vector<Snapshot> kept = history("B02");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(),
+                            [](const Snapshot& s) { return s.kind == SnapshotKind::BeforeWrite; }));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("B02"));
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Information);
+    // The other rooms were left alone.
+    EXPECT_TRUE(history("A01").empty());
+}
+
+TEST_F(RoomsPanelTest, CompareReadsTheRoomThenOpensAgainstItsPreset) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(1);
+    click("compareRoom");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->findChild<CompareWindow*>() != nullptr; }, kRunWaitMs));
+    EXPECT_EQ(panel->linkedRoom(), 1);
+    const CompareWindow* compare = frame->findChild<CompareWindow*>();
+    // The two fields changed in the room, one per row.
+    EXPECT_EQ(compare->listedOffsets(), (std::vector<std::size_t>{59, 201}));
+}
+
+TEST_F(RoomsPanelTest, VenueAndRoomAreRememberedAndAChangedFileIsReloaded) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(2);
+    EXPECT_EQ(RoomsPanel::lastVenue(), QFileInfo(venueFile()).absoluteFilePath());
+
+    // Another window (the next start) opens the same venue at the same room.
+    RoomsPanel again(*view, *routing);
+    ASSERT_TRUE(again.openVenue(RoomsPanel::lastVenue()));
+    EXPECT_EQ(again.currentRoom(), 2);
+
+    writeVenue(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->table()->rowCount() == 2; }, 5000));
+    EXPECT_EQ(cell(1, RoomsPanel::NameColumn), "B02");
+
+    // A broken file is refused with its reason; the rooms shown stay.
+    std::ofstream(root / "broken.toml") << "name = \"x\"\n[rooms.A]\nport = 5\n";
+    EXPECT_FALSE(panel->openVenue(QString::fromStdString((root / "broken.toml").string())));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("broken.toml"));
+    EXPECT_EQ(panel->table()->rowCount(), 2);
+}
+
+// The ports dialog keeps its list; the read tries the given ports, then the list, then the rest.
+TEST(PortsDialogTest, KeptEntriesAreTriedFirstInTheirOrder) {
+    forgetSettings();
+    PortsDialog dialog(std::vector<PortEntry>{{"/dev/ttyS9", "bar"}});
+    auto* network = dialog.findChild<QLineEdit*>("networkPort");
+    auto* name = dialog.findChild<QLineEdit*>("portName");
+    auto* problem = dialog.findChild<QLabel*>("portProblem");
+    auto* add = dialog.findChild<QPushButton*>("addNetworkPort");
+
+    for (const char* bad : {"tcp://hall", "rfc2217://:80", "telnet://hall:23"}) {
+        network->setText(bad);
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(problem->text().contains(bad)) << bad;
+    }
+    EXPECT_EQ(dialog.entries().size(), 1u);
+
+    QTest::keyClicks(name, "VIP 1");
+    network->setText("tcp://10.0.0.5:4001");
+    QTest::keyClick(network, Qt::Key_Return);
+    EXPECT_TRUE(problem->text().isEmpty());
+    network->setText("tcp://10.0.0.5:4001");
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(problem->text().contains("tcp://10.0.0.5:4001"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("movePortUp"), Qt::LeftButton);
+    const std::vector<PortEntry> expected = {{"tcp://10.0.0.5:4001", "VIP 1"},
+                                             {"/dev/ttyS9", "bar"}};
+    ASSERT_EQ(dialog.entries(), expected);
+
+    keepPortEntries(dialog.entries());
+    EXPECT_EQ(keptPortEntries(), expected);
+    CSerialPort port;
+    PortRouting routing(port, {"rfc2217://bridge:7000"});
+    routing.useKeptList();
+    port.directory().refresh();
+    const std::vector<std::string>& devices = port.directory().devices();
+    ASSERT_GE(devices.size(), 3u);
+    EXPECT_EQ(
+        std::vector<std::string>(devices.begin(), devices.begin() + 3),
+        (std::vector<std::string>{"rfc2217://bridge:7000", "tcp://10.0.0.5:4001", "/dev/ttyS9"}));
+    routing.useOnly("/dev/ttyS9");
+    port.directory().refresh();
+    EXPECT_EQ(port.directory().devices(), std::vector<std::string>{"/dev/ttyS9"});
+}
+
+} // namespace
+} // namespace mivo
+
+#endif
