@@ -44,7 +44,7 @@ public:
     std::optional<QString> openPresetPath() override { return next(openAnswers); }
     std::optional<QString> savePresetPath() override { return next(saveAnswers); }
     bool confirm(const QString& caption, const QString& text) override {
-        asked.push_back({caption, text, Icon::Warning});
+        asked.push_back({caption, text, Icon::Warning, false, {}});
         if (confirmAnswers.empty()) {
             return true;
         }
