@@ -704,152 +704,6 @@ Write now?</translation>
     </message>
 </context>
 <context>
-    <name>mivo::PortsDialog</name>
-    <message>
-        <source>端口</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>读取时先按顺序尝试这些端口，然后才扫描系统的串口。</source>
-        <translation>A read tries these ports first, in this order, before it scans the system&apos;s serial ports.</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Name</translation>
-    </message>
-    <message>
-        <source>系统串口(&amp;S):</source>
-        <translation>&amp;System port:</translation>
-    </message>
-    <message>
-        <source>网络端口(&amp;N):</source>
-        <translation>&amp;Network port:</translation>
-    </message>
-    <message>
-        <source>名称(&amp;M):</source>
-        <translation>Na&amp;me:</translation>
-    </message>
-    <message>
-        <source>添加串口(&amp;A)</source>
-        <translation>&amp;Add serial port</translation>
-    </message>
-    <message>
-        <source>添加网络端口(&amp;T)</source>
-        <translation>Add ne&amp;twork port</translation>
-    </message>
-    <message>
-        <source>上移(&amp;U)</source>
-        <translation>Move &amp;up</translation>
-    </message>
-    <message>
-        <source>下移(&amp;D)</source>
-        <translation>Move &amp;down</translation>
-    </message>
-    <message>
-        <source>删除(&amp;R)</source>
-        <translation>&amp;Remove</translation>
-    </message>
-    <message>
-        <source>(没有串口)</source>
-        <translation>(no serial ports)</translation>
-    </message>
-    <message>
-        <source>%1 不是网络端口：应为 tcp://主机:端口 或 rfc2217://主机:端口</source>
-        <translation>%1 is not a network port: a network port is tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
-    </message>
-    <message>
-        <source>%1 已在列表中</source>
-        <translation>%1 is in the list already</translation>
-    </message>
-</context>
-<context>
-    <name>mivo::RoomsPanel</name>
-    <message>
-        <source>房间</source>
-        <translation>Room</translation>
-    </message>
-    <message>
-        <source>端口</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>状态</source>
-        <translation>State</translation>
-    </message>
-    <message>
-        <source>最近快照 (UTC)</source>
-        <translation>Last snapshot (UTC)</translation>
-    </message>
-    <message>
-        <source>全部检查(&amp;K)</source>
-        <translation>Chec&amp;k all</translation>
-    </message>
-    <message>
-        <source>联接(&amp;L)</source>
-        <translation>Co&amp;nnect</translation>
-    </message>
-    <message>
-        <source>写入预设(&amp;P)</source>
-        <translation>Write &amp;preset</translation>
-    </message>
-    <message>
-        <source>比较(&amp;M)</source>
-        <translation>Co&amp;mpare</translation>
-    </message>
-    <message>
-        <source>未打开场所文件</source>
-        <translation>No venue open</translation>
-    </message>
-    <message>
-        <source>无</source>
-        <translation>none</translation>
-    </message>
-    <message>
-        <source>场所</source>
-        <translation>Venue</translation>
-    </message>
-    <message>
-        <source>场所文件无法使用，未作任何改动：
-%1</source>
-        <translation>The venue file is refused; nothing was changed:
-%1</translation>
-    </message>
-    <message>
-        <source>房间“%1”没有指定预设。</source>
-        <translation>Room &quot;%1&quot; names no preset.</translation>
-    </message>
-    <message>
-        <source>房间“%1”的预设未能写入并核对：
-%2</source>
-        <translation>The preset of room &quot;%1&quot; was not written and verified:
-%2</translation>
-    </message>
-    <message>
-        <source>房间“%1”已写入预设并核对无误。</source>
-        <translation>Room &quot;%1&quot; now holds its preset: written and verified.</translation>
-    </message>
-    <message>
-        <source>控制台已联接此房间</source>
-        <translation>the console is linked to this room</translation>
-    </message>
-    <message>
-        <source>未检查</source>
-        <translation>not checked</translation>
-    </message>
-    <message>
-        <source>与预设一致</source>
-        <translation>matches its preset</translation>
-    </message>
-    <message>
-        <source>有 %1 项与预设不同</source>
-        <translation>differs in %1 fields</translation>
-    </message>
-    <message>
-        <source>无法联接</source>
-        <translation>unreachable</translation>
-    </message>
-</context>
-<context>
     <name>mivo::PageControls</name>
     <message>
         <source>简易模式下已锁定：按上方的模式按钮切换到全功能模式即可修改。</source>
@@ -944,6 +798,65 @@ Write now?</translation>
     </message>
 </context>
 <context>
+    <name>mivo::PortsDialog</name>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>读取时先按顺序尝试这些端口，然后才扫描系统的串口。</source>
+        <translation>A read tries these ports first, in this order, before it scans the system&apos;s serial ports.</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>系统串口(&amp;S):</source>
+        <translation>&amp;System port:</translation>
+    </message>
+    <message>
+        <source>网络端口(&amp;N):</source>
+        <translation>&amp;Network port:</translation>
+    </message>
+    <message>
+        <source>名称(&amp;M):</source>
+        <translation>Na&amp;me:</translation>
+    </message>
+    <message>
+        <source>添加串口(&amp;A)</source>
+        <translation>&amp;Add serial port</translation>
+    </message>
+    <message>
+        <source>添加网络端口(&amp;T)</source>
+        <translation>Add ne&amp;twork port</translation>
+    </message>
+    <message>
+        <source>上移(&amp;U)</source>
+        <translation>Move &amp;up</translation>
+    </message>
+    <message>
+        <source>下移(&amp;D)</source>
+        <translation>Move &amp;down</translation>
+    </message>
+    <message>
+        <source>删除(&amp;R)</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>(没有串口)</source>
+        <translation>(no serial ports)</translation>
+    </message>
+    <message>
+        <source>%1 不是网络端口：应为 tcp://主机:端口 或 rfc2217://主机:端口</source>
+        <translation>%1 is not a network port: a network port is tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1 已在列表中</source>
+        <translation>%1 is in the list already</translation>
+    </message>
+</context>
+<context>
     <name>mivo::RangeWarnings</name>
     <message>
         <source>超出范围的设置</source>
@@ -964,6 +877,93 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>%1，另有 %2 项</source>
         <translation>%1 and %2 more</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::RoomsPanel</name>
+    <message>
+        <source>房间</source>
+        <translation>Room</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>最近快照 (UTC)</source>
+        <translation>Last snapshot (UTC)</translation>
+    </message>
+    <message>
+        <source>全部检查(&amp;K)</source>
+        <translation>Chec&amp;k all</translation>
+    </message>
+    <message>
+        <source>联接(&amp;L)</source>
+        <translation>Co&amp;nnect</translation>
+    </message>
+    <message>
+        <source>写入预设(&amp;P)</source>
+        <translation>Write &amp;preset</translation>
+    </message>
+    <message>
+        <source>比较(&amp;M)</source>
+        <translation>Co&amp;mpare</translation>
+    </message>
+    <message>
+        <source>未打开场所文件</source>
+        <translation>No venue open</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>场所</source>
+        <translation>Venue</translation>
+    </message>
+    <message>
+        <source>场所文件无法使用，未作任何改动：
+%1</source>
+        <translation>The venue file is refused; nothing was changed:
+%1</translation>
+    </message>
+    <message>
+        <source>房间“%1”没有指定预设。</source>
+        <translation>Room &quot;%1&quot; names no preset.</translation>
+    </message>
+    <message>
+        <source>房间“%1”的预设未能写入并核对：
+%2</source>
+        <translation>The preset of room &quot;%1&quot; was not written and verified:
+%2</translation>
+    </message>
+    <message>
+        <source>房间“%1”已写入预设并核对无误。</source>
+        <translation>Room &quot;%1&quot; now holds its preset: written and verified.</translation>
+    </message>
+    <message>
+        <source>控制台已联接此房间</source>
+        <translation>the console is linked to this room</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>与预设一致</source>
+        <translation>matches its preset</translation>
+    </message>
+    <message>
+        <source>有 %1 项与预设不同</source>
+        <translation>differs in %1 fields</translation>
+    </message>
+    <message>
+        <source>无法联接</source>
+        <translation>unreachable</translation>
     </message>
 </context>
 <context>
