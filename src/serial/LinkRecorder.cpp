@@ -1,8 +1,10 @@
 #include "serial/LinkRecorder.h"
 
 #include "serial/CSerialPort.h"
+#include "serial/NetworkPortName.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace mivo {
@@ -64,6 +66,15 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     }
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
+    }
+    // No port at all: the devices asked for by name were not there.
+    if (!result.ok && openProblems_.empty() && result.message == linktext::kNoSerialPort) {
+        for (const std::string& device : port_.directory().preferred()) {
+            std::error_code error;
+            if (!parseNetworkPortName(device) && !std::filesystem::exists(device, error)) {
+                result.message += "; " + device + ": no such device";
+            }
+        }
     }
     return result;
 }

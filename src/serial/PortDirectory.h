@@ -35,6 +35,8 @@ public:
 
     // The whole mapping as it stands, port 1 first (on Windows: the system's "COMn" names).
     const std::vector<std::string>& devices() const { return devices_; }
+    // The devices named on the command line, as given.
+    const std::vector<std::string>& preferred() const { return preferred_; }
     void refresh();
 
 private:

@@ -59,6 +59,10 @@ TEST_F(CliLinkTest, FailuresExitOneAndWriteNoFile) {
     }
     EXPECT_EQ(run({"write", path("missing.cfg"), "--port", sim->devicePath()}), 1);
     EXPECT_EQ(run({"read", "--port", sim->devicePath()}), 2);
+    // A device that is not there is named on the failure's own line.
+    EXPECT_EQ(run({"read", "--port", path("no-such-tty"), "-o", path("r.cfg")}), 1);
+    EXPECT_EQ(err.str(),
+              "mivo-cli: SerialPort Not Found!....; " + path("no-such-tty") + ": no such device\n");
 }
 
 // The file holds the processor's bytes as read, sends of every effect record included, so that

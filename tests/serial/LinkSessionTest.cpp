@@ -186,7 +186,8 @@ TEST_F(LinkSessionTest, NoDeviceAtAll) {
     ParameterImage image = defaults();
     const LinkResult result = LinkSession::read("/dev/mivo-no-such-port", image);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message, linktext::kNoSerialPort);
+    EXPECT_EQ(result.message,
+              std::string(linktext::kNoSerialPort) + "; /dev/mivo-no-such-port: no such device");
 }
 
 TEST_F(LinkSessionTest, ProcessorVanishingMidReadIsReportedOnceAndTheLinkReturnsToIdle) {
