@@ -3,14 +3,9 @@
 // ticks comes; the longest lateness is the longest stall the user could have felt.
 //   mivo_bench_rooms [ROOMS]
 // With MIVO_BENCH_STALLS set, every stall over 20 ms is listed with when it ended.
-#include "FakeDialogs.h"
+#include "RoomsWindow.h"
 #include "SimulatedVenue.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
-#include "app/PortRouting.h"
 #include "app/RoomsPanel.h"
-#include "app/RoomsWiring.h"
-#include "serial/CSerialPort.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,16 +45,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    mivo::ConsoleState console;
-    mivo::fakes::FakeDialogs dialogs;
-    mivo::CSerialPort port;
-    mivo::PortRouting routing(port, {});
-    auto* view = new mivo::CMivoView(console, port, dialogs);
-    port.setOwner(view);
-    view->setPortNames([&port](int n) { return port.directory().device(n); });
-    mivo::CMainFrame frame(view);
-    mivo::RoomsPanel* panel = mivo::attachRooms(frame, *view, routing);
-    frame.show();
+    mivo::bench::RoomsWindow window;
+    mivo::RoomsPanel* panel = window.panel;
     if (!panel->openVenue(venue.file())) {
         return 1;
     }

@@ -1,15 +1,10 @@
 // Renders the rooms panel after Check all, once in Chinese (rooms-panel.png) and once in
 // English (rooms-panel-en.png), for the documentation:
 //   mivo_screenshots_rooms DIR
-#include "FakeDialogs.h"
+#include "RoomsWindow.h"
 #include "SimulatedVenue.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/Language.h"
-#include "app/PortRouting.h"
 #include "app/RoomsPanel.h"
-#include "app/RoomsWiring.h"
-#include "serial/CSerialPort.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,16 +21,8 @@ namespace {
 bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
            const QString& suffix) {
     const mivo::LanguageScope scope(language);
-    mivo::ConsoleState console;
-    mivo::fakes::FakeDialogs dialogs;
-    mivo::CSerialPort port;
-    mivo::PortRouting routing(port, {});
-    auto* view = new mivo::CMivoView(console, port, dialogs);
-    port.setOwner(view);
-    view->setPortNames([&port](int n) { return port.directory().device(n); });
-    mivo::CMainFrame frame(view);
-    mivo::RoomsPanel* panel = mivo::attachRooms(frame, *view, routing);
-    frame.show();
+    mivo::bench::RoomsWindow window;
+    mivo::RoomsPanel* panel = window.panel;
     if (!panel->openVenue(venueFile)) {
         return false;
     }
