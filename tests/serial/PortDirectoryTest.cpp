@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -35,17 +37,17 @@ TEST(WindowsPortName, CaseAndDeviceNamespaceDoNotMatter) {
 class PortDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("mivo-ports-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(dir);
+        // A folder of this process's own: ctest runs each case in a process of its own, in
+        // parallel, and their fixtures may sit at the same address.
+        ASSERT_TRUE(tempDir.isValid());
+        dir = std::filesystem::path(tempDir.path().toStdString());
         for (const char* name : {"zeta", "alpha"}) {
             std::ofstream(dir / name).put('x');
         }
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const char* name) const { return (dir / name).string(); }
 
+    QTemporaryDir tempDir;
     std::filesystem::path dir;
 };
 
