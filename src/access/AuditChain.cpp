@@ -12,15 +12,14 @@ constexpr std::string_view kPrefix = "{\"prev\": \"";
 constexpr std::size_t kHashDigits = 64;
 
 bool isLowerHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The hash a line names as its predecessor's, or empty when the line is no entry.
 std::string_view namedPrevious(std::string_view line) {
-    if (line.size() < kPrefix.size() + kHashDigits + 2 || line.substr(0, kPrefix.size()) != kPrefix ||
-        line.back() != '}') {
+    if (line.size() < kPrefix.size() + kHashDigits + 2 ||
+        line.substr(0, kPrefix.size()) != kPrefix || line.back() != '}') {
         return {};
     }
     const std::string_view hash = line.substr(kPrefix.size(), kHashDigits);

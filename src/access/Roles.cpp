@@ -44,7 +44,9 @@ std::optional<Role> parseRole(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view secretWord(Role role) { return role == Role::Installer ? "password" : "PIN"; }
+std::string_view secretWord(Role role) {
+    return role == Role::Installer ? "password" : "PIN";
+}
 
 std::string secretRuleProblem(Role role, std::string_view secret) {
     if (role == Role::Installer) {
@@ -54,8 +56,8 @@ std::string secretRuleProblem(Role role, std::string_view secret) {
         }
         return {};
     }
-    const bool digits = std::all_of(secret.begin(), secret.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::all_of(secret.begin(), secret.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!digits || secret.size() < kMinPinDigits) {
         return "a PIN is at least " + std::to_string(kMinPinDigits) + " digits and nothing else";
     }

@@ -36,8 +36,7 @@ bool secretMatches(std::string_view hash, std::string_view secret) {
         return false;
     }
     const std::string terminated(hash);
-    return crypto_pwhash_argon2id_str_verify(terminated.c_str(), secret.data(), secret.size()) ==
-           0;
+    return crypto_pwhash_argon2id_str_verify(terminated.c_str(), secret.data(), secret.size()) == 0;
 }
 
 bool looksLikeSecretHash(std::string_view text) {

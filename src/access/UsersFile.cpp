@@ -17,8 +17,12 @@ constexpr std::string_view kUsersKey = "users";
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 constexpr std::size_t kMaxNameBytes = 64;
 
-int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
-int lineOf(const toml::key& key) { return static_cast<int>(key.source().begin.line); }
+int lineOf(const toml::node& node) {
+    return static_cast<int>(node.source().begin.line);
+}
+int lineOf(const toml::key& key) {
+    return static_cast<int>(key.source().begin.line);
+}
 
 // A TOML basic string.
 std::string quoted(std::string_view text) {
@@ -229,10 +233,9 @@ bool saveUsersFile(const std::filesystem::path& path, const UsersFile& file, std
         return false;
     }
     // Hashes are not secrets, but they are what a guesser would start from.
-    std::filesystem::permissions(temp,
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(
+        temp, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, ec);
     if (ec) {
         error = shown + ": " + native::reasonText(ec);
         newFile.close(ec);

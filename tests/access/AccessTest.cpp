@@ -20,9 +20,12 @@ TEST(Roles, SecretRules) {
         bool ok;
     };
     const Case cases[] = {
-        {Role::Staff, "1234", true},       {Role::Staff, "123", false},
-        {Role::Staff, "12a4", false},      {Role::Manager, "987654", true},
-        {Role::Viewer, "", false},         {Role::Installer, "123456789", false},
+        {Role::Staff, "1234", true},
+        {Role::Staff, "123", false},
+        {Role::Staff, "12a4", false},
+        {Role::Manager, "987654", true},
+        {Role::Viewer, "", false},
+        {Role::Installer, "123456789", false},
         {Role::Installer, "0123456789", true},
         // Ten characters, more bytes: counted as characters.
         {Role::Installer, "包厢包厢包厢包厢包厢", true},
@@ -110,8 +113,8 @@ TEST_F(UsersFileTest, RefusesAMalformedFileWithTheLineAndTheReason) {
         {"[users.a]\nrole = \"staff\"\nhash = \"1234\"\n", ":3: ", "Argon2id"},
         {"[users.a]\nrole = \"staff\"\npin = \"1234\"\n", ":3: ", "unknown key 'pin'"},
         {"[users.a]\nrole = \"staff\"\n", ":1: ", "needs a role and a hash"},
-        {"[users.a]\nrole = \"staff\"\nrooms = [1]\nhash = \"" + hash + "\"\n", ":3: ",
-         "'rooms' must be"},
+        {"[users.a]\nrole = \"staff\"\nrooms = [1]\nhash = \"" + hash + "\"\n",
+         ":3: ", "'rooms' must be"},
         {"[people.a]\n", ":1: ", "unknown key 'people'"},
         {"[users.a\n", ":1: ", ""},
     };
