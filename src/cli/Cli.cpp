@@ -98,6 +98,9 @@ const std::vector<const Command*>& allCommands() {
             list.push_back(&c);
         }
         list.push_back(&venueCommand());
+        for (const Command& c : accessCommands()) {
+            list.push_back(&c);
+        }
         return list;
     }();
     return commands;

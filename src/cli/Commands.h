@@ -37,6 +37,8 @@ const Command& plotCommand();
 const std::vector<Command>& historyCommands();
 // One command over every room of a venue at the same time.
 const Command& venueCommand();
+// The venue server's users file and audit trail.
+const std::vector<Command>& accessCommands();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 

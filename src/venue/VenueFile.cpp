@@ -1,6 +1,8 @@
 #include "venue/VenueFile.h"
 
 #include "history/SnapshotStore.h"
+#include "model/FieldTable.h"
+#include "model/NearestNames.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 
@@ -21,6 +23,14 @@ constexpr std::string_view kNameKey = "name";
 constexpr std::string_view kHistoryKey = "history";
 constexpr std::string_view kPortKey = "port";
 constexpr std::string_view kPresetKey = "preset";
+constexpr std::string_view kServerKey = "server";
+constexpr std::string_view kRolesKey = "roles";
+constexpr std::string_view kListenKey = "listen";
+constexpr std::string_view kCertificateKey = "certificate";
+constexpr std::string_view kTlsKeyKey = "key";
+constexpr std::string_view kUsersKey = "users";
+constexpr std::string_view kCheckEveryKey = "check_every";
+constexpr std::string_view kMetricsTokenKey = "metrics_token_file";
 
 // A venue file of a hundred rooms is a few kilobytes; anything much larger is not one.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
@@ -62,10 +72,18 @@ public:
     bool top(const toml::table& doc, Venue& venue) {
         for (const auto& [key, node] : doc) {
             const std::string_view k = key.str();
-            if (k != kNameKey && k != kHistoryKey && k != kRoomsKey) {
+            if (k != kNameKey && k != kHistoryKey && k != kRoomsKey && k != kServerKey &&
+                k != kRolesKey) {
                 return fail(lineOf(key), "unknown key '" + std::string(k) +
-                                             "' (a venue has name, history and rooms)");
+                                             "' (a venue has name, history, rooms, server and "
+                                             "roles)");
             }
+        }
+        if (const toml::node* n = doc.get(kServerKey); n != nullptr && !server(*n, venue.server)) {
+            return false;
+        }
+        if (const toml::node* n = doc.get(kRolesKey); n != nullptr && !roles(*n, venue.roles)) {
+            return false;
         }
         if (const toml::node* n = doc.get(kNameKey);
             n != nullptr && !text(*n, kNameKey, venue.name)) {
@@ -140,6 +158,165 @@ public:
             room.presetImage = image;
         }
         venue.rooms.push_back(std::move(room));
+        return true;
+    }
+
+    bool path(const toml::node& node, std::string_view key, std::filesystem::path& out) {
+        std::string value;
+        if (!text(node, key, value)) {
+            return false;
+        }
+        if (value.empty()) {
+            return fail(lineOf(node), "'" + std::string(key) + "' names no file");
+        }
+        out = resolve(value);
+        return true;
+    }
+
+    bool listen(const toml::node& node, VenueServer& server) {
+        std::string value;
+        if (!text(node, kListenKey, value)) {
+            return false;
+        }
+        const std::size_t colon = value.rfind(':');
+        std::string host = colon == std::string::npos ? std::string() : value.substr(0, colon);
+        const std::string port = colon == std::string::npos ? value : value.substr(colon + 1);
+        if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+            host = host.substr(1, host.size() - 2);
+        } else if (host.find(':') != std::string::npos) {
+            host.clear(); // an IPv6 address needs its brackets
+        }
+        const bool digits = !port.empty() && port.size() <= 5 &&
+                            std::all_of(port.begin(), port.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+        const int number = digits ? std::stoi(port) : 0;
+        if (host.empty() || number < 1 || number > 65535) {
+            return fail(lineOf(node), "'listen' is HOST:PORT (an IPv6 address in brackets), "
+                                      "PORT 1 to 65535");
+        }
+        server.listenHost = host;
+        server.listenPort = number;
+        return true;
+    }
+
+    // A whole number of minutes, or a text with its unit: "30s", "15m", "1h"; 0 for never.
+    bool interval(const toml::node& node, std::chrono::seconds& out) {
+        static constexpr std::int64_t kMaxSeconds = 7 * 24 * 3600;
+        std::int64_t seconds = -1;
+        if (const auto* minutes = node.as_integer()) {
+            if (minutes->get() >= 0 && minutes->get() <= kMaxSeconds / 60) {
+                seconds = minutes->get() * 60;
+            }
+        } else if (const auto* value = node.as_string()) {
+            const std::string& t = value->get();
+            const std::size_t digits = static_cast<std::size_t>(
+                std::find_if(t.begin(), t.end(),
+                             [](unsigned char c) { return std::isdigit(c) == 0; }) -
+                t.begin());
+            const std::string unit = t.substr(digits);
+            const std::int64_t scale = unit == "s" ? 1 : unit == "m" ? 60 : unit == "h" ? 3600 : 0;
+            if (digits > 0 && digits <= 6 && scale != 0) {
+                const std::int64_t n = std::stoll(t.substr(0, digits)) * scale;
+                seconds = n <= kMaxSeconds ? n : -1;
+            }
+        }
+        if (seconds < 0) {
+            return fail(lineOf(node), "'check_every' is a number of minutes or a text such as "
+                                      "\"30s\", \"15m\", \"1h\" (0 for never, at most a week)");
+        }
+        out = std::chrono::seconds{seconds};
+        return true;
+    }
+
+    bool server(const toml::node& node, VenueServer& server) {
+        const auto* table = node.as_table();
+        if (table == nullptr) {
+            return fail(lineOf(node), "'server' must be a table: [server]");
+        }
+        for (const auto& [k, value] : *table) {
+            const std::string_view name = k.str();
+            bool ok = true;
+            if (name == kListenKey) {
+                ok = listen(value, server);
+            } else if (name == kCertificateKey) {
+                ok = path(value, name, server.certificate);
+            } else if (name == kTlsKeyKey) {
+                ok = path(value, name, server.key);
+            } else if (name == kUsersKey) {
+                ok = path(value, name, server.users);
+            } else if (name == kCheckEveryKey) {
+                ok = interval(value, server.checkEvery);
+            } else if (name == kMetricsTokenKey) {
+                ok = path(value, name, server.metricsTokenFile);
+            } else {
+                return fail(lineOf(k), "[server]: unknown key '" + std::string(name) +
+                                           "' (it has listen, certificate, key, users, "
+                                           "check_every and metrics_token_file)");
+            }
+            if (!ok) {
+                return false;
+            }
+        }
+        if (server.certificate.empty() != server.key.empty()) {
+            return fail(lineOf(node), "[server]: a certificate and its key go together");
+        }
+        return true;
+    }
+
+    bool roles(const toml::node& node, std::map<std::string, VenueRoleFields>& roles) {
+        const auto* table = node.as_table();
+        if (table == nullptr) {
+            return fail(lineOf(node), "'roles' must hold [roles.staff] or [roles.manager] tables");
+        }
+        for (const auto& [roleKey, roleNode] : *table) {
+            const std::string role(roleKey.str());
+            // A viewer sets nothing and an installer every field: only these two have tables.
+            if (role != "staff" && role != "manager") {
+                return fail(lineOf(roleKey), "[roles." + role +
+                                                 "]: only staff and manager have a table of the "
+                                                 "fields they may set");
+            }
+            const auto* roleTable = roleNode.as_table();
+            const toml::node* fields = roleTable != nullptr ? roleTable->get("fields") : nullptr;
+            if (fields == nullptr || fields->as_table() == nullptr || roleTable->size() != 1) {
+                return fail(lineOf(roleKey),
+                            "[roles." + role + "] holds fields = { FIELD = [MIN, MAX], ... }");
+            }
+            VenueRoleFields& out = roles[role];
+            for (const auto& [fieldKey, rangeNode] : *fields->as_table()) {
+                if (!roleField(role, fieldKey, rangeNode, out)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool roleField(const std::string& role, const toml::key& key, const toml::node& node,
+                   VenueRoleFields& out) {
+        const std::string name(key.str());
+        const FieldInfo* field = findField(name);
+        if (field == nullptr) {
+            std::string hint;
+            for (const std::string& near : nearestFieldNames(name)) {
+                hint += (hint.empty() ? " (did you mean " : ", ") + near;
+            }
+            return fail(lineOf(key), "[roles." + role + "]: no field '" + name + "'" +
+                                         (hint.empty() ? "" : hint + "?)"));
+        }
+        const auto* range = node.as_array();
+        const auto* low = range != nullptr && range->size() == 2 ? range->get(0) : nullptr;
+        const auto* high = range != nullptr && range->size() == 2 ? range->get(1) : nullptr;
+        const auto* lowValue = low != nullptr ? low->as_integer() : nullptr;
+        const auto* highValue = high != nullptr ? high->as_integer() : nullptr;
+        if (lowValue == nullptr || highValue == nullptr || lowValue->get() > highValue->get() ||
+            lowValue->get() < field->min || highValue->get() > field->max) {
+            return fail(lineOf(node),
+                        "[roles." + role + "]: " + name + " takes [MIN, MAX] within its range " +
+                            std::to_string(field->min) + " to " + std::to_string(field->max));
+        }
+        out.fields[name] = {static_cast<std::uint8_t>(lowValue->get()),
+                            static_cast<std::uint8_t>(highValue->get())};
         return true;
     }
 

@@ -2,7 +2,10 @@
 
 #include "model/ParameterImage.h"
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +22,35 @@ struct VenueRoom {
     int line = 0;                              // where the room starts in the file
 };
 
+// The [server] table: how mivo-server serves the venue. mivo-cli venue reads it only to
+// refuse a file with an error in it.
+struct VenueServer {
+    std::string listenHost = "127.0.0.1";
+    int listenPort = 8480;
+    std::filesystem::path certificate; // absolute; empty for none
+    std::filesystem::path key;
+    std::filesystem::path users;
+    std::chrono::seconds checkEvery{15 * 60}; // zero: never
+    std::filesystem::path metricsTokenFile;
+};
+
+// A [roles.NAME] table: the fields the role may set and the codes it may set them to.
+struct VenueRoleFields {
+    struct Range {
+        std::uint8_t min = 0;
+        std::uint8_t max = 0;
+    };
+    std::map<std::string, Range> fields;
+};
+
 struct Venue {
     std::string name;
     std::filesystem::path file;
     // Absolute; empty for the user's default history folder.
     std::filesystem::path history;
     std::vector<VenueRoom> rooms; // in the order of the file
+    VenueServer server;
+    std::map<std::string, VenueRoleFields> roles; // "staff", "manager"
 };
 
 // A venue, or why the file is refused: "FILE:LINE: reason". A file with any error is refused

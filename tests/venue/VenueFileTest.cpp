@@ -111,6 +111,70 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
     }
 }
 
+TEST_F(VenueFileTest, ReadsTheServerAndRolesTablesWithPathsBesideTheFile) {
+    const VenueLoaded plain = parse("[rooms.A01]\nport = \"p1\"\n");
+    ASSERT_TRUE(plain.venue) << plain.error;
+    EXPECT_EQ(plain.venue->server.listenHost, "127.0.0.1");
+    EXPECT_EQ(plain.venue->server.listenPort, 8480);
+    EXPECT_EQ(plain.venue->server.checkEvery, std::chrono::minutes(15));
+    EXPECT_TRUE(plain.venue->server.certificate.empty());
+
+    const VenueLoaded loaded =
+        parse("[server]\nlisten = \"[::]:8443\"\ncertificate = \"tls/cert.pem\"\n"
+              "key = \"tls/key.pem\"\nusers = \"users.toml\"\ncheck_every = \"30s\"\n"
+              "metrics_token_file = \"metrics.token\"\n"
+              "[roles.staff]\nfields = { micMainLevel = [0, 40], fxMode = [0, 2] }\n"
+              "[rooms.A01]\nport = \"p1\"\n");
+    ASSERT_TRUE(loaded.venue) << loaded.error;
+    const VenueServer& server = loaded.venue->server;
+    EXPECT_EQ(server.listenHost, "::");
+    EXPECT_EQ(server.listenPort, 8443);
+    EXPECT_EQ(server.certificate, dir / "tls/cert.pem");
+    EXPECT_EQ(server.key, dir / "tls/key.pem");
+    EXPECT_EQ(server.users, dir / "users.toml");
+    EXPECT_EQ(server.metricsTokenFile, dir / "metrics.token");
+    EXPECT_EQ(server.checkEvery, std::chrono::seconds(30));
+    const auto& staff = loaded.venue->roles.at("staff").fields;
+    ASSERT_EQ(staff.size(), 2u);
+    EXPECT_EQ(staff.at("micMainLevel").max, 40);
+    EXPECT_EQ(staff.at("fxMode").min, 0);
+    EXPECT_EQ(
+        parse("[server]\ncheck_every = 0\n[rooms.A01]\nport = \"p1\"\n").venue->server.checkEvery,
+        std::chrono::seconds(0));
+}
+
+TEST_F(VenueFileTest, RefusesAServerOrRolesTableWithAnError) {
+    const struct {
+        const char* text;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"[server]\nlisten = \"8480\"\n", 2, "'listen' is HOST:PORT"},
+        {"[server]\nlisten = \"0.0.0.0:70000\"\n", 2, "'listen' is HOST:PORT"},
+        {"[server]\nlisten = \":::80\"\n", 2, "'listen' is HOST:PORT"},
+        {"[server]\ncertificate = \"c.pem\"\n", 1, "a certificate and its key go together"},
+        {"[server]\ncheck_every = \"15 min\"\n", 2, "'check_every' is"},
+        {"[server]\ncheck_every = -1\n", 2, "'check_every' is"},
+        {"[server]\nusers = \"\"\n", 2, "'users' names no file"},
+        {"[server]\nport = 80\n", 2, "[server]: unknown key 'port'"},
+        {"[roles.viewer]\nfields = { micMainLevel = [0, 4] }\n", 1, "only staff and manager"},
+        {"[roles.staff]\nfields = { micMainLevl = [0, 4] }\n", 2,
+         "no field 'micMainLevl' (did you mean micMainLevel"},
+        {"[roles.staff]\nfields = { micMainLevel = [5, 4] }\n", 2, "[MIN, MAX] within"},
+        {"[roles.staff]\nfields = { micMainLevel = [0, 400] }\n", 2, "[MIN, MAX] within"},
+        {"[roles.staff]\nfields = { micMainLevel = 4 }\n", 2, "[MIN, MAX] within"},
+        {"[roles.staff]\nfield = { micMainLevel = [0, 4] }\n", 1, "holds fields = {"},
+    };
+    for (const auto& c : cases) {
+        const VenueLoaded loaded = parse(std::string(c.text) + "[rooms.A01]\nport = \"p1\"\n");
+        EXPECT_FALSE(loaded.venue) << c.text;
+        const std::string where = "venue.toml:" + std::to_string(c.line) + ": ";
+        EXPECT_NE(loaded.error.find(where), std::string::npos) << c.text << " -> " << loaded.error;
+        EXPECT_NE(loaded.error.find(c.reason), std::string::npos)
+            << c.text << " -> " << loaded.error;
+    }
+}
+
 TEST_F(VenueFileTest, AMissingFileIsNamed) {
     const VenueLoaded loaded = loadVenue(dir / "absent.toml");
     EXPECT_FALSE(loaded.venue);

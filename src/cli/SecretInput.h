@@ -1,0 +1,19 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace mivo::cli {
+
+// Reads a new PIN or password. On a terminal it asks twice without echo, prompting on `err`;
+// otherwise it takes one line from `in`, for scripts. Nothing when it was not given, or the
+// two entries differ; `problem` then says which.
+std::optional<std::string> readNewSecret(std::istream& in, std::ostream& err,
+                                         const std::string& word, std::string& problem);
+
+// Overwrites a secret's characters before the string lets go of them.
+void forgetSecret(std::string& secret);
+
+} // namespace mivo::cli
