@@ -448,6 +448,22 @@
         <source>命令栏</source>
         <translation>Command row</translation>
     </message>
+    <message>
+        <source>写入设备(&amp;W)</source>
+        <translation>&amp;Write to device</translation>
+    </message>
+    <message>
+        <source>其中 %1 处“采用选中的值”无法即时送到设备，需用“写入设备”整体写入。</source>
+        <translation>%1 of them “Take selected” cannot send to the processor live: “Write to device” writes them with the whole setting.</translation>
+    </message>
+    <message>
+        <source>设备中为 %1；只能随整体写入送到设备</source>
+        <translation>the processor holds %1; only a whole write sends it</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Note</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CoreText</name>
@@ -610,6 +626,10 @@ Write now?</translation>
     <message>
         <source>写入前读取</source>
         <translation>Read before a write</translation>
+    </message>
+    <message>
+        <source>最近读到 (UTC)</source>
+        <translation>Last found (UTC)</translation>
     </message>
 </context>
 <context>

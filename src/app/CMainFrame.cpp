@@ -6,6 +6,7 @@
 #include "app/HistoryWindow.h"
 #include "app/MainMenus.h"
 #include "app/StatusLine.h"
+#include "app/WindowHistory.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -101,17 +102,22 @@ void CMainFrame::setRoomName(const QString& room) {
     syncTitle();
 }
 
-void CMainFrame::setSnapshotStore(const SnapshotStore* store) {
-    store_ = store;
-    menus_->setHistoryAvailable(
-        [this] { return store_ != nullptr && !view_->lastPort().isEmpty(); });
+void CMainFrame::setWindowHistory(WindowHistory* history) {
+    history_ = history;
+    connect(view_, &CMivoView::transferCompleted, this,
+            [history](bool written, const QString& device) {
+                history->keep(written, device.toStdString());
+            });
+    menus_->setHistoryAvailable([this] { return history_->lastPlace().has_value(); });
 }
 
 void CMainFrame::openHistory() {
-    if (store_ == nullptr || view_->lastPort().isEmpty()) {
+    if (history_ == nullptr || !history_->lastPlace()) {
         return;
     }
-    auto* window = new HistoryWindow(*view_, *store_, view_->lastPort(), this);
+    const HistoryPlace& place = *history_->lastPlace();
+    auto* window =
+        new HistoryWindow(*view_, place.store, QString::fromStdString(place.device), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &HistoryWindow::compareRequested, this,
             [this](const QString& file, const QString& label) { openCompare(file, label); });

@@ -8,7 +8,7 @@ namespace mivo {
 
 class CMivoView;
 class MainMenus;
-class SnapshotStore;
+class WindowHistory;
 
 // The one window: the view under a menu bar, a status bar below; fixed size, no resizing or
 // maximising. On a screen too small for it the view scrolls inside the window. Its title ends with
@@ -31,8 +31,9 @@ public:
     void fitInto(const QRect& available);
     QScrollArea* scrollArea() const { return scroll_; }
     MainMenus* menus() const { return menus_; }
-    // Where History… finds the snapshots of the port linked last.
-    void setSnapshotStore(const SnapshotStore* store);
+    // Keeps the view's reads and writes in `history`, where History… finds the snapshots of
+    // the processor used last.
+    void setWindowHistory(WindowHistory* history);
     void openHistory();
     // A compare window against a preset file, `label` naming it.
     void openCompare(const QString& file = {}, const QString& label = {});
@@ -51,7 +52,7 @@ private:
     CMivoView* view_;
     QScrollArea* scroll_;
     MainMenus* menus_ = nullptr;
-    const SnapshotStore* store_ = nullptr;
+    const WindowHistory* history_ = nullptr;
     QString room_;
     bool closeWaited_ = false;
 };

@@ -127,14 +127,10 @@ int CMivoApp::run(const AppOptions& options) {
     p.port->setLog(p.log.get());
     view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
     p.history = std::make_unique<WindowHistory>(p.console, *p.dialogs, defaultHistoryFolder());
-    QObject::connect(view, &CMivoView::transferCompleted,
-                     [history = p.history.get()](bool written, const QString& device) {
-                         history->keep(written, device.toStdString());
-                     });
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
-    p.frame->setSnapshotStore(&p.history->store());
+    p.frame->setWindowHistory(p.history.get());
     p.dialogs->setParentWindow(p.frame.get());
-    RoomsPanel* rooms = attachRooms(*p.frame, *view, *p.routing);
+    RoomsPanel* rooms = attachRooms(*p.frame, *view, *p.routing, p.history.get());
     p.frame->show();
     const QString venue =
         options.venue.empty()

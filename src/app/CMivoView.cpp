@@ -99,8 +99,9 @@ constexpr std::array<FieldPage, CMivoView::kPageCount> kFieldPages = {
 
 CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
                      QWidget* parent)
-    : QWidget(parent), console_(console), port_(port), dialogs_(dialogs),
-      sequencer_(console, port, *this, *this), history_(nullptr) {
+    : QWidget(parent), console_(console), mirroredPort_(port, console.image, mirror_),
+      port_(mirroredPort_), dialogs_(dialogs), sequencer_(console, mirroredPort_, *this, *this),
+      history_(nullptr) {
     // The view takes the focus that the filtered edits hand back on Enter and Escape; Tab
     // passes it by, as there is nothing to operate on the view itself.
     setFocusPolicy(Qt::ClickFocus);
@@ -350,6 +351,19 @@ void CMivoView::startWrite() {
     }
 }
 
+bool CMivoView::WriteWholeSetting() {
+    if (!console_.linkReady || busy() || !mayWriteImage()) {
+        return false;
+    }
+    pending_ = Pending::Write;
+    if (!sequencer_.writeWholeWhileLinked()) {
+        pending_ = Pending::None;
+        return false;
+    }
+    emit editorStateChanged();
+    return true;
+}
+
 void CMivoView::DisconnectButton() {
     sequencer_.disconnectButton();
     emit editorStateChanged();
@@ -505,6 +519,13 @@ bool CMivoView::closeAfterWrite() {
 }
 
 void CMivoView::sequenceEnded(bool succeeded) {
+    // A completed read or write leaves the processor holding the console's setting; anything
+    // else leaves it unknown.
+    if (succeeded && console_.linkReady && sequencer_.state() == LinkSequencer::State::Linked) {
+        mirror_.reset(console_.image);
+    } else {
+        mirror_.forget();
+    }
     if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
         lastPort_ = linkedPort();
         emit transferCompleted(sequencer_.writeMode() == 1, lastPort_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SequencerTimers.h"
+#include "edit/DeviceMirror.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
@@ -78,6 +79,9 @@ public:
     void ReadButton();
     void WriteButton();
     void DisconnectButton();
+    // While linked: writes the console's whole setting, bytes no live frame carries included.
+    // False when it did not start.
+    bool WriteWholeSetting();
 
     // Asks what to do with changes that are neither saved nor written, then runs `proceed` when
     // the console may go on: at once, after a save, or after a write completes. False when it
@@ -98,6 +102,8 @@ public:
     const QString& presetFile() const { return presetFile_; }
     // The device linked now, or empty.
     QString linkedPort() const;
+    // What the linked processor holds as far as the console knows; unknown when not linked.
+    const DeviceMirror& deviceMirror() const { return mirror_; }
     // The device of the last completed read or write, or empty: the history History… lists.
     const QString& lastPort() const { return lastPort_; }
     // The page buttons' marks, for tests.
@@ -155,6 +161,9 @@ private:
     enum class Pending { None, Read, Write };
 
     ConsoleState& console_;
+    DeviceMirror mirror_;
+    // Every frame the view, its pages and its sequencer send goes through it.
+    MirroringPort mirroredPort_;
     SerialPortInterface& port_;
     Dialogs& dialogs_;
     LinkSequencer sequencer_;

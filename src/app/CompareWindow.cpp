@@ -3,6 +3,7 @@
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
+#include "edit/DeviceMirror.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
@@ -31,6 +32,14 @@ constexpr const char* kPresetSource = QT_TRANSLATE_NOOP("mivo::CompareWindow", "
 constexpr const char* kProcessorSource = QT_TRANSLATE_NOOP("mivo::CompareWindow", "读取设备(&D)");
 constexpr const char* kTake = QT_TRANSLATE_NOOP("mivo::CompareWindow", "采用选中的值(&T)");
 constexpr const char* kClose = QT_TRANSLATE_NOOP("mivo::CompareWindow", "关闭(&C)");
+constexpr const char* kWrite = QT_TRANSLATE_NOOP("mivo::CompareWindow", "写入设备(&W)");
+// %1 counts the fields only a whole write brings onto the linked processor.
+constexpr const char* kNeedWrite = QT_TRANSLATE_NOOP(
+    "mivo::CompareWindow", "其中 %1 处“采用选中的值”无法即时送到设备，需用“写入设备”整体写入。");
+// %1 the value the linked processor holds.
+constexpr const char* kWholeWriteNote =
+    QT_TRANSLATE_NOOP("mivo::CompareWindow", "设备中为 %1；只能随整体写入送到设备");
+constexpr const char* kNoteColumn = QT_TRANSLATE_NOOP("mivo::CompareWindow", "说明");
 constexpr const char* kNothing = QT_TRANSLATE_NOOP("mivo::CompareWindow", "请选择要比较的配置。");
 // %1 names the other side, %2 counts the differing fields.
 constexpr const char* kComparing =
@@ -139,8 +148,9 @@ void CompareGraph::paintEvent(QPaintEvent*) {
 CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
     : QDialog(parent), view_(view), what_(new QLabel(tr(kNothing), this)),
       processor_(new QPushButton(tr(kProcessorSource), this)),
-      take_(new QPushButton(tr(kTake), this)), table_(new QTableWidget(0, 4, this)),
-      pageChoice_(new QComboBox(this)), graph_(new CompareGraph(view.console().image, this)) {
+      take_(new QPushButton(tr(kTake), this)), write_(new QPushButton(tr(kWrite), this)),
+      table_(new QTableWidget(0, 5, this)), pageChoice_(new QComboBox(this)),
+      graph_(new CompareGraph(view.console().image, this)) {
     setObjectName("compareWindow");
     setWindowTitle(tr(kCaption));
 
@@ -148,15 +158,17 @@ CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
     preset->setObjectName("comparePreset");
     processor_->setObjectName("compareProcessor");
     take_->setObjectName("takeSelected");
+    write_->setObjectName("compareWrite");
     auto* close = new QPushButton(tr(kClose), this);
     connect(preset, &QPushButton::clicked, this, &CompareWindow::choosePreset);
     connect(processor_, &QPushButton::clicked, this, &CompareWindow::compareProcessor);
     connect(take_, &QPushButton::clicked, this, &CompareWindow::takeSelected);
+    connect(write_, &QPushButton::clicked, this, &CompareWindow::writeWhole);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     table_->setObjectName("compareTable");
     table_->setHorizontalHeaderLabels(
-        {tr(kPageColumn), tr(kNameColumn), tr(kConsoleColumn), tr(kOtherColumn)});
+        {tr(kPageColumn), tr(kNameColumn), tr(kConsoleColumn), tr(kOtherColumn), tr(kNoteColumn)});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -188,6 +200,7 @@ CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(take_);
+    buttons->addWidget(write_);
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sources);
@@ -200,6 +213,7 @@ CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
     // The table follows the console: an edit, an undo or a take changes what differs.
     connect(&view_, &CMivoView::editorStateChanged, this, &CompareWindow::refill);
     take_->setEnabled(false);
+    write_->setEnabled(false);
     processor_->setEnabled(!view_.busy() && !view_.console().linkReady);
     graph_->show(GraphPage::Effect, nullptr);
 }
@@ -247,8 +261,28 @@ void CompareWindow::refill() {
         return;
     }
     const ParameterImage& console = view_.console().image;
-    rows_ = differingFieldsByPage(console, *other_);
-    what_->setText(tr(kComparing).arg(otherName_).arg(static_cast<int>(rows_.size())));
+    const ParameterImage& other = *other_;
+    // While linked, what has reached the processor counts too: a value taken into the console
+    // that no live frame carries still differs there.
+    std::optional<ParameterImage> held;
+    if (view_.console().linkReady) {
+        held = view_.deviceMirror().image();
+    }
+    const bool extension = view_.console().extensionEnabled;
+    const auto processorDiffers = [&](std::size_t at) {
+        return held && (*held)[at] != other[at] &&
+               (extension || at < layout::kExtensionBlockOffset);
+    };
+    rows_.clear();
+    wholeWrite_.clear();
+    for (std::size_t at = 0; at < layout::kImageSize; ++at) {
+        if (console[at] != other[at] || processorDiffers(at)) {
+            rows_.push_back(at);
+        }
+    }
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](std::size_t x, std::size_t y) { return fieldPage(x) < fieldPage(y); });
+    QString summary = tr(kComparing).arg(otherName_).arg(static_cast<int>(rows_.size()));
     table_->setRowCount(static_cast<int>(rows_.size()));
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         const std::size_t at = rows_[r];
@@ -257,10 +291,21 @@ void CompareWindow::refill() {
         table_->setItem(row, 0, new QTableWidgetItem(tr(kPageNames[page])));
         table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(fieldAt(at).name)));
         table_->setItem(row, 2, new QTableWidgetItem(valueText(at, console[at])));
-        table_->setItem(row, 3, new QTableWidgetItem(valueText(at, (*other_)[at])));
+        table_->setItem(row, 3, new QTableWidgetItem(valueText(at, other[at])));
+        QString note;
+        if (processorDiffers(at) && (console[at] == other[at] || !sentLive(console, at))) {
+            wholeWrite_.push_back(at);
+            note = tr(kWholeWriteNote).arg(valueText(at, (*held)[at]));
+        }
+        table_->setItem(row, 4, new QTableWidgetItem(note));
     }
+    if (!wholeWrite_.empty()) {
+        summary += '\n' + tr(kNeedWrite).arg(static_cast<int>(wholeWrite_.size()));
+    }
+    what_->setText(summary);
     table_->resizeColumnsToContents();
     take_->setEnabled(!table_->selectedItems().isEmpty());
+    write_->setEnabled(!wholeWrite_.empty() && !view_.busy());
     graph_->show(graph_->page(), &*other_);
 }
 
@@ -288,6 +333,13 @@ void CompareWindow::takeSelected() {
     }
     std::sort(offsets.begin(), offsets.end());
     view_.TakeValues(*other_, offsets);
+}
+
+void CompareWindow::writeWhole() {
+    if (!table_->selectedItems().isEmpty()) {
+        takeSelected();
+    }
+    view_.WriteWholeSetting();
 }
 
 } // namespace mivo

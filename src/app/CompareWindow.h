@@ -60,6 +60,12 @@ public:
     CompareGraph* graph() const { return graph_; }
     // The offsets the table lists, row by row.
     const std::vector<std::size_t>& listedOffsets() const { return rows_; }
+    // Those where the linked processor differs and "Take selected" cannot send the value live
+    // (a byte no page sends, a record of another effect mode, or a value the console holds
+    // already): only a whole write brings them over.
+    const std::vector<std::size_t>& wholeWriteOffsets() const { return wholeWrite_; }
+    // Takes the selected rows, then writes the console's whole setting to the linked processor.
+    void writeWhole();
     void selectPage(GraphPage page);
     void takeSelected();
 
@@ -72,9 +78,11 @@ private:
     std::optional<ParameterImage> other_;
     QString otherName_;
     std::vector<std::size_t> rows_;
+    std::vector<std::size_t> wholeWrite_;
     QLabel* what_;
     QPushButton* processor_;
     QPushButton* take_;
+    QPushButton* write_;
     QTableWidget* table_;
     QComboBox* pageChoice_;
     CompareGraph* graph_;

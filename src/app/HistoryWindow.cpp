@@ -25,6 +25,8 @@ constexpr const char* kHeading =
 constexpr const char* kEmpty = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "这个设备还没有快照。");
 constexpr const char* kTimeColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "时间 (UTC)");
 constexpr const char* kWhatColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "操作");
+// A read that found the same setting again is listed once, with when it was found last.
+constexpr const char* kSeenColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "最近读到 (UTC)");
 constexpr const char* kOpen = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "打开(&O)");
 constexpr const char* kCompare = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "比较(&C)…");
 constexpr const char* kClose = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "关闭(&L)");
@@ -40,12 +42,12 @@ constexpr std::array<const char*, 3> kKinds = {
 HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const QString& device,
                              QWidget* parent)
     : QDialog(parent), view_(view), snapshots_(store.list(device.toStdString())),
-      table_(new QTableWidget(static_cast<int>(snapshots_.size()), 2, this)),
+      table_(new QTableWidget(static_cast<int>(snapshots_.size()), 3, this)),
       open_(new QPushButton(tr(kOpen), this)), compare_(new QPushButton(tr(kCompare), this)) {
     setObjectName("historyWindow");
     setWindowTitle(tr(kCaption));
     table_->setObjectName("historyTable");
-    table_->setHorizontalHeaderLabels({tr(kTimeColumn), tr(kWhatColumn)});
+    table_->setHorizontalHeaderLabels({tr(kTimeColumn), tr(kWhatColumn), tr(kSeenColumn)});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -56,6 +58,7 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
         const int row = static_cast<int>(i);
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(s.time)));
         table_->setItem(row, 1, new QTableWidgetItem(tr(kKinds[static_cast<std::size_t>(s.kind)])));
+        table_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(s.lastSeen)));
         table_->item(row, 0)->setToolTip(fileName(s.file));
     }
     table_->resizeColumnsToContents();

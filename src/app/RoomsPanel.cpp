@@ -50,7 +50,7 @@ constexpr const char* kWriteFailed =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”的预设未能写入并核对：\n%2");
 constexpr const char* kWritten =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”已写入预设并核对无误。");
-// A room judged from the console's setting while it is linked to it.
+// A room judged, while the console is linked to it, from what has reached its processor.
 constexpr const char* kLinkedNote = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "控制台已联接此房间");
 
 // Room states, as the core names them.
@@ -127,6 +127,14 @@ RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     layout->addWidget(progress_);
 
     connect(&view_, &CMivoView::editorStateChanged, this, &RoomsPanel::viewChanged);
+    // Once the window's history has kept it: the linked room's last snapshot changed.
+    connect(&view_, &CMivoView::transferCompleted, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (venue_ && linkedRoom_ >= 0) {
+                showRoom(linkedRoom_);
+            }
+        });
+    });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &RoomsPanel::fileChanged);
     sync();
 }
@@ -245,7 +253,7 @@ void RoomsPanel::showRoom(int index) {
     }
     const std::vector<Snapshot> snapshots = store_->list(room(index).name);
     QTableWidgetItem* when = table_->item(index, SnapshotColumn);
-    when->setText(snapshots.empty() ? tr(kNoSnapshot) : fromUtf8(snapshots.front().time));
+    when->setText(snapshots.empty() ? tr(kNoSnapshot) : fromUtf8(snapshots.front().lastSeen));
     when->setToolTip(snapshots.empty()
                          ? QString()
                          : fromUtf8(std::string(snapshotKindName(snapshots.front().kind))));
@@ -255,8 +263,12 @@ bool RoomsPanel::showLinkedState(int index) {
     if (!linkedTo(index) || !room(index).presetImage) {
         return false;
     }
-    states_[static_cast<std::size_t>(index)] = roomStateOf(
-        view_.console().image, *room(index).presetImage, view_.console().extensionEnabled);
+    // What reached the processor, not what the console holds: a byte no live frame carries
+    // stays as it was until a whole write.
+    const std::optional<ParameterImage>& held = view_.deviceMirror().image();
+    states_[static_cast<std::size_t>(index)] =
+        held ? roomStateOf(*held, *room(index).presetImage, view_.console().extensionEnabled)
+             : RoomState{};
     showState(index, tr(kLinkedNote));
     return true;
 }
@@ -281,6 +293,18 @@ void RoomsPanel::selectRoom(int index) {
 bool RoomsPanel::running() const {
     // Until the panel has taken the run's end in.
     return jobs_ != nullptr;
+}
+
+std::optional<HistoryPlace> RoomsPanel::historyPlace(const std::string& port) const {
+    if (!venue_) {
+        return std::nullopt;
+    }
+    for (const int index : {connecting_, linkedRoom_}) {
+        if (index >= 0 && room(index).port == port) {
+            return HistoryPlace{*store_, room(index).name};
+        }
+    }
+    return std::nullopt;
 }
 
 bool RoomsPanel::linkedTo(int index) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WindowHistory.h"
 #include "venue/RoomState.h"
 #include "venue/VenueFile.h"
 
@@ -56,6 +57,9 @@ public:
     bool running() const;
     // The room the console is linked to, -1 for none.
     int linkedRoom() const { return linkedRoom_; }
+    // Where the window keeps what it reads from or writes to `port`: the history of the room
+    // it is connecting or linked to through that port; nothing otherwise.
+    std::optional<HistoryPlace> historyPlace(const std::string& port) const;
 
     QTableWidget* table() const { return table_; }
 

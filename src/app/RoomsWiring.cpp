@@ -5,14 +5,20 @@
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
 #include "app/RoomsPanel.h"
+#include "app/WindowHistory.h"
 
 #include <QDockWidget>
 
 namespace mivo {
 
-RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing) {
+RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing,
+                        WindowHistory* history) {
     auto* panel = new RoomsPanel(view, routing);
     frame.addRoomsPanel(panel);
+    if (history != nullptr) {
+        history->setRoomFinder(
+            [panel](const std::string& port) { return panel->historyPlace(port); });
+    }
     QObject::connect(panel, &RoomsPanel::venueOpened, &frame, [panel] {
         if (auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget())) {
             dock->show();

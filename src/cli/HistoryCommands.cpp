@@ -7,61 +7,93 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace mivo::cli {
 namespace {
 
 constexpr const char* kHistoryUsage = "history [--port DEVICE | --room ROOM --venue VENUE]";
-constexpr const char* kRestoreUsage = "restore SNAPSHOT --port DEVICE [--no-backup] [--log FILE]";
+constexpr const char* kRestoreUsage =
+    "restore SNAPSHOT (--port DEVICE | --room ROOM --venue VENUE) [--no-backup] [--log FILE]";
 
-int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
+// The device whose history a command uses: a port, or one room of a venue (its port, and its
+// history under its name in the venue's folder).
+struct HistoryTarget {
+    VenueRoom room;
+    std::filesystem::path folder;
+};
+
+// Nothing, after saying why, when the options do not name one port or one room of a venue;
+// `status` is then the exit status.
+std::optional<HistoryTarget> historyTarget(const CliArgs& args, const char* usage,
+                                           std::ostream& err, int& status) {
     const auto port = args.option("--port");
     const auto room = args.option("--room");
     const auto venueFile = args.option("--venue");
-    if (!args.positional.empty() ||
-        port.has_value() == (room.has_value() || venueFile.has_value()) ||
+    status = kExitUsage;
+    if (port.has_value() == (room.has_value() || venueFile.has_value()) ||
         room.has_value() != venueFile.has_value()) {
+        err << "usage: mivo-cli " << usage << '\n';
+        return std::nullopt;
+    }
+    HistoryTarget target;
+    if (port) {
+        target.room.name = *port;
+        target.room.port = *port;
+        return target;
+    }
+    const VenueLoaded loaded = loadVenue(native::pathFromUtf8(*venueFile));
+    if (!loaded.venue) {
+        err << "mivo-cli: " << loaded.error << '\n';
+        status = kExitFailure;
+        return std::nullopt;
+    }
+    std::vector<const VenueRoom*> rooms;
+    std::string error;
+    if (room->empty() || room->find(',') != std::string::npos ||
+        !selectRooms(*loaded.venue, *room, rooms, error)) {
+        err << "mivo-cli: " << (error.empty() ? "name one room" : error) << '\n';
+        return std::nullopt;
+    }
+    target.room = *rooms.front();
+    target.folder = loaded.venue->history;
+    return target;
+}
+
+int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
+    int status = kExitUsage;
+    if (!args.positional.empty()) {
         err << "usage: mivo-cli " << kHistoryUsage << '\n';
-        return kExitUsage;
+        return status;
+    }
+    const auto target = historyTarget(args, kHistoryUsage, err, status);
+    if (!target) {
+        return status;
     }
     const auto app = ensureCoreApplication();
-    std::filesystem::path folder;
-    std::string device;
-    if (port) {
-        device = *port;
-    } else {
-        const VenueLoaded loaded = loadVenue(native::pathFromUtf8(*venueFile));
-        if (!loaded.venue) {
-            err << "mivo-cli: " << loaded.error << '\n';
-            return kExitFailure;
-        }
-        std::vector<const VenueRoom*> rooms;
-        std::string error;
-        if (room->empty() || room->find(',') != std::string::npos ||
-            !selectRooms(*loaded.venue, *room, rooms, error)) {
-            err << "mivo-cli: " << (error.empty() ? "name one room" : error) << '\n';
-            return kExitUsage;
-        }
-        folder = loaded.venue->history;
-        device = *room;
-    }
-    const SnapshotStore store = historyStore(folder);
+    const std::string& device = target->room.name;
+    const SnapshotStore store = historyStore(target->folder);
     const std::vector<Snapshot> snapshots = store.list(device);
     if (snapshots.empty()) {
         err << "mivo-cli: no snapshots of " << device << " in "
             << native::utf8Name(store.folderFor(device)) << '\n';
     }
     for (const Snapshot& s : snapshots) {
-        out << s.time << '\t' << snapshotKindName(s.kind) << '\t' << native::utf8Name(s.file)
-            << '\n';
+        out << s.time << '\t' << s.lastSeen << '\t' << snapshotKindName(s.kind) << '\t'
+            << native::utf8Name(s.file) << '\n';
     }
     return kExitOk;
 }
 
 int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
-    const auto device = args.option("--port");
-    if (!device || args.positional.size() != 1) {
+    int status = kExitUsage;
+    if (args.positional.size() != 1) {
         err << "usage: mivo-cli " << kRestoreUsage << '\n';
-        return kExitUsage;
+        return status;
+    }
+    const auto target = historyTarget(args, kRestoreUsage, err, status);
+    if (!target) {
+        return status;
     }
     ParameterImage image;
     if (!loadPresetForCli(args.positional[0], image, err)) {
@@ -72,8 +104,8 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     const auto app = ensureCoreApplication();
-    const RoomReport report =
-        writeKeepingHistory(*device, image, !args.flag("--no-backup"), true, log.get());
+    const RoomReport report = writeRoomKeepingHistory(target->room, target->folder, image,
+                                                      !args.flag("--no-backup"), true, log.get());
     log.close(err);
     explainRoom(report, err);
     if (report.outcome != RoomOutcome::Verified) {
@@ -96,13 +128,15 @@ const std::vector<Command>& historyCommands() {
          {"--port", "--room", "--venue"},
          runHistory,
          "list the snapshots kept of a device or of a venue's room, newest first: UTC time, "
-         "what happened (read, write, before-write) and the file, tab-separated"},
+         "UTC time last found on the processor, what happened (read, write, before-write) and "
+         "the file, tab-separated"},
         {"restore",
          kRestoreUsage,
-         {"--port", "--log"},
+         {"--port", "--room", "--venue", "--log"},
          runRestore,
-         "write a snapshot (or any preset) back into the processor and verify it by reading "
-         "back, after keeping what it held unless --no-backup",
+         "write a snapshot (or any preset) back into the processor of a port or of a venue's "
+         "room and verify it by reading back, after keeping what it held (in that room's "
+         "history) unless --no-backup",
          {"--no-backup"}},
     };
     return commands;

@@ -12,10 +12,19 @@ SnapshotStore historyStore(const std::filesystem::path& folder) {
 
 RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
                                bool verify, FrameLog* log, std::function<void()> firstBlockSent) {
-    const SnapshotStore store = historyStore();
     VenueRoom room;
     room.name = device;
     room.port = device;
+    return writeRoomKeepingHistory(room, {}, image, backup, verify, log, std::move(firstBlockSent));
+}
+
+RoomReport writeRoomKeepingHistory(const VenueRoom& target, const std::filesystem::path& folder,
+                                   const ParameterImage& image, bool backup, bool verify,
+                                   FrameLog* log, std::function<void()> firstBlockSent) {
+    const SnapshotStore store = historyStore(folder);
+    VenueRoom room;
+    room.name = target.name;
+    room.port = target.port;
     room.presetImage = image;
     VenueRunner::Options options;
     options.room.action = VenueAction::Write;

@@ -6,6 +6,7 @@
 #include "model/FieldTable.h"
 #include "model/UiLanguage.h"
 #include "venue/RoomReport.h"
+#include "venue/VenueFile.h"
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,12 @@ bool keepSnapshot(const std::string& device, SnapshotKind kind, const ParameterI
 RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& image, bool backup,
                                bool verify, FrameLog* log,
                                std::function<void()> firstBlockSent = {});
+
+// The same for a venue's room: its port, its history under its name in `folder` (the default
+// folder when empty).
+RoomReport writeRoomKeepingHistory(const VenueRoom& room, const std::filesystem::path& folder,
+                                   const ParameterImage& image, bool backup, bool verify,
+                                   FrameLog* log, std::function<void()> firstBlockSent = {});
 
 // Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
 // and the reason of a failure.

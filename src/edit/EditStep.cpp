@@ -1,5 +1,6 @@
 #include "edit/EditStep.h"
 
+#include "edit/DeviceMirror.h"
 #include "edit/EditRules.h"
 #include "edit/ImageDifference.h"
 #include "link/CommandFrame.h"
@@ -8,11 +9,6 @@
 
 namespace mivo {
 namespace {
-
-bool inOtherEffectRecord(const ParameterImage& image, std::size_t offset) {
-    const auto record = effectRecordOf(offset);
-    return record && *record != image.effectiveFxMode();
-}
 
 std::vector<ByteChange> differences(const ParameterImage& before, const ParameterImage& after) {
     std::vector<ByteChange> out;
@@ -34,7 +30,7 @@ std::vector<std::string> liveFramesFor(const ParameterImage& image,
                                        const std::vector<std::size_t>& offsets) {
     std::vector<std::string> frames;
     for (const std::size_t at : offsets) {
-        if (editRule(at).access != EditAccess::Live || inOtherEffectRecord(image, at)) {
+        if (!sentLive(image, at)) {
             continue;
         }
         auto frame = liveFrame(image, at);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 namespace mivo {
@@ -19,6 +20,8 @@ constexpr std::string_view kBeforeWriteName = "before-write";
 
 // "20261216T135220.123Z": sorts as it reads, and has no character a file system refuses.
 constexpr std::size_t kStampLength = 20;
+// Beside a snapshot, the stamp of the last read that found the same bytes again.
+constexpr std::string_view kSeenSuffix = ".seen";
 // Two snapshots in one millisecond: "…Z-read-2.cfg", "…Z-read-3.cfg" and so on.
 constexpr int kMaxSameStamp = 1000;
 
@@ -145,6 +148,50 @@ bool reservedOnWindows(std::string_view name) {
            base[3] >= '0' && base[3] <= '9';
 }
 
+std::filesystem::path seenFileOf(const std::filesystem::path& snapshot) {
+    std::filesystem::path seen = snapshot;
+    seen += std::string(kSeenSuffix);
+    return seen;
+}
+
+std::optional<std::string> seenStamp(const std::filesystem::path& snapshot) {
+    std::ifstream in(seenFileOf(snapshot), std::ios::binary);
+    std::string stamp;
+    if (!(in >> stamp) || !isStamp(stamp)) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
+// Replaced whole, so that a reader finds the old stamp or the new one, never half of one.
+bool markSeen(const std::filesystem::path& snapshot, const std::string& stamp) {
+    const std::filesystem::path temp = snapshot.parent_path() / temporaryName();
+    std::error_code error;
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out << stamp << '\n';
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temp, error);
+            return false;
+        }
+    }
+    if (native::replaceFile(temp, seenFileOf(snapshot))) {
+        std::filesystem::remove(temp, error);
+        return false;
+    }
+    return true;
+}
+
+bool holdsImage(const std::filesystem::path& file, const ParameterImage& image) {
+    std::error_code error;
+    if (std::filesystem::file_size(file, error) != layout::kImageSize || error) {
+        return false;
+    }
+    ParameterImage kept;
+    return loadImage(file, kept).ok() && kept == image;
+}
+
 } // namespace
 
 std::string_view snapshotKindName(SnapshotKind kind) {
@@ -201,6 +248,24 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
                                   const ParameterImage& image,
                                   std::chrono::system_clock::time_point when) const {
     SnapshotSaved saved;
+    const std::string stamp = stampOf(when);
+    if (kind == SnapshotKind::Read) {
+        // A watch that reads every quarter of an hour would otherwise keep 96 copies a day.
+        const std::vector<Snapshot> kept = list(device);
+        if (!kept.empty() && holdsImage(kept.front().file, image)) {
+            const std::string fileStamp =
+                native::utf8Name(kept.front().file.filename()).substr(0, kStampLength);
+            const auto seen = seenStamp(kept.front().file);
+            const bool later = stamp > fileStamp && (!seen || stamp > *seen);
+            // Where the sighting cannot be noted, a snapshot of its own records it.
+            if (!later || markSeen(kept.front().file, stamp)) {
+                saved.ok = true;
+                saved.repeated = true;
+                saved.file = kept.front().file;
+                return saved;
+            }
+        }
+    }
     const std::filesystem::path folder = folderFor(device);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -216,7 +281,6 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
             "cannot keep a snapshot in " + native::utf8Name(folder) + ": " + stored.message;
         return saved;
     }
-    const std::string stamp = stampOf(when);
     for (int sequence = 1; sequence <= kMaxSameStamp; ++sequence) {
         // One sequence number per stamp, whatever the kind, so that the listing keeps the order
         // in which they were taken.
@@ -265,7 +329,10 @@ std::vector<Snapshot> SnapshotStore::list(std::string_view device) const {
     std::vector<Snapshot> snapshots;
     snapshots.reserve(entries.size());
     for (const Entry& e : entries) {
-        snapshots.push_back({readableTime(e.name.stamp), e.name.kind, e.file});
+        const auto seen = seenStamp(e.file);
+        const std::string time = readableTime(e.name.stamp);
+        snapshots.push_back(
+            {time, seen && *seen > e.name.stamp ? readableTime(*seen) : time, e.name.kind, e.file});
     }
     return snapshots;
 }

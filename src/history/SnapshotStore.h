@@ -31,6 +31,9 @@ std::string safeFileName(std::string_view name);
 struct Snapshot {
     // UTC, "2026-12-16 13:52:20.123".
     std::string time;
+    // When the processor was last found holding it, as `time`: later than `time` once a read
+    // found the same bytes again.
+    std::string lastSeen;
     SnapshotKind kind = SnapshotKind::Read;
     std::filesystem::path file;
 };
@@ -38,7 +41,9 @@ struct Snapshot {
 struct SnapshotSaved {
     bool ok = false;
     std::filesystem::path file; // when ok
-    std::string message;        // when not: why, naming the file or folder
+    // A read equal to the newest snapshot: `file` is that snapshot, now seen again.
+    bool repeated = false;
+    std::string message; // when not: why, naming the file or folder
 };
 
 // Every image read from or written to a processor, kept as a preset file in a folder per
@@ -53,6 +58,9 @@ public:
     std::filesystem::path folderFor(std::string_view device) const;
 
     // Keeps `image` byte for byte, as a 204-byte preset named from the UTC time and the kind.
+    // A read that holds the very bytes of the device's newest snapshot is not kept again: that
+    // snapshot's last-seen time moves on instead. Writes and before-write snapshots are always
+    // kept.
     SnapshotSaved
     save(std::string_view device, SnapshotKind kind, const ParameterImage& image,
          std::chrono::system_clock::time_point when = std::chrono::system_clock::now()) const;

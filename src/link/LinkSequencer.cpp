@@ -78,6 +78,17 @@ void LinkSequencer::writeButton() {
     startLink();
 }
 
+bool LinkSequencer::writeWholeWhileLinked() {
+    if (!console_.linkReady || state_ != State::Linked) {
+        return false;
+    }
+    writeMode_ = 1;
+    port_.Write(mainBlockWriteFrame(console_.image));
+    arm(linktimer::kWriteMain);
+    enter(State::WritingMain);
+    return true;
+}
+
 void LinkSequencer::startLink() {
     ui_.setButtonEnabled(button::kRead, false);
     scanPorts();

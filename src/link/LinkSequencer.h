@@ -117,6 +117,9 @@ public:
     void readButton();
     void writeButton();
     void disconnectButton();
+    // While linked and at rest: sends the whole image as the write button's link does, without
+    // a new greeting, for the bytes no live frame carries. False when not linked or busy.
+    bool writeWholeWhileLinked();
     void timerFired(int id);
     // Says goodbye to a linked processor; waits for nothing.
     void viewDestroyed();

@@ -20,7 +20,8 @@ struct RoomState {
 // leaves the room as unknown as before: not checked.
 RoomState roomStateOf(const RoomReport& report);
 
-// The state of a setting held now (the console's, while linked to the room) against the preset.
+// The state of a setting a processor holds (while linked, all that has reached it) against the
+// preset.
 RoomState roomStateOf(const ParameterImage& setting, const ParameterImage& preset, bool extension);
 
 // The window's text of a state, as the Chinese window shows it; "%1" stands for the number of

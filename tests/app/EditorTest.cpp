@@ -440,11 +440,18 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
         store.save("/dev/ttyUSB0", SnapshotKind::Read, read, now - std::chrono::hours(1)).ok);
     ASSERT_TRUE(store.save("/dev/ttyUSB0", SnapshotKind::Write, written, now).ok);
     ASSERT_TRUE(store.save("/dev/ttyUSB1", SnapshotKind::Read, written, now).ok);
+    // Found again as written: listed once, with when it was found.
+    const SnapshotSaved seen =
+        store.save("/dev/ttyUSB0", SnapshotKind::Read, written, now + std::chrono::minutes(15));
+    ASSERT_TRUE(seen.repeated);
 
     HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
     ASSERT_EQ(history.table()->rowCount(), 2) << "the other port's snapshot is not listed";
     EXPECT_EQ(history.table()->item(0, 1)->text(), "写入设备") << "newest first";
     EXPECT_EQ(history.table()->item(1, 1)->text(), "从设备读取");
+    EXPECT_EQ(history.table()->item(0, 2)->text().toStdString(),
+              store.list("/dev/ttyUSB0")[0].lastSeen);
+    EXPECT_NE(history.table()->item(0, 2)->text(), history.table()->item(0, 0)->text());
 
     history.table()->selectRow(1);
     history.openSelected();

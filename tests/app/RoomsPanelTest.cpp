@@ -7,11 +7,14 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
+#include "app/HistoryWindow.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
 #include "app/RoomsWiring.h"
+#include "app/WindowHistory.h"
 #include "history/SnapshotStore.h"
+#include "model/FieldTable.h"
 #include "presets/PresetFile.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
@@ -77,7 +80,9 @@ protected:
         port->setOwner(view);
         view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
         frame = std::make_unique<CMainFrame>(view);
-        panel = attachRooms(*frame, *view, *routing);
+        windowHistory = std::make_unique<WindowHistory>(console, dialogs, root / "port-history");
+        frame->setWindowHistory(windowHistory.get());
+        panel = attachRooms(*frame, *view, *routing, windowHistory.get());
         frame->show();
     }
     void TearDown() override {
@@ -138,6 +143,7 @@ protected:
     std::unique_ptr<CSerialPort> port;
     std::unique_ptr<PortRouting> routing;
     CMivoView* view = nullptr;
+    std::unique_ptr<WindowHistory> windowHistory;
     std::unique_ptr<CMainFrame> frame;
     RoomsPanel* panel = nullptr;
 };
@@ -204,6 +210,44 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
     EXPECT_FALSE(frame->windowTitle().contains("B02"));
 }
 
+TEST_F(RoomsPanelTest, TheWindowsReadsAndWritesForARoomGoIntoThatRoomsHistory) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(1);
+    click("connectRoom");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(console.linkReady);
+    const SnapshotStore ports(root / "port-history");
+    const std::string device = portOf(*rooms[1].sim);
+    ASSERT_EQ(history("B02").size(), 1u);
+    EXPECT_EQ(history("B02")[0].kind, SnapshotKind::Read);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return cell(1, RoomsPanel::SnapshotColumn).toStdString() == history("B02")[0].time; },
+        3000));
+
+    // The window's own whole write while linked to the room, and History… lists the room's.
+    ASSERT_TRUE(view->WriteWholeSetting());
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(history("B02").size(), 2u);
+    EXPECT_EQ(history("B02")[0].kind, SnapshotKind::Write);
+    EXPECT_TRUE(ports.list(device).empty()) << "nothing under the port's name";
+    frame->openHistory();
+    const auto* window = frame->findChild<HistoryWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->snapshots().size(), 2u);
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* l) { return l->text().contains("B02"); }));
+
+    // Once the room is left, a read of the same port is the port's again.
+    QTest::mouseClick(view->commandButton(button::kDisconnect), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !view->busy(); }, 3000));
+    routing->useOnly(device);
+    QTest::mouseClick(view->commandButton(button::kRead), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(ports.list(device).size(), 1u);
+    EXPECT_EQ(history("B02").size(), 2u);
+}
+
 TEST_F(RoomsPanelTest, WritePresetAsksNamingTheRoomThenBacksUpWritesAndVerifies) {
     ASSERT_TRUE(panel->openVenue(venueFile()));
     panel->selectRoom(1);
@@ -239,6 +283,47 @@ TEST_F(RoomsPanelTest, CompareReadsTheRoomThenOpensAgainstItsPreset) {
     const CompareWindow* compare = frame->findChild<CompareWindow*>();
     // The two fields changed in the room, one per row.
     EXPECT_EQ(compare->listedOffsets(), (std::vector<std::size_t>{59, 201}));
+    EXPECT_EQ(history("B02").size(), 1u) << "the read is the room's";
+}
+
+TEST_F(RoomsPanelTest, ARoomMatchesOnlyOnceItsProcessorHoldsEveryByteOfItsPreset) {
+    // One field a page sends live, and two no live frame carries: the hidden second microphone
+    // group's band and a record of an effect mode the processor is not in.
+    const std::size_t live = 59; // micMainLevel
+    const std::size_t twin = findField("micEq[1].freq")->offset;
+    const std::size_t otherMode = findField("fxRecord[1].delay")->offset;
+    ParameterImage device = preset;
+    device.set(live, 21);
+    device.set(twin, static_cast<std::uint8_t>(preset[twin] + 3));
+    device.set(otherMode, static_cast<std::uint8_t>(preset[otherMode] + 5));
+    addRoom("D05", device);
+    writeVenue();
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(4);
+    click("compareRoom");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return frame->findChild<CompareWindow*>() != nullptr; }, kRunWaitMs));
+    auto* compare = frame->findChild<CompareWindow*>();
+    EXPECT_EQ(compare->listedOffsets(), (std::vector<std::size_t>{otherMode, live, twin}));
+
+    compare->table()->selectAll();
+    compare->takeSelected();
+    EXPECT_EQ(console.image, preset);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rooms[4].sim->image()[live] == preset[live]; }, 3000));
+    // Still listed, and said to need a whole write; the room does not match.
+    EXPECT_EQ(compare->listedOffsets(), (std::vector<std::size_t>{otherMode, twin}));
+    EXPECT_EQ(compare->wholeWriteOffsets(), (std::vector<std::size_t>{otherMode, twin}));
+    EXPECT_EQ(cell(4, RoomsPanel::StateColumn), "有 2 项与预设不同");
+    auto* write = compare->findChild<QPushButton*>("compareWrite");
+    ASSERT_TRUE(write->isEnabled());
+
+    QTest::mouseClick(write, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(rooms[4].sim->image(), preset);
+    EXPECT_TRUE(compare->listedOffsets().empty());
+    EXPECT_FALSE(write->isEnabled());
+    EXPECT_EQ(cell(4, RoomsPanel::StateColumn), "与预设一致");
+    EXPECT_EQ(history("D05").at(0).kind, SnapshotKind::Write);
 }
 
 TEST_F(RoomsPanelTest, VenueAndRoomAreRememberedAndAChangedFileIsReloaded) {

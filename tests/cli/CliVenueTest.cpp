@@ -77,9 +77,14 @@ protected:
     std::size_t snapshotCount(const std::string& room) const {
         std::error_code ec;
         const fs::path folder = dir / "history" / room;
-        return fs::exists(folder, ec)
-                   ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}))
-                   : 0;
+        if (!fs::exists(folder, ec)) {
+            return 0;
+        }
+        // A repeated read leaves a mark of when it was seen beside its snapshot.
+        return static_cast<std::size_t>(
+            std::count_if(fs::directory_iterator(folder), {}, [](const fs::directory_entry& e) {
+                return e.path().extension() == ".cfg";
+            }));
     }
 
     struct Room {
@@ -255,21 +260,23 @@ TEST_F(CliVenueTest, RestoreBringsBackTheSettingAWriteReplaced) {
     ASSERT_EQ(run({"history", "--port", port}), 0);
     EXPECT_EQ(lineCount(out.str()), 4) << out.str();
 
-    // Without a backup only the write is kept; a read keeps its image.
+    // Without a backup only the write is kept; a read keeps its image, unless the newest
+    // snapshot holds it already: that one is listed as seen again.
     ASSERT_EQ(run({"write", presetFile, "--port", port, "--no-backup"}), 0) << err.str();
     ASSERT_EQ(run({"read", "--port", port, "-o", path("r.cfg")}), 0) << err.str();
     ASSERT_EQ(run({"history", "--port", port}), 0);
-    EXPECT_EQ(lineCount(out.str()), 6) << out.str();
+    EXPECT_EQ(lineCount(out.str()), 5) << out.str();
     std::istringstream latest(out.str());
     std::getline(latest, newest);
-    std::getline(latest, older);
-    EXPECT_NE(newest.find("\tread\t"), std::string::npos) << out.str();
-    EXPECT_NE(older.find("\twrite\t"), std::string::npos) << out.str();
+    EXPECT_NE(newest.find("\twrite\t"), std::string::npos) << out.str();
+    EXPECT_NE(newest.substr(0, newest.find('\t')),
+              newest.substr(newest.find('\t') + 1, newest.find('\t')))
+        << "the time it was last seen follows the time it was kept: " << newest;
 
     // set keeps the read it makes anyway as the before-write snapshot, then what it left.
     ASSERT_EQ(run({"set", "--port", port, "micMainLevel", "22"}), 0) << err.str();
     ASSERT_EQ(run({"history", "--port", port}), 0);
-    EXPECT_EQ(lineCount(out.str()), 8) << out.str();
+    EXPECT_EQ(lineCount(out.str()), 7) << out.str();
     std::istringstream afterSet(out.str());
     std::getline(afterSet, newest);
     std::getline(afterSet, older);
@@ -278,6 +285,37 @@ TEST_F(CliVenueTest, RestoreBringsBackTheSettingAWriteReplaced) {
     ParameterImage kept;
     ASSERT_TRUE(loadPreset(fs::path(newest.substr(newest.rfind('\t') + 1)), kept).ok());
     EXPECT_EQ(kept[59], 22);
+}
+
+TEST_F(CliVenueTest, ARoomIsRestoredOnItsPortWithItsOwnHistory) {
+    ParameterImage before = defaults;
+    before.set(59, 21);
+    PtySimulator& sim1 = addRoom("A01", before);
+    const std::string venue = writeVenue();
+    const std::string presetFile = (dir / "presets" / "small.cfg").string();
+
+    ASSERT_EQ(run({"restore", presetFile, "--room", "A01", "--venue", venue}), 0) << err.str();
+    EXPECT_EQ(sim1.image(), preset);
+    ASSERT_EQ(run({"history", "--room", "A01", "--venue", venue}), 0) << err.str();
+    EXPECT_EQ(lineCount(out.str()), 2) << out.str();
+    EXPECT_NE(out.str().find("\tbefore-write\t" + (dir / "history" / "A01").string()),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(run({"history", "--port", sim1.devicePath()}), 0);
+    EXPECT_TRUE(out.str().empty()) << "nothing goes into the port's history: " << out.str();
+
+    const struct {
+        std::vector<std::string> words;
+        int status;
+    } refused[] = {
+        {{"restore", presetFile, "--room", "A01"}, 2},
+        {{"restore", presetFile, "--room", "A01", "--venue", venue, "--port", "/dev/null"}, 2},
+        {{"restore", presetFile, "--room", "Z9", "--venue", venue}, 2},
+        {{"restore", presetFile, "--room", "A01", "--venue", path("none.toml")}, 1},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(run(c.words), c.status) << c.words.back() << "\n" << err.str();
+    }
 }
 
 } // namespace

@@ -60,7 +60,10 @@ TEST_F(SnapshotStoreTest, SameMomentNeverOverwritesAndListsNewestFirst) {
         files.push_back(saved.file);
     }
     ASSERT_TRUE(store.save("A01", SnapshotKind::Write, image, now).ok);
+    // Each read holds something new: a repeat of the newest would not be kept again.
+    image.set(11, 1);
     ASSERT_TRUE(store.save("A01", SnapshotKind::Read, image, at(8, 59, 59)).ok);
+    image.set(11, 2);
     ASSERT_TRUE(store.save("A01", SnapshotKind::Read, image, at(9, 0, 2)).ok);
 
     EXPECT_NE(files[0], files[1]);
@@ -82,6 +85,39 @@ TEST_F(SnapshotStoreTest, SameMomentNeverOverwritesAndListsNewestFirst) {
     EXPECT_EQ(list[4].file, files[0]);
     EXPECT_EQ(list[4].time, "2026-12-16 09:00:01.500");
     EXPECT_EQ(list[5].time, "2026-12-16 08:59:59.000");
+}
+
+TEST_F(SnapshotStoreTest, AReadEqualToTheNewestIsSeenAgainNotKeptAgain) {
+    const SnapshotStore store(dir);
+    const SnapshotSaved first = store.save("A01", SnapshotKind::Read, image, at(9, 0, 0));
+    ASSERT_TRUE(first.ok);
+    for (const int minute : {15, 30}) {
+        const SnapshotSaved again = store.save("A01", SnapshotKind::Read, image, at(9, minute, 0));
+        ASSERT_TRUE(again.ok) << again.message;
+        EXPECT_TRUE(again.repeated);
+        EXPECT_EQ(again.file, first.file);
+    }
+    // A sighting out of order never moves the time back.
+    ASSERT_TRUE(store.save("A01", SnapshotKind::Read, image, at(9, 10, 0)).repeated);
+    std::vector<Snapshot> list = store.list("A01");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].time, "2026-12-16 09:00:00.000");
+    EXPECT_EQ(list[0].lastSeen, "2026-12-16 09:30:00.000");
+
+    // Writes and the setting before a write are kept however often they repeat.
+    ASSERT_FALSE(store.save("A01", SnapshotKind::BeforeWrite, image, at(10, 0, 0)).repeated);
+    ASSERT_FALSE(store.save("A01", SnapshotKind::Write, image, at(10, 0, 1)).repeated);
+    ASSERT_FALSE(store.save("A01", SnapshotKind::BeforeWrite, image, at(10, 0, 2)).repeated);
+    // Only the newest counts: a setting met before, then replaced, is kept when it comes back.
+    ParameterImage other = image;
+    other.set(10, 5);
+    ASSERT_FALSE(store.save("A01", SnapshotKind::Read, other, at(11, 0, 0)).repeated);
+    ASSERT_FALSE(store.save("A01", SnapshotKind::Read, image, at(12, 0, 0)).repeated);
+    list = store.list("A01");
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0].lastSeen, list[0].time) << "never seen again";
+    // The marks of a sighting are not snapshots themselves.
+    EXPECT_EQ(list.back().lastSeen, "2026-12-16 09:30:00.000");
 }
 
 TEST_F(SnapshotStoreTest, ListingSkipsOtherFilesAndAnUnknownDevice) {
