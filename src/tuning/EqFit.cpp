@@ -333,38 +333,47 @@ ErrorFigures errorFigures(const GridDb& fitted, const GridDb& asked) {
     return e;
 }
 
-EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const ParameterImage& image) {
-    EqFit fit;
-    fit.section = &section;
-    fit.preampDb = file.preampDb;
-
-    std::vector<std::size_t> active;
+std::string fileRefusal(const FilterFile& file, const EqSection& section) {
+    std::vector<const FilterSpec*> active;
     std::vector<const FilterSpec*> untaken;
-    for (std::size_t i = 0; i < file.filters.size(); ++i) {
-        const FilterSpec& f = file.filters[i];
+    for (const FilterSpec& f : file.filters) {
         if (!f.on) {
             continue;
         }
-        active.push_back(i);
+        active.push_back(&f);
         if (f.shape == FilterShape::Other) {
             untaken.push_back(&f);
         }
     }
     const std::string name(section.name);
     if (!untaken.empty()) {
-        fit.refusal = joinLabels(untaken, true) + ": no band of " + name +
-                      " takes that type (PK, LS, HS, LSC, HSC and NO fit); nothing was changed";
-        return fit;
+        return joinLabels(untaken, true) + ": no band of " + name +
+               " takes that type (PK, LS, HS, LSC, HSC and NO fit); nothing was changed";
     }
     if (active.size() > section.bands.size()) {
-        std::vector<const FilterSpec*> extra;
-        for (std::size_t i = section.bands.size(); i < active.size(); ++i) {
-            extra.push_back(&file.filters[active[i]]);
-        }
-        fit.refusal = std::to_string(active.size()) + " filters are on but " + name + " has " +
-                      std::to_string(section.bands.size()) + " bands: " + joinLabels(extra, false) +
-                      " do not fit; nothing was changed";
+        const std::vector<const FilterSpec*> extra(
+            active.begin() + static_cast<long>(section.bands.size()), active.end());
+        return std::to_string(active.size()) + " filters are on but " + name + " has " +
+               std::to_string(section.bands.size()) + " bands: " + joinLabels(extra, false) +
+               " do not fit; nothing was changed";
+    }
+    return {};
+}
+
+EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const ParameterImage& image) {
+    EqFit fit;
+    fit.section = &section;
+    fit.preampDb = file.preampDb;
+
+    fit.refusal = fileRefusal(file, section);
+    if (!fit.ok()) {
         return fit;
+    }
+    std::vector<std::size_t> active;
+    for (std::size_t i = 0; i < file.filters.size(); ++i) {
+        if (file.filters[i].on) {
+            active.push_back(i);
+        }
     }
 
     fit.askedDb = filtersDb(file);

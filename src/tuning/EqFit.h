@@ -62,6 +62,10 @@ struct EqFit {
 // active filters than bands.
 EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const ParameterImage& image);
 
+// The refusals that do not depend on the image (a type no band takes, too many filters), so that
+// a caller can refuse a file before it reads a processor; empty when there is none.
+std::string fileRefusal(const FilterFile& file, const EqSection& section);
+
 // Stores the fitted codes by the pages' rules; the outcomes carry the live frames, in order.
 // Only bytes that change are edited. Nothing is stored for a refused fit.
 std::vector<EditOutcome> applyFit(const EqFit& fit, ParameterImage& image);
