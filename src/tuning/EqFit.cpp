@@ -30,6 +30,7 @@ constexpr double kImprovement = 1e-12;
 // 0.1 % (far below the 5.9 % between neighbours), Q and gain to the two decimals shown.
 constexpr double kFrequencyTolerance = 1e-3;
 constexpr double kValueTolerance = 0.004;
+constexpr double kShelfTolerance = 0.005;
 
 int typeCode(FilterShape s) {
     switch (s) {
@@ -116,10 +117,10 @@ bool consoleShelf(const FilterSpec& f) {
     switch (f.width) {
     case FilterWidth::None:
         return f.type != "LS" && f.type != "HS";
-    case FilterWidth::Q:
-        return std::abs(f.widthValue - kCornerShelfQ) < 1e-3;
+    case FilterWidth::Q: // "Q 0.71" as often as "Q 0.7071"
+        return std::abs(f.widthValue - kCornerShelfQ) < kShelfTolerance;
     case FilterWidth::Slope:
-        return std::abs(f.widthValue - 1.0) < 1e-3;
+        return std::abs(f.widthValue - 1.0) < kShelfTolerance;
     case FilterWidth::BandwidthOctaves:
         break;
     }
@@ -419,6 +420,9 @@ EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const Para
 
 std::vector<EditOutcome> applyFit(const EqFit& fit, ParameterImage& image) {
     std::vector<EditOutcome> edits;
+    if (!fit.ok()) {
+        return edits;
+    }
     FieldEditor editor(image);
     for (const FittedBand& b : fit.bands) {
         const std::array<std::pair<std::size_t, int>, 4> bytes = {{

@@ -303,7 +303,7 @@ FilterFileResult parseFilterFile(std::string_view text) {
         const int lineNumber = static_cast<int>(n) + 1;
         const std::string_view original = trim(lines[n]);
         const std::string l = lower(original);
-        if (l.empty() || l.front() == '#') {
+        if (l.empty() || l.front() == '#' || (rewHeader && l == kRewTitle)) {
             continue;
         }
         const auto fail = [&](const std::string& why) {
