@@ -176,9 +176,6 @@ int importIntoPreset(const CliArgs& args, const FilterFile& file, const EqSectio
                      std::ostream& out, std::ostream& err) {
     const auto in = args.option("--preset");
     const auto outFile = args.option("-o");
-    if (!args.flag("--dry-run") && !outFile) {
-        return usage(err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
-    }
     ParameterImage image;
     image.ResetToDefaults();
     if (in && !loadPresetForCli(*in, image, err)) {
@@ -259,6 +256,9 @@ int runImport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (args.option("-o") && (port || venue)) {
         return usage(err, "-o goes with --preset");
+    }
+    if (preset && !args.flag("--dry-run") && !args.option("-o")) {
+        return usage(err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
     }
     const std::string& name = args.positional[1];
     const auto text = readText(name, err);

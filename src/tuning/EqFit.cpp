@@ -356,7 +356,7 @@ std::string fileRefusal(const FilterFile& file, const EqSection& section) {
             active.begin() + static_cast<long>(section.bands.size()), active.end());
         return std::to_string(active.size()) + " filters are on but " + name + " has " +
                std::to_string(section.bands.size()) + " bands: " + joinLabels(extra, false) +
-               " do not fit; nothing was changed";
+               (extra.size() == 1 ? " does" : " do") + " not fit; nothing was changed";
     }
     return {};
 }

@@ -146,7 +146,7 @@ const std::vector<FitCase>& fitCases() {
          "4\nFilter 3: ON PK Fc 60 Hz Gain -6 dB Q 4\n",
          {},
          {},
-         "Filter 3 do not fit"},
+         "Filter 3 does not fit"},
         {"EffectRecordOfAnotherMode",
          "fxRecord[1].eq",
          "Filter 1: ON PK Fc 800 Hz Gain 4 dB Q 1\n",
