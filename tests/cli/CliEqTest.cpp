@@ -3,6 +3,9 @@
 
 #include "presets/PresetFile.h"
 
+#include <QImage>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -250,6 +253,67 @@ TEST_F(CliEqTest, VenueRoomsGetTheBandsWithTheirHistory) {
         EXPECT_EQ(kept, 1U) << room;
     }
     EXPECT_FALSE(fs::exists(dir / "history" / "A02"));
+}
+
+bool pink(QRgb c) {
+    return qRed(c) > 190 && qGreen(c) > 50 && qGreen(c) < 160 && qBlue(c) > 120;
+}
+
+TEST_F(CliEqTest, PlotDrawsTheMeasurementAndTheDashedPrediction) {
+    const std::string boost = write("boost.txt", "Filter 1: ON PK Fc 1000 Hz Gain 12 dB Q 0.31\n");
+    ASSERT_EQ(run({"eq", "import", boost, "--section", "outRoomEq", "--preset", path("in.cfg"),
+                   "-o", path("boost.cfg")}),
+              0)
+        << err.str();
+    const std::string flat = write("flat.txt", "* Measurement data measured by REW\n"
+                                               "* Freq(Hz), SPL(dB), Phase(degrees)\n"
+                                               "15.0, 84.0, 0.0\n"
+                                               "22000.0, 84.0, 0.0\n");
+    ASSERT_EQ(run({"plot", path("boost.cfg"), "--page", "output", "--measurement", flat, "-o",
+                   path("m.png")}),
+              0)
+        << err.str();
+    const QImage image(QString::fromStdString(path("m.png")));
+    ASSERT_FALSE(image.isNull());
+    // The flat measurement is one solid row at 0 dB: the row with the most pink.
+    int zeroRow = 0;
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            n += pink(image.pixel(x, y)) ? 1 : 0;
+        }
+        if (n > most) {
+            most = n;
+            zeroRow = y;
+        }
+    }
+    EXPECT_GT(most, image.width() / 2);
+    // Above it the prediction (+12 dB at 1 kHz) in dashes: columns with pink and gaps between.
+    const int legendBottom = 50;
+    int first = -1;
+    int last = -1;
+    std::vector<bool> drawn(static_cast<std::size_t>(image.width()), false);
+    for (int x = image.width() / 3; x < image.width(); ++x) {
+        for (int y = legendBottom; y < zeroRow - 6; ++y) {
+            if (pink(image.pixel(x, y))) {
+                drawn[static_cast<std::size_t>(x)] = true;
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    }
+    ASSERT_GT(last - first, 100);
+    const auto on = std::count(drawn.begin() + first, drawn.begin() + last, true);
+    EXPECT_GT(on, (last - first) / 4);
+    EXPECT_LT(on, last - first - 10) << "no gaps: the prediction is not dashed";
+
+    const std::string bad = write("bad.txt", "* REW\n100, 80\nFilter 1: ON PK\n");
+    EXPECT_EQ(run({"plot", path("boost.cfg"), "--page", "output", "--measurement", bad, "-o",
+                   path("n.png")}),
+              1);
+    EXPECT_NE(err.str().find("line 3: \"Filter 1: ON PK\""), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(dir / "n.png"));
 }
 
 } // namespace
