@@ -28,6 +28,10 @@ void BM_FitSevenFiltersIntoTheRoomSection(benchmark::State& state) {
         const FilterFileResult parsed = parseFilterFile(kSevenFilters);
         const EqFit fit = fitFilterFile(*parsed.file, section, image);
         rms = fit.error.rmsDb;
+        if (!fit.ok()) {
+            state.SkipWithError(fit.refusal.c_str());
+            break;
+        }
         benchmark::DoNotOptimize(rms);
     }
     // A label rather than a counter: counters print figures below 1 as 0.
