@@ -418,27 +418,31 @@ EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const Para
     return fit;
 }
 
+std::vector<CodeChange> fitChanges(const EqFit& fit, const ParameterImage& image) {
+    std::vector<CodeChange> changes;
+    if (!fit.ok()) {
+        return changes;
+    }
+    for (const FittedBand& b : fit.bands) {
+        for (const CodeChange& c : {CodeChange{b.offset + kBandType, b.codes.type},
+                                    CodeChange{b.offset + kBandFreq, b.codes.freq},
+                                    CodeChange{b.offset + kBandGain, b.codes.gain},
+                                    CodeChange{b.offset + kBandQ, b.codes.q}}) {
+            if (image[c.offset] != c.code) {
+                changes.push_back(c);
+            }
+        }
+    }
+    return changes;
+}
+
 std::vector<EditOutcome> applyFit(const EqFit& fit, ParameterImage& image) {
     std::vector<EditOutcome> edits;
-    if (!fit.ok()) {
-        return edits;
-    }
     FieldEditor editor(image);
-    for (const FittedBand& b : fit.bands) {
-        const std::array<std::pair<std::size_t, int>, 4> bytes = {{
-            {b.offset + kBandType, b.codes.type},
-            {b.offset + kBandFreq, b.codes.freq},
-            {b.offset + kBandGain, b.codes.gain},
-            {b.offset + kBandQ, b.codes.q},
-        }};
-        for (const auto& [offset, code] : bytes) {
-            if (image[offset] == code) {
-                continue;
-            }
-            edits.push_back(editor.set(offset, code));
-            if (!edits.back().accepted) {
-                return edits;
-            }
+    for (const CodeChange& c : fitChanges(fit, image)) {
+        edits.push_back(editor.set(c.offset, c.code));
+        if (!edits.back().accepted) {
+            break;
         }
     }
     return edits;
