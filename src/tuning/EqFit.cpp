@@ -349,7 +349,7 @@ std::string fileRefusal(const FilterFile& file, const EqSection& section) {
     const std::string name(section.name);
     if (!untaken.empty()) {
         return joinLabels(untaken, true) + ": no band of " + name +
-               " takes that type (PK, LS, HS, LSC, HSC and NO fit); nothing was changed";
+               " takes that type (PK, LS, HS, LSC, HSC, LSQ, HSQ and NO fit); nothing was changed";
     }
     if (active.size() > section.bands.size()) {
         const std::vector<const FilterSpec*> extra(

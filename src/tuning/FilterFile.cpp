@@ -118,13 +118,16 @@ private:
 };
 
 FilterShape shapeOf(const std::string& type) {
-    static constexpr std::array<std::pair<std::string_view, FilterShape>, 8> kShapes = {{
+    // LSQ and HSQ are REW's shelves with a Q.
+    static constexpr std::array<std::pair<std::string_view, FilterShape>, 10> kShapes = {{
         {"PK", FilterShape::Peaking},
         {"PEQ", FilterShape::Peaking},
         {"LS", FilterShape::LowShelf},
         {"LSC", FilterShape::LowShelf},
         {"HS", FilterShape::HighShelf},
         {"HSC", FilterShape::HighShelf},
+        {"LSQ", FilterShape::LowShelf},
+        {"HSQ", FilterShape::HighShelf},
         {"NO", FilterShape::Notch},
         {"NOTCH", FilterShape::Notch},
     }};

@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true, 80, 5, FilterWidth::None, 0},
         ReadCase{"ShelfWithQ", "Filter 1: ON HSC Fc 8000 Hz Gain -2 dB Q 0.9", 1,
                  FilterShape::HighShelf, true, 8000, -2, FilterWidth::Q, 0.9},
+        ReadCase{"RewShelfWithQ", "Filter 1: ON LSQ Fc 90 Hz Gain 4 dB Q 0.8", 1,
+                 FilterShape::LowShelf, true, 90, 4, FilterWidth::Q, 0.8},
         ReadCase{"ShelfSlope", "Filter 1: ON HS 6 dB Fc 8000 Hz Gain -2 dB", 1,
                  FilterShape::HighShelf, true, 8000, -2, FilterWidth::Slope, 0.5},
         ReadCase{"NotchWithoutGain", "Filter 1: ON NO Fc 3150 Hz Q 5", 1, FilterShape::Notch, true,
