@@ -3,6 +3,7 @@
 #include "cli/LinkSupport.h"
 #include "cli/WriteShield.h"
 
+#include "edit/EditRules.h"
 #include "edit/FieldEditor.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
@@ -181,6 +182,12 @@ int importIntoPreset(const CliArgs& args, const FilterFile& file, const EqSectio
     if (in && !loadPresetForCli(*in, image, err)) {
         return kExitFailure;
     }
+    // Nothing goes live into a preset, so any effect record can take the filters, as the
+    // effect page would after its mode button; the preset keeps its own mode.
+    const std::uint8_t mode = image[layout::kFxMode];
+    if (const auto record = effectRecordOf(section.bands.front())) {
+        image.set(layout::kFxMode, static_cast<std::uint8_t>(*record));
+    }
     const EqFit fit = tuning::fitFilterFile(file, section, image);
     if (!fit.ok()) {
         err << "mivo-cli: " << fit.refusal << '\n';
@@ -188,6 +195,7 @@ int importIntoPreset(const CliArgs& args, const FilterFile& file, const EqSectio
     }
     if (!args.flag("--dry-run")) {
         tuning::applyFit(fit, image);
+        image.set(layout::kFxMode, mode);
         const PresetResult saved = savePreset(native::pathFromUtf8(*outFile), image);
         if (!saved.ok()) {
             err << "mivo-cli: " << saved.message << '\n';

@@ -130,6 +130,18 @@ TEST_F(CliEqTest, ExportedTextImportsBackToTheSameFile) {
     EXPECT_NE(out.str().find("Filter 2: ON "), std::string::npos) << out.str();
 }
 
+TEST_F(CliEqTest, AnyEffectRecordOfAPresetTakesFiltersAndThePresetKeepsItsMode) {
+    const std::string file = write("fx.txt", "Filter 1: ON PK Fc 800 Hz Gain 4 dB Q 0.32\n");
+    ASSERT_EQ(run({"eq", "import", file, "--section", "fxRecord[2].eq", "--preset", path("in.cfg"),
+                   "-o", path("fx.cfg")}),
+              0)
+        << err.str();
+    const ParameterImage result = load("fx.cfg");
+    const std::size_t band = layout::kFxRecordBase + 2 * layout::kFxRecordSize + layout::fx::kEq;
+    EXPECT_EQ(bandBytes(result, band, 1), (std::vector<std::uint8_t>{1, 65, 32, 1}));
+    EXPECT_EQ(result[layout::kFxMode], defaults[layout::kFxMode]);
+}
+
 TEST_F(CliEqTest, ARefusedFileWritesNothing) {
     const struct {
         const char* text;
