@@ -211,6 +211,19 @@ TEST(EqFit, PreampIsReportedNotApplied) {
     EXPECT_DOUBLE_EQ(*fit.preampDb, -6.5);
 }
 
+TEST(EqFit, ExtremeFiltersGiveFiniteFigures) {
+    for (const char* text : {"Filter 1: ON PK Fc 23900 Hz Gain 6 dB BW Oct 10\n",
+                             "Filter 1: ON PK Fc 30000 Hz Gain 100 dB Q 0.001\n",
+                             "Filter 1: ON HS 0.01 dB Fc 23000 Hz Gain -100 dB\n",
+                             "Filter 1: ON NO Fc 0.0001 Hz Q 1000\n"}) {
+        const auto parsed = parseFilterFile(text);
+        ASSERT_TRUE(parsed.file) << parsed.error;
+        const EqFit fit = fitFilterFile(*parsed.file, *findEqSection("outBassEq"), defaults());
+        EXPECT_TRUE(std::isfinite(fit.error.maxDb) && std::isfinite(fit.error.rmsDb)) << text;
+        EXPECT_TRUE(std::isfinite(fit.rounding.rmsDb)) << text;
+    }
+}
+
 TEST(EqFit, TheHiddenMicrophoneBandFollowsTheFirstByTheGroupLink) {
     ParameterImage image = defaults();
     image.set(layout::kMicGroupLink, 1);

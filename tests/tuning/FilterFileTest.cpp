@@ -113,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TwoQs", "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 1 Q 2", "line 1:"},
         BadCase{"WordAfterTheValues", "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 1 extra", "line 1:"},
         BadCase{"BadPreamp", "Preamp: loud", "line 1:"},
-        BadCase{"NoColon", "Filter 1 ON PK Fc 100 Hz Gain 1 dB Q 1", "line 1:"}),
+        BadCase{"NoColon", "Filter 1 ON PK Fc 100 Hz Gain 1 dB Q 1", "line 1:"},
+        // Values no filter has, whose biquads would not be finite.
+        BadCase{"HugeGain", "Filter 1: ON PK Fc 100 Hz Gain 1e300 dB Q 1", "line 1:"},
+        BadCase{"HugeBandwidth", "Filter 1: ON PK Fc 100 Hz Gain 1 dB BW Oct 1e300", "line 1:"},
+        BadCase{"TinyQ", "Filter 1: ON PK Fc 100 Hz Gain 1 dB Q 1e-320", "line 1:"},
+        BadCase{"TinySlope", "Filter 1: ON LS 1e-300 dB Fc 100 Hz Gain 1 dB", "line 1:"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadMeasurement{"FourNumbers", "100 80 1 2\n", "line 1:"},
         BadMeasurement{"FallingFrequencies", "100 80\n90 80\n", "line 2:"},
         BadMeasurement{"ZeroHertz", "0 80\n100 80\n", "line 1:"},
+        BadMeasurement{"HugeLevel", "100 1e308\n200 1e308\n", "line 1:"},
         BadMeasurement{"OnePoint", "* only\n100 80\n", "the file holds fewer than two"},
         BadMeasurement{"OutsideTheGraph", "30000 80\n40000 80\n", "the measurement has no point"}),
     [](const auto& row) { return std::string(row.param.name); });
