@@ -101,6 +101,7 @@ const std::vector<const Command*>& allCommands() {
         for (const Command& c : accessCommands()) {
             list.push_back(&c);
         }
+        list.push_back(&eqCommand());
         return list;
     }();
     return commands;

@@ -39,6 +39,8 @@ const std::vector<Command>& historyCommands();
 const Command& venueCommand();
 // The venue server's users file and audit trail.
 const std::vector<Command>& accessCommands();
+// Filter files fitted into an equaliser section, and a section exported as filter text.
+const Command& eqCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 
