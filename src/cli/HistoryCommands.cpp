@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/ShownTexts.h"
 
 #include "model/ParameterImage.h"
 #include "presets/NativeFile.h"
@@ -11,7 +12,8 @@ namespace mivo::cli {
 namespace {
 
 constexpr const char* kHistoryUsage = "history [--port DEVICE | --room ROOM --venue VENUE]";
-constexpr const char* kRestoreUsage = "restore SNAPSHOT --port DEVICE [--no-backup] [--log FILE]";
+constexpr const char* kRestoreUsage =
+    "restore SNAPSHOT --port DEVICE [--no-backup] [--lang en|zh] [--log FILE]";
 
 int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto port = args.option("--port");
@@ -75,7 +77,7 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const RoomReport report =
         writeKeepingHistory(*device, image, !args.flag("--no-backup"), true, log.get());
     log.close(err);
-    explainRoom(report, err);
+    explainRoom(report, err, *cliLanguage(args));
     if (report.outcome != RoomOutcome::Verified) {
         return kExitFailure;
     }
@@ -99,7 +101,7 @@ const std::vector<Command>& historyCommands() {
          "what happened (read, write, before-write) and the file, tab-separated"},
         {"restore",
          kRestoreUsage,
-         {"--port", "--log"},
+         {"--port", "--log", "--lang"},
          runRestore,
          "write a snapshot (or any preset) back into the processor and verify it by reading "
          "back, after keeping what it held unless --no-backup",

@@ -66,7 +66,6 @@ RoomReport writeKeepingHistory(const std::string& device, const ParameterImage& 
 
 // Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
 // and the reason of a failure.
-void explainRoom(const RoomReport& report, std::ostream& err,
-                 Language language = Language::Chinese);
+void explainRoom(const RoomReport& report, std::ostream& err, Language language);
 
 } // namespace mivo::cli

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/ShownTexts.h"
 
 #include "graph/PanelGeometry.h"
 #include "presets/PresetFile.h"
@@ -35,6 +36,11 @@ std::optional<GraphPage> pageByName(std::string_view name) {
     return std::nullopt;
 }
 
+// The legend's curve names in English; the painter's own texts are the Chinese ones.
+QString englishPanelText(std::string_view text) {
+    return QString::fromStdString(shownCoreText(text, Language::English));
+}
+
 // Text needs a GUI application for its fonts; the offscreen platform needs no display.
 std::unique_ptr<QGuiApplication> ensureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) {
@@ -66,7 +72,8 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     const auto app = ensureGuiApplication();
-    const QImage panel = renderResponsePanel(*page, image);
+    const QImage panel = renderResponsePanel(
+        *page, image, *cliLanguage(args) == Language::English ? &englishPanelText : nullptr);
     if (isStandardOutput(*outFile)) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -88,8 +95,8 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const Command& plotCommand() {
     static const Command command = {
         "plot",
-        "plot FILE --page NAME -o OUT.png",
-        {"--page", "-o"},
+        "plot FILE --page NAME [--lang en|zh] -o OUT.png",
+        {"--page", "-o", "--lang"},
         runPlot,
         "render a page's response panel (effect, mic, music or output) to a PNG, without a "
         "display (-o -: to stdout)"};

@@ -78,6 +78,10 @@ std::string jsonString(std::string_view text) {
     return s + "\"";
 }
 
+std::string textOf(const FieldTextOf& text, const FieldInfo& field, std::uint8_t code) {
+    return text ? text(field, code) : fieldText(field, code);
+}
+
 bool endedAsAsked(RoomOutcome outcome) {
     switch (outcome) {
     case RoomOutcome::Answers:
@@ -182,7 +186,8 @@ std::string progressLine(const RoomReport& room) {
     return line;
 }
 
-void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms) {
+void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms,
+                      const FieldTextOf& text) {
     static constexpr std::array<std::string_view, 5> kHeads = {"ROOM", "PORT", "OUTCOME",
                                                                "EXTENSION", "TIME"};
     const bool status = action == VenueAction::Status;
@@ -221,8 +226,8 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
         out << '\n';
         for (const FieldDifference& d : r.differences) {
             out << "  " << int(d.field->offset) << '\t' << d.field->name << '\t' << int(d.device)
-                << '\t' << int(d.preset) << '\t' << fieldText(*d.field, d.device) << '\t'
-                << fieldText(*d.field, d.preset) << '\n';
+                << '\t' << int(d.preset) << '\t' << textOf(text, *d.field, d.device) << '\t'
+                << textOf(text, *d.field, d.preset) << '\n';
         }
         for (const std::string& failure : r.snapshotFailures) {
             out << "  warning: " << failure << '\n';
@@ -231,7 +236,7 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
 }
 
 void printReportJson(std::ostream& out, std::string_view venue, VenueAction action,
-                     const std::vector<RoomReport>& rooms, bool stopped) {
+                     const std::vector<RoomReport>& rooms, bool stopped, const FieldTextOf& text) {
     out << "{\"venue\": " << jsonString(venue)
         << ", \"action\": " << jsonString(venueActionName(action))
         << ", \"stopped\": " << (stopped ? "true" : "false") << ", \"rooms\": [";
@@ -253,8 +258,8 @@ void printReportJson(std::ostream& out, std::string_view venue, VenueAction acti
             out << sep << "{\"offset\": " << int(d.field->offset)
                 << ", \"field\": " << jsonString(d.field->name) << ", \"device\": " << int(d.device)
                 << ", \"preset\": " << int(d.preset)
-                << ", \"deviceText\": " << jsonString(fieldText(*d.field, d.device))
-                << ", \"presetText\": " << jsonString(fieldText(*d.field, d.preset)) << "}";
+                << ", \"deviceText\": " << jsonString(textOf(text, *d.field, d.device))
+                << ", \"presetText\": " << jsonString(textOf(text, *d.field, d.preset)) << "}";
             sep = ", ";
         }
         out << "], \"snapshots\": [";

@@ -244,6 +244,16 @@ TEST_F(CliTest, PlotRendersThePanelOfAPage) {
         const bool curveSeen = curvePixels > (png.width() - 200) / 2;
         EXPECT_TRUE(curveSeen) << c.page;
     }
+    // The output page's legend names its curves in the language asked for.
+    QImage legends[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(run({"plot", path("d.cfg"), "--page", "output", "--lang", i == 0 ? "en" : "zh",
+                       "-o", path("p.png")}),
+                  0)
+            << err.str();
+        legends[i] = QImage(QString::fromStdString(path("p.png")));
+    }
+    EXPECT_NE(legends[0], legends[1]);
     EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "lobby", "-o", path("p.png")}), 2);
     EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "mic", "-o", path("no/dir/p.png")}), 1);
 }

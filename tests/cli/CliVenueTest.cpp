@@ -130,6 +130,33 @@ TEST_F(CliVenueTest, CheckFindsExactlyTheFieldsChangedInOneRoom) {
     EXPECT_EQ(run({"venue", "check", venue, "--rooms", "A01"}), 0) << err.str();
 }
 
+// The fields' texts follow --lang as show's do, a hidden twin's those of the field it mirrors.
+TEST_F(CliVenueTest, CheckPrintsTheTextsInTheLanguageAskedFor) {
+    ParameterImage changed = preset;
+    changed.set(4, 1);  // fxMode
+    changed.set(77, 3); // micEq[1].type
+    addRoom("A01", changed);
+    const std::string venue = writeVenue();
+    const struct {
+        const char* language;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"en", {"  4\tfxMode\t1\t0\tBold\tWarm", "  77\tmicEq[1].type\t3\t1\tHi-shelf\tPeaking"}},
+        {"zh", {"  4\tfxMode\t1\t0\t豪迈\t甜美", "  77\tmicEq[1].type\t3\t1\tHi-shelf\tPeaking"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({"venue", "check", venue, "--lang", c.language}), 1) << err.str();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(roomBlock("A01").find(line + "\n"), std::string::npos) << c.language << "\n"
+                                                                             << out.str();
+        }
+    }
+    EXPECT_EQ(run({"venue", "check", venue, "--lang", "en", "--json"}), 1) << err.str();
+    EXPECT_NE(out.str().find("\"deviceText\": \"Bold\", \"presetText\": \"Warm\""),
+              std::string::npos)
+        << out.str();
+}
+
 TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     PtySimulator& good1 = addRoom("A01", defaults);
     PtySimulator& good2 = addRoom("A02", defaults);
@@ -189,6 +216,7 @@ TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
     } usages[] = {
         {{"venue", "erase", good}, "unknown venue command 'erase'"},
         {{"venue", "check", good, "--rooms", "Z99"}, "no room 'Z99'"},
+        {{"venue", "check", good, "--rooms", ""}, "--rooms names no room"},
         {{"venue", "check", good, "--jobs", "0"}, "--jobs takes"},
         {{"venue", "check", good, "--jobs", "65"}, "--jobs takes"},
         {{"venue", "check", good, "--force"}, "venue write only"},
