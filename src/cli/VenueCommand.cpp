@@ -4,6 +4,7 @@
 
 #include "presets/NativeFile.h"
 #include "rooms/VenueRunner.h"
+#include "venue/PrintableText.h"
 #include "venue/VenueFile.h"
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
         for (const VenueRoom* room : rooms) {
             if (!room->presetImage) {
                 err << "mivo-cli: " << native::utf8Name(venue.file) << ':' << room->line
-                    << ": room '" << room->name << "' names no preset to "
+                    << ": room '" << printableText(room->name) << "' names no preset to "
                     << venueActionName(*action) << "; nothing was sent\n";
                 return refused;
             }

@@ -2,6 +2,7 @@
 
 #include "model/DisplayTexts.h"
 #include "presets/NativeFile.h"
+#include "venue/PrintableText.h"
 
 #include <algorithm>
 #include <array>
@@ -169,7 +170,8 @@ int venueExitStatus(VenueAction action, const std::vector<RoomReport>& rooms) {
 }
 
 std::string progressLine(const RoomReport& room) {
-    std::string line = room.room + ": " + std::string(roomOutcomeText(room.outcome));
+    const std::string name = printableText(room.room);
+    std::string line = name + ": " + std::string(roomOutcomeText(room.outcome));
     if (room.outcome == RoomOutcome::Differs) {
         line += " in " + std::to_string(room.differences.size()) + " fields";
     }
@@ -181,7 +183,7 @@ std::string progressLine(const RoomReport& room) {
         line += " (" + seconds(room.seconds) + ")";
     }
     for (const std::string& failure : room.snapshotFailures) {
-        line += "\n" + room.room + ": warning: " + failure;
+        line += "\n" + name + ": warning: " + failure;
     }
     return line;
 }
@@ -194,8 +196,8 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
     std::array<std::size_t, 4> width = {kHeads[0].size(), kHeads[1].size(), kHeads[2].size(),
                                         kHeads[3].size()};
     for (const RoomReport& r : rooms) {
-        width[0] = std::max(width[0], displayWidth(r.room));
-        width[1] = std::max(width[1], displayWidth(r.port));
+        width[0] = std::max(width[0], displayWidth(printableText(r.room)));
+        width[1] = std::max(width[1], displayWidth(printableText(r.port)));
         width[2] = std::max(width[2], roomOutcomeText(r.outcome).size());
     }
     for (std::size_t i = 0; i < 4; ++i) {
@@ -205,8 +207,8 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
     }
     out << kHeads[4] << '\n';
     for (const RoomReport& r : rooms) {
-        pad(out, r.room, width[0] + 2);
-        pad(out, r.port, width[1] + 2);
+        pad(out, printableText(r.room), width[0] + 2);
+        pad(out, printableText(r.port), width[1] + 2);
         pad(out, roomOutcomeText(r.outcome), width[2] + 2);
         if (status) {
             pad(out, !r.answered ? "-" : r.extension ? "yes" : "no", width[3] + 2);
@@ -219,7 +221,7 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
         if (r.differences.empty() && r.message.empty() && r.snapshotFailures.empty()) {
             continue;
         }
-        out << '\n' << r.room << ":";
+        out << '\n' << printableText(r.room) << ":";
         if (!r.message.empty()) {
             out << ' ' << r.message;
         }
