@@ -71,7 +71,8 @@ void RoomRun::afterRead(const LinkResult& result) {
         return;
     case VenueAction::Check:
         keep(SnapshotKind::Read, device);
-        report_.differences = differingFields(device, *room_.presetImage, result.extension);
+        report_.differences = differingFields(device, *room_.presetImage,
+                                              result.extension && room_.presetHasExtension);
         end(report_.differences.empty() ? RoomOutcome::Matches : RoomOutcome::Differs, note);
         return;
     case VenueAction::Write:
@@ -82,7 +83,10 @@ void RoomRun::afterRead(const LinkResult& result) {
                                  "written");
         return;
     }
-    if (!settings_.force && differingFields(device, *room_.presetImage, result.extension).empty()) {
+    // Matching as check judges it: a 188-byte preset over the main block alone.
+    if (!settings_.force &&
+        differingFields(device, *room_.presetImage, result.extension && room_.presetHasExtension)
+            .empty()) {
         end(RoomOutcome::AlreadyMatching, note);
         return;
     }

@@ -150,6 +150,9 @@ public:
                             named + ": the preset " + native::utf8Name(room.preset) + " " + why);
             }
             room.presetImage = image;
+            std::error_code sizeError;
+            room.presetHasExtension =
+                std::filesystem::file_size(room.preset, sizeError) != layout::kMainBlockSize;
         }
         venue.rooms.push_back(std::move(room));
         return true;

@@ -157,6 +157,25 @@ TEST_F(CliVenueTest, CheckPrintsTheTextsInTheLanguageAskedFor) {
         << out.str();
 }
 
+// A preset of the main block alone holds no tone bands of its own: check, like compare, leaves
+// them out, and write finds such a room already matching.
+TEST_F(CliVenueTest, APresetOfTheMainBlockIsComparedOverTheMainBlock) {
+    const PtySimulator& sim1 = addRoom("A01", preset);
+    const fs::path mainOnly = dir / "presets" / "main.cfg";
+    std::ofstream(mainOnly, std::ios::binary)
+        .write(reinterpret_cast<const char*>(preset.bytes().data()), layout::kMainBlockSize);
+    const fs::path venue = dir / "main.toml";
+    std::ofstream(venue) << "history = \"history\"\n[rooms.A01]\nport = \"" << sim1.devicePath()
+                         << "\"\npreset = \"presets/main.cfg\"\n";
+
+    EXPECT_EQ(run({"compare", mainOnly.string(), "--port", sim1.devicePath()}), 0) << out.str();
+    EXPECT_EQ(run({"venue", "check", venue.string()}), 0) << out.str();
+    EXPECT_NE(tableLine("A01").find("matches"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"venue", "write", venue.string(), "--no-backup"}), 0) << out.str();
+    EXPECT_NE(tableLine("A01").find("already matching"), std::string::npos) << out.str();
+    EXPECT_EQ(sim1.image(), preset);
+}
+
 TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     PtySimulator& good1 = addRoom("A01", defaults);
     PtySimulator& good2 = addRoom("A02", defaults);
