@@ -310,8 +310,12 @@ bool CMivoView::SavePreset() {
     }
     const PresetResult result = savePreset(filePath(*path), console_.image);
     if (!result.ok()) {
-        dialogs_.message(shownText(result.caption), shownText(result.message),
-                         Dialogs::Icon::Error);
+        // The described text, then what the system said (a full disk) where it says more.
+        QString message = shownText(result.message);
+        if (!result.reason.empty()) {
+            message += '\n' + QString::fromStdString(result.reason);
+        }
+        dialogs_.message(shownText(result.caption), message, Dialogs::Icon::Error);
         return false;
     }
     presetFile_ = *path;

@@ -164,7 +164,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     const PresetResult saved = storeImage(native::pathFromUtf8(*file), image);
     if (!saved.ok()) {
-        err << "mivo-cli: " << saved.message << '\n';
+        err << "mivo-cli: " << saveFailure(*file, saved) << '\n';
         return kExitFailure;
     }
     if (!result->extension) {

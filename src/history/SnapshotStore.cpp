@@ -226,8 +226,8 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
     const std::filesystem::path temp = folder / temporaryName();
     const PresetResult stored = storeImage(temp, image);
     if (!stored.ok()) {
-        saved.message =
-            "cannot keep a snapshot in " + native::utf8Name(folder) + ": " + stored.message;
+        saved.message = "cannot keep a snapshot in " + native::utf8Name(folder) + ": " +
+                        (stored.reason.empty() ? stored.message : stored.reason);
         return saved;
     }
     const std::string stamp = stampOf(when);
