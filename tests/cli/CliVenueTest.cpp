@@ -215,6 +215,26 @@ TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     EXPECT_EQ(snapshotCount("A03"), 3u);
 }
 
+// A history folder that cannot be made: the room fails with the reason as its message.
+TEST_F(CliVenueTest, ABackupThatIsNotKeptFailsWithItsReason) {
+    addRoom("A01", preset);
+    const std::string venue = writeVenue();
+    std::ofstream(dir / "history") << "not a folder";
+    EXPECT_EQ(run({"venue", "backup", venue, "--json"}), 1) << err.str();
+    const std::string reason =
+        "cannot make the history folder " + (dir / "history" / "A01").string();
+    EXPECT_NE(
+        out.str().find("\"outcome\": \"failed\", \"message\": \"read, but not kept: " + reason),
+        std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\"snapshotFailures\": []"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"venue", "write", venue, "--force"}), 1) << err.str();
+    EXPECT_NE(roomBlock("A01").find("the setting before the write could not be kept (" + reason),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(rooms[0].sim->recentFrames().back(), "(01bye)");
+}
+
 TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
     PtySimulator& sim1 = addRoom("A01", defaults);
     const std::string good = writeVenue();
