@@ -496,7 +496,8 @@ void CMivoView::portSilent(int portNumber) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device = portName(portNumber);
-    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
+    problem.reason = noAnswerWithin(port_.sinceOpenBegan().value_or(
+        std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
 
