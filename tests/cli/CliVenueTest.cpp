@@ -1,6 +1,9 @@
 #include "CliSimulatorFixture.h"
 #include "presets/PresetFile.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -155,6 +158,41 @@ TEST_F(CliVenueTest, CheckPrintsTheTextsInTheLanguageAskedFor) {
     EXPECT_NE(out.str().find("\"deviceText\": \"Bold\", \"presetText\": \"Warm\""),
               std::string::npos)
         << out.str();
+}
+
+// Without --lang, the system's locale decides as it does for the window and the other commands.
+TEST_F(CliVenueTest, CheckFollowsTheSystemLanguage) {
+    ParameterImage changed = preset;
+    changed.set(4, 1); // fxMode
+    addRoom("A01", changed);
+    const std::string venue = writeVenue();
+    const struct {
+        std::vector<std::pair<QString, QString>> environment;
+        const char* line;
+    } cases[] = {
+        {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "en_US.UTF-8"}, {"LANGUAGE", "en"}},
+         "  4\tfxMode\t1\t0\tBold\tWarm\n"},
+        {{{"LANG", "zh_CN.UTF-8"}}, "  4\tfxMode\t1\t0\t豪迈\t甜美\n"},
+        {{{"LANG", "C.UTF-8"}}, "  4\tfxMode\t1\t0\t豪迈\t甜美\n"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+            environment.remove(name);
+        }
+        for (const auto& [name, value] : c.environment) {
+            environment.insert(name, value);
+        }
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(MIVO_CLI_PATH, {"venue", "check", QString::fromStdString(venue)});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        const std::string shown = cli.readAllStandardOutput().toStdString();
+        EXPECT_NE(shown.find(c.line), std::string::npos)
+            << c.environment.front().second.toStdString() << "\n"
+            << shown;
+    }
 }
 
 // A preset of the main block alone holds no tone bands of its own: check, like compare, leaves
