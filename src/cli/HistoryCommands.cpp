@@ -4,6 +4,7 @@
 
 #include "model/ParameterImage.h"
 #include "presets/NativeFile.h"
+#include "venue/PrintableText.h"
 #include "venue/VenueFile.h"
 
 #include <QCoreApplication>
@@ -49,7 +50,7 @@ int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const SnapshotStore store = historyStore(folder);
     const std::vector<Snapshot> snapshots = store.list(device);
     if (snapshots.empty()) {
-        err << "mivo-cli: no snapshots of " << device << " in "
+        err << "mivo-cli: no snapshots of " << printableText(device) << " in "
             << native::utf8Name(store.folderFor(device)) << '\n';
     }
     for (const Snapshot& s : snapshots) {
