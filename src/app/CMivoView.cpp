@@ -311,8 +311,12 @@ bool CMivoView::SavePreset() {
     }
     const PresetResult result = savePreset(filePath(*path), console_.image);
     if (!result.ok()) {
-        dialogs_.message(shownText(result.caption), shownText(result.message),
-                         Dialogs::Icon::Error);
+        // The described text, then what the system said (a full disk) where it says more.
+        QString message = shownText(result.message);
+        if (!result.reason.empty()) {
+            message += '\n' + QString::fromStdString(result.reason);
+        }
+        dialogs_.message(shownText(result.caption), message, Dialogs::Icon::Error);
         return false;
     }
     presetFile_ = *path;
@@ -506,7 +510,8 @@ void CMivoView::portSilent(int portNumber) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device = portName(portNumber);
-    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
+    problem.reason = noAnswerWithin(port_.sinceOpenBegan().value_or(
+        std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
 

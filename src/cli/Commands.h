@@ -11,6 +11,7 @@
 namespace mivo {
 class ParameterImage;
 struct FieldInfo;
+struct PresetResult;
 } // namespace mivo
 
 namespace mivo::cli {
@@ -60,6 +61,10 @@ void printField(std::ostream& out, const FieldInfo& field, std::uint8_t code, La
 // in B.
 void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, std::uint8_t b,
                      Language language);
+
+// Why a preset could not be saved as FILE, for stderr: the system's reason where the console's
+// own message gives none (a short write on a full disk).
+std::string saveFailure(const std::string& file, const PresetResult& result);
 
 // The image's 204 bytes as they stand, for "-o -".
 void writeImage(std::ostream& out, const ParameterImage& image);

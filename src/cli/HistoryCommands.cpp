@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/ShownTexts.h"
 
 #include "model/ParameterImage.h"
 #include "presets/NativeFile.h"
+#include "venue/PrintableText.h"
 #include "venue/VenueFile.h"
 
 #include <QCoreApplication>
@@ -14,7 +16,8 @@ namespace {
 
 constexpr const char* kHistoryUsage = "history [--port DEVICE | --room ROOM --venue VENUE]";
 constexpr const char* kRestoreUsage =
-    "restore SNAPSHOT (--port DEVICE | --room ROOM --venue VENUE) [--no-backup] [--log FILE]";
+    "restore SNAPSHOT (--port DEVICE | --room ROOM --venue VENUE) [--no-backup] [--lang en|zh] "
+    "[--log FILE]";
 
 // The device whose history a command uses: a port, or one room of a venue (its port, and its
 // history under its name in the venue's folder).
@@ -75,7 +78,7 @@ int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const SnapshotStore store = historyStore(target->folder);
     const std::vector<Snapshot> snapshots = store.list(device);
     if (snapshots.empty()) {
-        err << "mivo-cli: no snapshots of " << device << " in "
+        err << "mivo-cli: no snapshots of " << printableText(device) << " in "
             << native::utf8Name(store.folderFor(device)) << '\n';
     }
     for (const Snapshot& s : snapshots) {
@@ -107,7 +110,7 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const RoomReport report = writeRoomKeepingHistory(target->room, target->folder, image,
                                                       !args.flag("--no-backup"), true, log.get());
     log.close(err);
-    explainRoom(report, err);
+    explainRoom(report, err, *cliLanguage(args));
     if (report.outcome != RoomOutcome::Verified) {
         return kExitFailure;
     }
@@ -132,7 +135,7 @@ const std::vector<Command>& historyCommands() {
          "the file, tab-separated"},
         {"restore",
          kRestoreUsage,
-         {"--port", "--room", "--venue", "--log"},
+         {"--port", "--room", "--venue", "--log", "--lang"},
          runRestore,
          "write a snapshot (or any preset) back into the processor of a port or of a venue's "
          "room and verify it by reading back, after keeping what it held (in that room's "

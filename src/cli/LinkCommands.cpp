@@ -164,7 +164,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     const PresetResult saved = storeImage(native::pathFromUtf8(*file), image);
     if (!saved.ok()) {
-        err << "mivo-cli: " << saved.message << '\n';
+        err << "mivo-cli: " << saveFailure(*file, saved) << '\n';
         return kExitFailure;
     }
     if (!result->extension) {
@@ -204,7 +204,7 @@ int runWrite(const CliArgs& args, std::ostream&, std::ostream& err) {
                                                   log.get(), [&shield] { shield.raise(); });
     log.close(err);
     const int interrupted = shield.lower();
-    explainRoom(report, err);
+    explainRoom(report, err, *cliLanguage(args));
     if (report.outcome != RoomOutcome::Verified) {
         return interrupted != 0 ? interrupted : kExitFailure;
     }
@@ -303,8 +303,8 @@ const std::vector<Command>& linkCommands() {
          "read the processor's whole setting into a preset file (written only after a complete "
          "read; -o -: to stdout)"},
         {"write",
-         "write FILE --port DEVICE [--force] [--no-backup] [--log FILE]",
-         {"--port", "--log"},
+         "write FILE --port DEVICE [--force] [--no-backup] [--lang en|zh] [--log FILE]",
+         {"--port", "--log", "--lang"},
          runWrite,
          "write a preset into the processor, after keeping what it held in its history (a "
          "before-write snapshot) unless --no-backup. A preset with codes outside the range a "

@@ -73,7 +73,6 @@ RoomReport writeRoomKeepingHistory(const VenueRoom& room, const std::filesystem:
 
 // Says on `err` what a room's report holds beyond success: snapshots that could not be kept,
 // and the reason of a failure.
-void explainRoom(const RoomReport& report, std::ostream& err,
-                 Language language = Language::Chinese);
+void explainRoom(const RoomReport& report, std::ostream& err, Language language);
 
 } // namespace mivo::cli

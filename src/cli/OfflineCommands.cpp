@@ -41,6 +41,11 @@ void writeImage(std::ostream& out, const ParameterImage& image) {
     out.flush();
 }
 
+std::string saveFailure(const std::string& file, const PresetResult& result) {
+    return result.reason.empty() ? result.message
+                                 : "cannot save \"" + file + "\": " + result.reason;
+}
+
 bool isStandardOutput(const std::string& file) {
     return file == "-";
 }
@@ -95,7 +100,7 @@ int runDefaults(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     const PresetResult r = savePreset(native::pathFromUtf8(*file), image);
     if (!r.ok()) {
-        err << "mivo-cli: " << r.message << '\n';
+        err << "mivo-cli: " << saveFailure(*file, r) << '\n';
         return kExitFailure;
     }
     return kExitOk;

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/ShownTexts.h"
 
 #include "graph/PanelGeometry.h"
 #include "presets/NativeFile.h"
@@ -39,6 +40,11 @@ std::optional<GraphPage> pageByName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+// The legend's curve names in English; the painter's own texts are the Chinese ones.
+QString englishPanelText(std::string_view text) {
+    return QString::fromStdString(shownCoreText(text, Language::English));
 }
 
 // Text needs a GUI application for its fonts; the offscreen platform needs no display.
@@ -99,7 +105,8 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
         }
     }
     const auto app = ensureGuiApplication();
-    QImage panel = renderResponsePanel(*page, image);
+    QImage panel = renderResponsePanel(
+        *page, image, *cliLanguage(args) == Language::English ? &englishPanelText : nullptr);
     if (measurement) {
         QPainter painter(&panel);
         paintMeasurement(painter, *page, image, *measurement,
@@ -127,8 +134,8 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const Command& plotCommand() {
     static const Command command = {
         "plot",
-        "plot FILE --page NAME [--measurement FILE] -o OUT.png",
-        {"--page", "-o", "--measurement"},
+        "plot FILE --page NAME [--measurement FILE] [--lang en|zh] -o OUT.png",
+        {"--page", "-o", "--measurement", "--lang"},
         runPlot,
         "render a page's response panel (effect, mic, music or output) to a PNG, without a "
         "display (-o -: to stdout); --measurement adds a measurement exported as text by the "

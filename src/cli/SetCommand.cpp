@@ -137,6 +137,7 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
         }
 
         ParameterImage shown = expected;
+        const Language language = *cliLanguage(args);
         bool verified = true;
         if (!args.flag("--no-verify")) {
             ParameterImage back = expected;
@@ -158,8 +159,9 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
                     verified = false;
                 } else if (back[at] != expected[at]) {
                     err << "mivo-cli: " << field->name << " holds " << int(back[at]) << " ("
-                        << fieldText(*field, back[at]) << ") after the set, not "
-                        << int(expected[at]) << " (" << fieldText(*field, expected[at]) << ")\n";
+                        << shownFieldText(*field, back[at], language) << ") after the set, not "
+                        << int(expected[at]) << " ("
+                        << shownFieldText(*field, expected[at], language) << ")\n";
                     verified = false;
                 }
             }
@@ -169,7 +171,6 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
         if (!session.endLink()) {
             err << "mivo-cli: the processor did not take its goodbye\n";
         }
-        const Language language = *cliLanguage(args);
         for (const Change& c : *changes) {
             printField(out, *c.field, shown[c.field->offset], language);
         }

@@ -52,6 +52,17 @@ std::string shownFieldText(const FieldInfo& field, std::uint8_t code, Language l
     return language == Language::English ? translated(own) : own;
 }
 
+FieldTextOf shownFieldTexts(Language language) {
+    return [language](const FieldInfo& field, std::uint8_t code) {
+        return shownFieldText(field, code, language);
+    };
+}
+
+std::string shownCoreText(std::string_view coreText, Language language) {
+    const std::string own(coreText);
+    return language == Language::English ? translated(own) : own;
+}
+
 TextTranslation englishTexts() {
     return translated;
 }

@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
+#include "cli/ShownTexts.h"
 
 #include "presets/NativeFile.h"
 #include "rooms/VenueRunner.h"
+#include "venue/PrintableText.h"
 #include "venue/VenueFile.h"
 
 #include <QCoreApplication>
@@ -17,7 +19,7 @@ namespace {
 
 constexpr const char* kUsage =
     "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
-    "[--json] [--force] [--no-backup]";
+    "[--json] [--lang en|zh] [--force] [--no-backup]";
 
 // Ctrl-C while rooms run: the first asks them to stop as they safely can. A lock-free atomic, so
 // that the handler may run on any thread (a signal raised by another thread) without a race.
@@ -80,16 +82,22 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return refused;
     }
     const Venue& venue = *loaded.venue;
+    // Every room is chosen by leaving --rooms out: an empty list is more likely a script's
+    // unset variable than a wish to reach them all.
+    const auto roomList = args.option("--rooms");
+    if (roomList && roomList->empty()) {
+        return usage(err, "--rooms names no room (leave it out for every room)");
+    }
     std::vector<const VenueRoom*> rooms;
     std::string error;
-    if (!selectRooms(venue, args.option("--rooms").value_or(""), rooms, error)) {
+    if (!selectRooms(venue, roomList.value_or(""), rooms, error)) {
         return usage(err, error);
     }
     if (*action == VenueAction::Check || writing) {
         for (const VenueRoom* room : rooms) {
             if (!room->presetImage) {
                 err << "mivo-cli: " << native::utf8Name(venue.file) << ':' << room->line
-                    << ": room '" << room->name << "' names no preset to "
+                    << ": room '" << printableText(room->name) << "' names no preset to "
                     << venueActionName(*action) << "; nothing was sent\n";
                 return refused;
             }
@@ -119,10 +127,11 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     VenueRunner runner(options);
     const std::vector<RoomReport> reports = runner.run(rooms);
 
+    const FieldTextOf texts = shownFieldTexts(*cliLanguage(args));
     if (args.flag("--json")) {
-        printReportJson(out, venue.name, *action, reports, runner.stopped());
+        printReportJson(out, venue.name, *action, reports, runner.stopped(), texts);
     } else {
-        printReportTable(out, *action, reports);
+        printReportTable(out, *action, reports, texts);
         if (runner.stopped()) {
             const auto notReached =
                 std::count_if(reports.begin(), reports.end(), [](const RoomReport& r) {
@@ -141,7 +150,7 @@ const Command& venueCommand() {
     static const Command command = {
         "venue",
         kUsage,
-        {"--rooms", "--jobs"},
+        {"--rooms", "--jobs", "--lang"},
         runVenue,
         "the same over every room of a venue file (or those named), all at once or --jobs at a "
         "time: status greets each processor; backup keeps each one's setting in its history; "

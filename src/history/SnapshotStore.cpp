@@ -39,6 +39,15 @@ std::string stampOf(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+int digitsAt(std::string_view s, std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        value = value * 10 + (s[i] - '0');
+    }
+    return value;
+}
+
+// A stamp of a time that was: "20260230T…" or "…T246060…" names no moment.
 bool isStamp(std::string_view s) {
     if (s.size() != kStampLength || s[8] != 'T' || s[15] != '.' || s[19] != 'Z') {
         return false;
@@ -48,7 +57,12 @@ bool isStamp(std::string_view s) {
             return false;
         }
     }
-    return true;
+    using namespace std::chrono;
+    const year_month_day date{year{digitsAt(s, 0, 4)},
+                              month{static_cast<unsigned>(digitsAt(s, 4, 2))},
+                              day{static_cast<unsigned>(digitsAt(s, 6, 2))}};
+    return date.ok() && digitsAt(s, 9, 2) < 24 && digitsAt(s, 11, 2) < 60 &&
+           digitsAt(s, 13, 2) < 60;
 }
 
 // "2026-12-16 13:52:20.123" from a stamp.
@@ -277,8 +291,8 @@ SnapshotSaved SnapshotStore::save(std::string_view device, SnapshotKind kind,
     const std::filesystem::path temp = folder / temporaryName();
     const PresetResult stored = storeImage(temp, image);
     if (!stored.ok()) {
-        saved.message =
-            "cannot keep a snapshot in " + native::utf8Name(folder) + ": " + stored.message;
+        saved.message = "cannot keep a snapshot in " + native::utf8Name(folder) + ": " +
+                        (stored.reason.empty() ? stored.message : stored.reason);
         return saved;
     }
     for (int sequence = 1; sequence <= kMaxSameStamp; ++sequence) {
@@ -313,7 +327,8 @@ std::vector<Snapshot> SnapshotStore::list(std::string_view device) const {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folderFor(device), error), end; !error && it != end;
          it.increment(error)) {
-        if (!it->is_regular_file(error)) {
+        // A link is no snapshot of this folder, whatever its name: it may point anywhere.
+        if (it->symlink_status(error).type() != std::filesystem::file_type::regular) {
             continue;
         }
         if (auto parsed = parseFileName(native::utf8Name(it->path().filename()))) {

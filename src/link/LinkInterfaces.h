@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace mivo {
@@ -38,6 +40,10 @@ public:
     // Whether the open port reaches its device across a network, whose delay comes on top of
     // the line's: the link then waits longer for replies.
     virtual bool hasNetworkDelay() const { return false; }
+    // How long ago the last OpenPort began, on a steady clock: a port that stays silent is
+    // reported with the time it really took (connecting, setting the line, the greeting).
+    // Nothing where the port keeps no clock.
+    virtual std::optional<std::chrono::milliseconds> sinceOpenBegan() const { return std::nullopt; }
     // Something about the link worth keeping in the frame log; nothing without a log.
     virtual void logNote(std::string_view /*text*/) {}
 };

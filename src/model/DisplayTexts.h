@@ -3,6 +3,7 @@
 #include "model/FieldTable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,9 @@ std::string qText(int code);                     // "%.2f" of the Q table
 // The text the console shows for `code` in this field after a page refresh; the code itself
 // for bytes no page shows and for codes that have no text.
 std::string fieldText(const FieldInfo& field, std::uint8_t code);
+
+// A field's text as a front end shows it (fieldText in the window's language); empty for
+// fieldText itself.
+using FieldTextOf = std::function<std::string(const FieldInfo& field, std::uint8_t code)>;
 
 } // namespace mivo

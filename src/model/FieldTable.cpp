@@ -33,7 +33,6 @@ constexpr BandTexts kShownBand{TextKind::BandType, TextKind::BandFreq, TextKind:
                                TextKind::BandQ};
 constexpr BandTexts kEffectBand{TextKind::BandType, TextKind::EffectBandFreq, TextKind::BandGain,
                                 TextKind::BandQ};
-constexpr BandTexts kHiddenBand{TextKind::Code, TextKind::Code, TextKind::Code, TextKind::Code};
 constexpr BandTexts kCutoffTone{TextKind::Code, TextKind::BandFreq, TextKind::Code, TextKind::Code};
 constexpr BandTexts kShelfTone{TextKind::Code, TextKind::BandFreq, TextKind::ToneGain,
                                TextKind::Code};
@@ -151,8 +150,8 @@ void addMicrophone(Builder& b) {
     const auto level = TextKind::Level;
     b.oneByte(kMicMainLevel, "micMainLevel", 50, 39, level, kGroupMic, 0);
     b.oneByte(kMicMaxLevel, "micMaxLevel", 50, 50, level, kGroupMic, 1);
-    // The hidden twin of the input gain: kept by the group link, never shown.
-    b.oneByte(kMicInputGainB, "micInputGainB", 50, 50, TextKind::Code, kGroupMic, 3);
+    // The hidden twin of the input gain: kept by the group link and shown as the gain it mirrors.
+    b.oneByte(kMicInputGainB, "micInputGainB", 50, 50, TextKind::Level, kGroupMic, 3);
     b.oneByte(kMicInputGain, "micInputGain", 50, 50, level, kGroupMic, 4);
     b.oneByte(kMicExciter, "micExciter", 1, 0, TextKind::MicSwitch, kGroupMic, 5);
     b.oneByte(kMicNoiseGate, "micNoiseGate", 1, 1, TextKind::MicSwitch, kGroupMic, 6);
@@ -170,9 +169,9 @@ void addMicrophone(Builder& b) {
                                                {1, 69, 24, 46}, {1, 69, 24, 46}, {1, 69, 24, 46},
                                                {3, 89, 24, 46}};
     for (std::size_t i = 0; i < kMicEqCount; ++i) {
-        // micEq[1] belongs to the hidden second microphone group.
+        // micEq[1], of the hidden second microphone group, reads as micEq[0], which it mirrors.
         b.band(band(kMicEq, i), "micEq[" + std::to_string(i) + "]", kDefaults[i], kSetMic,
-               static_cast<std::uint16_t>(i), i == 1 ? kHiddenBand : kShownBand);
+               static_cast<std::uint16_t>(i), kShownBand);
     }
 
     constexpr EqBand kToneDefaults[kMicToneCount] = {

@@ -29,6 +29,10 @@ std::filesystem::path pathFromUtf8(std::string_view name) {
 }
 
 std::string reasonText(const std::error_code& error) {
+    // The one reason a user meets most while saving, said as plainly as the console's own texts.
+    if (error == std::errc::no_space_on_device) {
+        return "no space left on the device";
+    }
     return error.message();
 }
 

@@ -17,7 +17,11 @@ namespace {
 using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 PresetResult failure(PresetStatus status, std::string_view caption, std::string message) {
-    return PresetResult{status, std::string(caption), std::move(message)};
+    PresetResult result;
+    result.status = status;
+    result.caption = caption;
+    result.message = std::move(message);
+    return result;
 }
 
 PresetResult openFailure(const std::filesystem::path& path, const std::error_code& error) {
@@ -144,8 +148,11 @@ PresetResult storeImage(const std::filesystem::path& path, const ParameterImage&
     const bool closed = file.close(error);
     if (written != layout::kImageSize || !closed) {
         removeQuietly(temp);
-        return failure(PresetStatus::ShortWrite, preset::kSaveCaption,
-                       std::string(preset::kSaveFailed));
+        PresetResult result = failure(PresetStatus::ShortWrite, preset::kSaveCaption,
+                                      std::string(preset::kSaveFailed));
+        result.reason =
+            native::reasonText(error ? error : std::make_error_code(std::errc::io_error));
+        return result;
     }
     if (const std::error_code moved = native::replaceFile(temp, target)) {
         removeQuietly(temp);

@@ -38,6 +38,9 @@ struct PresetResult {
     PresetStatus status = PresetStatus::Ok;
     std::string caption;
     std::string message;
+    // ShortWrite: the system's reason ("no space left on the device"), which the message of a
+    // short write does not give.
+    std::string reason;
     bool ok() const { return status == PresetStatus::Ok; }
 };
 

@@ -45,6 +45,14 @@ bool RoomRun::keep(SnapshotKind kind, const ParameterImage& image) {
     return saved.ok;
 }
 
+// A snapshot whose failure fails the room: its reason is the room's message, not a warning
+// beside it.
+std::string RoomRun::takeLastSnapshotFailure() {
+    std::string failure = std::move(report_.snapshotFailures.back());
+    report_.snapshotFailures.pop_back();
+    return failure;
+}
+
 void RoomRun::afterRead(const LinkResult& result) {
     report_.extension = result.extension;
     const bool status = settings_.action == VenueAction::Status;
@@ -67,22 +75,30 @@ void RoomRun::afterRead(const LinkResult& result) {
         return;
     case VenueAction::Backup:
         // A backup that was not kept is no backup.
-        end(keep(SnapshotKind::Read, device) ? RoomOutcome::BackedUp : RoomOutcome::Failed, note);
+        if (!keep(SnapshotKind::Read, device)) {
+            end(RoomOutcome::Failed, "read, but not kept: " + takeLastSnapshotFailure());
+            return;
+        }
+        end(RoomOutcome::BackedUp, note);
         return;
     case VenueAction::Check:
         keep(SnapshotKind::Read, device);
-        report_.differences = differingFields(device, *room_.presetImage, result.extension);
+        report_.differences = differingFields(device, *room_.presetImage,
+                                              result.extension && room_.presetHasExtension);
         end(report_.differences.empty() ? RoomOutcome::Matches : RoomOutcome::Differs, note);
         return;
     case VenueAction::Write:
         break;
     }
     if (settings_.backup && !keep(SnapshotKind::BeforeWrite, device)) {
-        end(RoomOutcome::Failed, "the setting before the write could not be kept; nothing was "
-                                 "written");
+        end(RoomOutcome::Failed, "the setting before the write could not be kept (" +
+                                     takeLastSnapshotFailure() + "); nothing was written");
         return;
     }
-    if (!settings_.force && differingFields(device, *room_.presetImage, result.extension).empty()) {
+    // Matching as check judges it: a 188-byte preset over the main block alone.
+    if (!settings_.force &&
+        differingFields(device, *room_.presetImage, result.extension && room_.presetHasExtension)
+            .empty()) {
         end(RoomOutcome::AlreadyMatching, note);
         return;
     }

@@ -43,6 +43,8 @@ private:
     void afterReadBack(const LinkResult& result);
     // Keeps the image; false (and the failure noted) when it could not be kept.
     bool keep(SnapshotKind kind, const ParameterImage& image);
+    // The reason of the last snapshot that failed, taken from the warnings.
+    std::string takeLastSnapshotFailure();
     void end(RoomOutcome outcome, std::string message = {});
 
     const VenueRoom& room_;

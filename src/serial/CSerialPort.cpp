@@ -51,6 +51,7 @@ bool CSerialPort::OpenPort(int portNumber, const PortSettings& settings) {
 
 bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
                              const PortSettings& settings) {
+    openBegan_ = std::chrono::steady_clock::now();
     if (connection_ != nullptr && connection_->keepsLine(device, portNumber, settings)) {
         connection_->stopMonitor();
         return true;
@@ -106,6 +107,14 @@ void CSerialPort::Write(std::string_view frame) {
 
 void CSerialPort::ClosePort() {
     closeConnection();
+}
+
+std::optional<std::chrono::milliseconds> CSerialPort::sinceOpenBegan() const {
+    if (!openBegan_) {
+        return std::nullopt;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 *openBegan_);
 }
 
 bool CSerialPort::hasNetworkDelay() const {

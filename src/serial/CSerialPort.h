@@ -41,6 +41,7 @@ public:
     void Write(std::string_view frame) override;
     void ClosePort() override;
     bool hasNetworkDelay() const override;
+    std::optional<std::chrono::milliseconds> sinceOpenBegan() const override;
 
     // Sends what is waiting and blocks until every frame written so far has been handed to
     // the system, for at most `timeoutMs`; false when that did not happen (not monitored,
@@ -76,6 +77,7 @@ private:
     // here and goes once that delivery has returned.
     Connection* connection_ = nullptr;
     DeviceLock deviceLock_; // held while a local device is open
+    std::optional<std::chrono::steady_clock::time_point> openBegan_;
 };
 
 } // namespace mivo

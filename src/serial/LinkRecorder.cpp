@@ -26,7 +26,8 @@ void LinkRecorder::portSilent(int portNumber) {
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device =
         port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
-    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
+    problem.reason = noAnswerWithin(port_.sinceOpenBegan().value_or(
+        std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
 

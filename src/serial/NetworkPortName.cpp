@@ -21,8 +21,65 @@ bool isHostNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.' || c == '_';
 }
 
-bool isIpv6Char(char c) {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+bool isDecimal(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isIpv4Address(std::string_view text) {
+    int parts = 0;
+    while (parts < 4) {
+        const auto dot = text.find('.');
+        const std::string_view part = text.substr(0, dot);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), isDecimal) ||
+            std::stoi(std::string(part)) > 255) {
+            return false;
+        }
+        ++parts;
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(dot + 1);
+    }
+    return parts == 4 && text.find('.') == std::string_view::npos;
+}
+
+// RFC 4291's text forms: eight groups of one to four hex digits, a run of zero groups written
+// "::" once, the last two groups optionally as an IPv4 address.
+bool isIpv6Address(std::string_view text) {
+    const auto gap = text.find("::");
+    if (gap != std::string_view::npos && text.find("::", gap + 1) != std::string_view::npos) {
+        return false;
+    }
+    int groups = 0;
+    const auto countGroups = [&groups](std::string_view side, bool last) {
+        if (side.empty()) {
+            return true;
+        }
+        for (;;) {
+            const auto colon = side.find(':');
+            const std::string_view group = side.substr(0, colon);
+            if (colon == std::string_view::npos && last &&
+                group.find('.') != std::string_view::npos) {
+                groups += 2;
+                return isIpv4Address(group);
+            }
+            if (group.empty() || group.size() > 4 ||
+                !std::all_of(group.begin(), group.end(),
+                             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); })) {
+                return false;
+            }
+            ++groups;
+            if (colon == std::string_view::npos) {
+                return true;
+            }
+            side.remove_prefix(colon + 1);
+        }
+    };
+    if (gap == std::string_view::npos) {
+        return countGroups(text, true) && groups == 8;
+    }
+    return countGroups(text.substr(0, gap), false) && countGroups(text.substr(gap + 2), true) &&
+           groups <= 7;
 }
 
 std::optional<std::uint16_t> portOf(std::string_view digits) {
@@ -64,8 +121,7 @@ std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
         }
         host = name.substr(1, close - 1);
         rest = name.substr(close + 1);
-        if (host.find(':') == std::string_view::npos ||
-            !std::all_of(host.begin(), host.end(), isIpv6Char)) {
+        if (!isIpv6Address(host)) {
             return std::nullopt;
         }
     } else {

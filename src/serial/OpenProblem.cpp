@@ -219,8 +219,14 @@ std::string explainOpenProblems(const std::vector<OpenProblem>& problems) {
     return text;
 }
 
-std::string noAnswerWithin(int limitMs) {
-    return "no answer within " + std::to_string(limitMs / 1000) + " s";
+std::string noAnswerWithin(std::chrono::milliseconds waited) {
+    const auto ms = waited.count();
+    if (ms % 1000 == 0) {
+        return "no answer within " + std::to_string(ms / 1000) + " s";
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(ms) / 1000.0);
+    return "no answer within " + std::string(seconds) + " s";
 }
 
 } // namespace mivo

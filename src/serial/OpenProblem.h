@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ std::optional<OpenProblem> diagnoseOpenFailure(const std::string& device, bool p
 // none. Shown by the console and mivo-cli after the link's own "not found" message.
 std::string explainOpenProblems(const std::vector<OpenProblem>& problems);
 
-// The Unreachable reason of a network port that said nothing within `limitMs`.
-std::string noAnswerWithin(int limitMs);
+// The Unreachable reason of a network port that said nothing for `waited`: "no answer within
+// 3 s" for whole seconds, else to a tenth ("no answer within 7.9 s").
+std::string noAnswerWithin(std::chrono::milliseconds waited);
 
 } // namespace mivo

@@ -98,7 +98,7 @@ std::string connectFailure(const QTcpSocket& socket) {
     case QAbstractSocket::ConnectionRefusedError:
         return "connection refused";
     case QAbstractSocket::SocketTimeoutError:
-        return noAnswerWithin(kConnectLimitMs);
+        return noAnswerWithin(std::chrono::milliseconds(kConnectLimitMs));
     default:
         return socket.errorString().toStdString();
     }
@@ -182,7 +182,7 @@ bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const Por
     if (socket_->state() != QAbstractSocket::ConnectedState) {
         reason = socket_->state() == QAbstractSocket::UnconnectedState
                      ? connectFailure(*socket_)
-                     : noAnswerWithin(kConnectLimitMs);
+                     : noAnswerWithin(std::chrono::milliseconds(kConnectLimitMs));
         socket_->abort();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "model/DisplayTexts.h"
 #include "model/JsonText.h"
 #include "presets/NativeFile.h"
+#include "venue/PrintableText.h"
 
 #include <algorithm>
 #include <array>
@@ -55,6 +56,10 @@ void pad(std::ostream& out, std::string_view text, std::size_t width) {
     for (std::size_t w = displayWidth(text); w < width; ++w) {
         out << ' ';
     }
+}
+
+std::string textOf(const FieldTextOf& text, const FieldInfo& field, std::uint8_t code) {
+    return text ? text(field, code) : fieldText(field, code);
 }
 
 bool endedAsAsked(RoomOutcome outcome) {
@@ -144,7 +149,8 @@ int venueExitStatus(VenueAction action, const std::vector<RoomReport>& rooms) {
 }
 
 std::string progressLine(const RoomReport& room) {
-    std::string line = room.room + ": " + std::string(roomOutcomeText(room.outcome));
+    const std::string name = printableText(room.room);
+    std::string line = name + ": " + std::string(roomOutcomeText(room.outcome));
     if (room.outcome == RoomOutcome::Differs) {
         line += " in " + std::to_string(room.differences.size()) + " fields";
     }
@@ -156,20 +162,21 @@ std::string progressLine(const RoomReport& room) {
         line += " (" + seconds(room.seconds) + ")";
     }
     for (const std::string& failure : room.snapshotFailures) {
-        line += "\n" + room.room + ": warning: " + failure;
+        line += "\n" + name + ": warning: " + failure;
     }
     return line;
 }
 
-void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms) {
+void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms,
+                      const FieldTextOf& text) {
     static constexpr std::array<std::string_view, 5> kHeads = {"ROOM", "PORT", "OUTCOME",
                                                                "EXTENSION", "TIME"};
     const bool status = action == VenueAction::Status;
     std::array<std::size_t, 4> width = {kHeads[0].size(), kHeads[1].size(), kHeads[2].size(),
                                         kHeads[3].size()};
     for (const RoomReport& r : rooms) {
-        width[0] = std::max(width[0], displayWidth(r.room));
-        width[1] = std::max(width[1], displayWidth(r.port));
+        width[0] = std::max(width[0], displayWidth(printableText(r.room)));
+        width[1] = std::max(width[1], displayWidth(printableText(r.port)));
         width[2] = std::max(width[2], roomOutcomeText(r.outcome).size());
     }
     for (std::size_t i = 0; i < 4; ++i) {
@@ -179,8 +186,8 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
     }
     out << kHeads[4] << '\n';
     for (const RoomReport& r : rooms) {
-        pad(out, r.room, width[0] + 2);
-        pad(out, r.port, width[1] + 2);
+        pad(out, printableText(r.room), width[0] + 2);
+        pad(out, printableText(r.port), width[1] + 2);
         pad(out, roomOutcomeText(r.outcome), width[2] + 2);
         if (status) {
             pad(out, !r.answered ? "-" : r.extension ? "yes" : "no", width[3] + 2);
@@ -193,15 +200,15 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
         if (r.differences.empty() && r.message.empty() && r.snapshotFailures.empty()) {
             continue;
         }
-        out << '\n' << r.room << ":";
+        out << '\n' << printableText(r.room) << ":";
         if (!r.message.empty()) {
             out << ' ' << r.message;
         }
         out << '\n';
         for (const FieldDifference& d : r.differences) {
             out << "  " << int(d.field->offset) << '\t' << d.field->name << '\t' << int(d.device)
-                << '\t' << int(d.preset) << '\t' << fieldText(*d.field, d.device) << '\t'
-                << fieldText(*d.field, d.preset) << '\n';
+                << '\t' << int(d.preset) << '\t' << textOf(text, *d.field, d.device) << '\t'
+                << textOf(text, *d.field, d.preset) << '\n';
         }
         for (const std::string& failure : r.snapshotFailures) {
             out << "  warning: " << failure << '\n';
@@ -210,7 +217,7 @@ void printReportTable(std::ostream& out, VenueAction action, const std::vector<R
 }
 
 void printReportJson(std::ostream& out, std::string_view venue, VenueAction action,
-                     const std::vector<RoomReport>& rooms, bool stopped) {
+                     const std::vector<RoomReport>& rooms, bool stopped, const FieldTextOf& text) {
     out << "{\"venue\": " << jsonString(venue)
         << ", \"action\": " << jsonString(venueActionName(action))
         << ", \"stopped\": " << (stopped ? "true" : "false") << ", \"rooms\": [";
@@ -232,8 +239,8 @@ void printReportJson(std::ostream& out, std::string_view venue, VenueAction acti
             out << sep << "{\"offset\": " << int(d.field->offset)
                 << ", \"field\": " << jsonString(d.field->name) << ", \"device\": " << int(d.device)
                 << ", \"preset\": " << int(d.preset)
-                << ", \"deviceText\": " << jsonString(fieldText(*d.field, d.device))
-                << ", \"presetText\": " << jsonString(fieldText(*d.field, d.preset)) << "}";
+                << ", \"deviceText\": " << jsonString(textOf(text, *d.field, d.device))
+                << ", \"presetText\": " << jsonString(textOf(text, *d.field, d.preset)) << "}";
             sep = ", ";
         }
         out << "], \"snapshots\": [";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "model/ParameterImage.h"
 
@@ -73,10 +74,12 @@ int venueExitStatus(VenueAction action, const std::vector<RoomReport>& rooms);
 // One line for stderr as a room ends: "A01: written and verified (3.2 s)".
 std::string progressLine(const RoomReport& room);
 // The summary table (for status with whether each processor has the extension block), then
-// each room's differences and messages under it.
-void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms);
+// each room's differences and messages under it, the fields' texts as `text` gives them.
+void printReportTable(std::ostream& out, VenueAction action, const std::vector<RoomReport>& rooms,
+                      const FieldTextOf& text = {});
 // The whole report as one JSON object.
 void printReportJson(std::ostream& out, std::string_view venue, VenueAction action,
-                     const std::vector<RoomReport>& rooms, bool stopped);
+                     const std::vector<RoomReport>& rooms, bool stopped,
+                     const FieldTextOf& text = {});
 
 } // namespace mivo

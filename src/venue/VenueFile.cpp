@@ -1,10 +1,12 @@
 #include "venue/VenueFile.h"
 
+#include "history/CaseFolding.h"
 #include "history/SnapshotStore.h"
 #include "model/FieldTable.h"
 #include "model/NearestNames.h"
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
+#include "venue/PrintableText.h"
 
 // The program's own code raises no exceptions: a parse failure comes back as a value.
 #define TOML_EXCEPTIONS 0
@@ -31,6 +33,10 @@ constexpr std::string_view kTlsKeyKey = "key";
 constexpr std::string_view kUsersKey = "users";
 constexpr std::string_view kCheckEveryKey = "check_every";
 constexpr std::string_view kMetricsTokenKey = "metrics_token_file";
+
+// A room's history folder is named after it, and file systems take names of at most 255 bytes
+// (Linux, macOS) or 255 UTF-16 units (Windows), which a UTF-8 name of 255 bytes never exceeds.
+constexpr std::size_t kMaxFolderNameBytes = 255;
 
 // A venue file of a hundred rooms is a few kilobytes; anything much larger is not one.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
@@ -118,10 +124,16 @@ public:
         VenueRoom room;
         room.name = std::string(key.str());
         room.line = lineOf(key);
-        const std::string named = "room '" + room.name + "'";
+        const std::string named = "room '" + printableText(room.name) + "'";
         const auto* table = node.as_table();
         if (table == nullptr) {
-            return fail(room.line, named + " must be a table: [rooms." + room.name + "]");
+            return fail(room.line,
+                        named + " must be a table: [rooms." + printableText(room.name) + "]");
+        }
+        if (const std::size_t bytes = safeFileName(room.name).size(); bytes > kMaxFolderNameBytes) {
+            return fail(room.line, named + ": the name is too long for its history folder (" +
+                                       std::to_string(bytes) + " bytes, at most " +
+                                       std::to_string(kMaxFolderNameBytes) + "); shorten it");
         }
         for (const auto& [k, value] : *table) {
             if (k.str() != kPortKey && k.str() != kPresetKey) {
@@ -156,6 +168,9 @@ public:
                             named + ": the preset " + native::utf8Name(room.preset) + " " + why);
             }
             room.presetImage = image;
+            std::error_code sizeError;
+            room.presetHasExtension =
+                std::filesystem::file_size(room.preset, sizeError) != layout::kMainBlockSize;
         }
         venue.rooms.push_back(std::move(room));
         return true;
@@ -331,14 +346,14 @@ public:
                 return fail(room.line, "rooms '" + p->second->name + "' and '" + room.name +
                                            "' are both on port " + room.port);
             }
-            // Windows and macOS do not tell upper from lower case in a folder name.
-            std::string folder = safeFileName(room.name);
-            std::transform(folder.begin(), folder.end(), folder.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            const auto [f, newFolder] = folders.emplace(folder, &room);
+            // Windows and macOS do not tell upper from lower case in a folder name, in any
+            // alphabet.
+            const auto [f, newFolder] = folders.emplace(foldedCase(safeFileName(room.name)), &room);
             if (!newFolder) {
-                return fail(room.line, "rooms '" + f->second->name + "' and '" + room.name +
-                                           "' would share one history folder; rename one");
+                return fail(room.line, "rooms '" + printableText(f->second->name) + "' and '" +
+                                           printableText(room.name) +
+                                           "' would share one history folder (letter case does "
+                                           "not count on Windows and macOS); rename one");
             }
         }
         return true;
@@ -423,7 +438,7 @@ bool selectRooms(const Venue& venue, std::string_view list, std::vector<const Ve
         const auto found = std::find_if(venue.rooms.begin(), venue.rooms.end(),
                                         [&](const VenueRoom& r) { return r.name == name; });
         if (found == venue.rooms.end()) {
-            error = "no room '" + name + "' in " + native::utf8Name(venue.file);
+            error = "no room '" + printableText(name) + "' in " + native::utf8Name(venue.file);
             return false;
         }
     }

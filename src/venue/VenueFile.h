@@ -19,7 +19,10 @@ struct VenueRoom {
     std::string port;             // a device or a network port name, as mivo-cli --port takes it
     std::filesystem::path preset; // absolute; empty when the room names none
     std::optional<ParameterImage> presetImage; // loaded with the file
-    int line = 0;                              // where the room starts in the file
+    // A 188-byte preset holds no tone bands of its own (the console fills them in): the room is
+    // compared with it over the main block alone, as mivo-cli compare does.
+    bool presetHasExtension = true;
+    int line = 0; // where the room starts in the file
 };
 
 // The [server] table: how mivo-server serves the venue. mivo-cli venue reads it only to

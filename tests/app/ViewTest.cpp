@@ -18,6 +18,13 @@
 #include <algorithm>
 #include <memory>
 
+#ifdef __unix__
+#include "presets/NativeFile.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace mivo {
 namespace {
 
@@ -224,6 +231,27 @@ TEST_F(ViewTest, SavePresetWritesTheMirroredImage) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Warnning");
 }
+
+#ifdef __unix__
+// A file-size limit makes the save come up short, as a full disk does: the box says the
+// described text, then the system's reason.
+TEST_F(ViewTest, ASaveThatComesUpShortSaysWhy) {
+    dialogs.saveAnswers = {path("out.cfg")};
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::mouseClick(button(1202), Qt::LeftButton);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text,
+              "File Save Failed...!\n" + QString::fromStdString(native::reasonText(
+                                             std::make_error_code(std::errc::file_too_large))));
+}
+#endif
 
 TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
     port.existing = {1};

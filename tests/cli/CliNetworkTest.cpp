@@ -168,7 +168,10 @@ TEST_F(CliNetworkTest, PortsThatDoNotConnectFailNamingThePlaceAndTheReason) {
     ASSERT_EQ(::listen(silent, 4), 0);
     socklen_t length = sizeof address;
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string silentPort = "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string place = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string silentPort = "tcp://" + place;
+    // Silent to the COM-PORT-OPTION offer as well: the line's setting waits before the greeting.
+    const std::string silentRfc2217 = "rfc2217://" + place;
     const std::string refusedPort = "tcp://127.0.0.1:" + std::to_string(test::freeLocalPort());
 
     const struct {
@@ -177,12 +180,23 @@ TEST_F(CliNetworkTest, PortsThatDoNotConnectFailNamingThePlaceAndTheReason) {
     } cases[] = {
         {refusedPort, refusedPort + ": connection refused"},
         {"rfc2217://no-such-host.invalid:2217", "no-such-host.invalid:2217: name not resolved"},
-        {silentPort, silentPort + ": no answer within 3 s"},
+        {silentPort, silentPort + ": no answer within "},
+        {silentRfc2217, silentRfc2217 + ": no answer within "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
+        const auto began = std::chrono::steady_clock::now();
         EXPECT_EQ(run({"read", "--port", c.port, "-o", path("r.cfg")}), 1);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
         EXPECT_THAT(err.str(), HasSubstr(c.message));
+        // A silent port names the time it was waited for: at least the greeting's 3 s, at most
+        // the whole command's.
+        if (const auto at = err.str().find(": no answer within "); at != std::string::npos) {
+            const double said = std::stod(err.str().substr(at + 19));
+            EXPECT_GE(said, 3.0) << err.str();
+            EXPECT_LE(said, took.count() + 0.05) << err.str();
+            EXPECT_GE(said, took.count() - 2.0) << err.str();
+        }
         EXPECT_FALSE(fs::exists(path("r.cfg")));
         ASSERT_TRUE(savePreset(path("w.cfg"), device).ok());
         EXPECT_EQ(run({"write", path("w.cfg"), "--port", c.port}), 1);

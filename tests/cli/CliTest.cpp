@@ -21,6 +21,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #endif
+#ifdef __linux__
+#include "history/SnapshotStore.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace mivo::cli {
 namespace {
@@ -218,6 +226,68 @@ TEST_F(CliTest, ResponseAgreesWithTheFilterPrototypes) {
     EXPECT_EQ(run({"response", path("d.cfg")}), 2);
 }
 
+#ifdef __linux__
+// A disk that is really full: a tiny tmpfs in a mount namespace of a child process, filled
+// before the save. Where the system lets no one make one (no privilege), the test is skipped.
+TEST_F(CliTest, AFullDiskIsNamedAsSuch) {
+    const fs::path full = dir / "full";
+    fs::create_directories(full);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        constexpr int kNoFullDisk = 77;
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=16k") != 0) {
+            ::_exit(kNoFullDisk);
+        }
+        {
+            std::ofstream filler(full / "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            for (int i = 0; i < 16 && filler; ++i) {
+                filler << block << std::flush;
+            }
+        }
+        std::ostringstream childOut;
+        std::ostringstream childErr;
+        const int status =
+            runCli({"defaults", "-o", (full / "d.cfg").string()}, childOut, childErr);
+        ParameterImage image;
+        image.ResetToDefaults();
+        const SnapshotSaved saved = SnapshotStore(full).save("A01", SnapshotKind::Read, image);
+        const std::string text = std::to_string(status) + "\n" + childErr.str() + saved.message;
+        const bool sent =
+            ::write(report[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(text.rfind("1\nmivo-cli: cannot save \"" + (full / "d.cfg").string() +
+                             "\": no space left on the device\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("cannot keep a snapshot in " + (full / "A01").string() +
+                        ": no space left on the device"),
+              std::string::npos)
+        << text;
+}
+#endif
+
 TEST_F(CliTest, PlotRendersThePanelOfAPage) {
     ASSERT_EQ(run({"defaults", "-o", path("d.cfg")}), 0);
     const struct {
@@ -244,6 +314,16 @@ TEST_F(CliTest, PlotRendersThePanelOfAPage) {
         const bool curveSeen = curvePixels > (png.width() - 200) / 2;
         EXPECT_TRUE(curveSeen) << c.page;
     }
+    // The output page's legend names its curves in the language asked for.
+    QImage legends[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(run({"plot", path("d.cfg"), "--page", "output", "--lang", i == 0 ? "en" : "zh",
+                       "-o", path("p.png")}),
+                  0)
+            << err.str();
+        legends[i] = QImage(QString::fromStdString(path("p.png")));
+    }
+    EXPECT_NE(legends[0], legends[1]);
     EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "lobby", "-o", path("p.png")}), 2);
     EXPECT_EQ(run({"plot", path("d.cfg"), "--page", "mic", "-o", path("no/dir/p.png")}), 1);
 }

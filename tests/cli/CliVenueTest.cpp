@@ -1,6 +1,9 @@
 #include "CliSimulatorFixture.h"
 #include "presets/PresetFile.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -135,6 +138,87 @@ TEST_F(CliVenueTest, CheckFindsExactlyTheFieldsChangedInOneRoom) {
     EXPECT_EQ(run({"venue", "check", venue, "--rooms", "A01"}), 0) << err.str();
 }
 
+// The fields' texts follow --lang as show's do, a hidden twin's those of the field it mirrors.
+TEST_F(CliVenueTest, CheckPrintsTheTextsInTheLanguageAskedFor) {
+    ParameterImage changed = preset;
+    changed.set(4, 1);  // fxMode
+    changed.set(77, 3); // micEq[1].type
+    addRoom("A01", changed);
+    const std::string venue = writeVenue();
+    const struct {
+        const char* language;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"en", {"  4\tfxMode\t1\t0\tBold\tWarm", "  77\tmicEq[1].type\t3\t1\tHi-shelf\tPeaking"}},
+        {"zh", {"  4\tfxMode\t1\t0\t豪迈\t甜美", "  77\tmicEq[1].type\t3\t1\tHi-shelf\tPeaking"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run({"venue", "check", venue, "--lang", c.language}), 1) << err.str();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(roomBlock("A01").find(line + "\n"), std::string::npos) << c.language << "\n"
+                                                                             << out.str();
+        }
+    }
+    EXPECT_EQ(run({"venue", "check", venue, "--lang", "en", "--json"}), 1) << err.str();
+    EXPECT_NE(out.str().find("\"deviceText\": \"Bold\", \"presetText\": \"Warm\""),
+              std::string::npos)
+        << out.str();
+}
+
+// Without --lang, the system's locale decides as it does for the window and the other commands.
+TEST_F(CliVenueTest, CheckFollowsTheSystemLanguage) {
+    ParameterImage changed = preset;
+    changed.set(4, 1); // fxMode
+    addRoom("A01", changed);
+    const std::string venue = writeVenue();
+    const struct {
+        std::vector<std::pair<QString, QString>> environment;
+        const char* line;
+    } cases[] = {
+        {{{"LANG", "en_US.UTF-8"}, {"LC_ALL", "en_US.UTF-8"}, {"LANGUAGE", "en"}},
+         "  4\tfxMode\t1\t0\tBold\tWarm\n"},
+        {{{"LANG", "zh_CN.UTF-8"}}, "  4\tfxMode\t1\t0\t豪迈\t甜美\n"},
+        {{{"LANG", "C.UTF-8"}}, "  4\tfxMode\t1\t0\t豪迈\t甜美\n"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+            environment.remove(name);
+        }
+        for (const auto& [name, value] : c.environment) {
+            environment.insert(name, value);
+        }
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(MIVO_CLI_PATH, {"venue", "check", QString::fromStdString(venue)});
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        EXPECT_EQ(cli.exitCode(), 1);
+        const std::string shown = cli.readAllStandardOutput().toStdString();
+        EXPECT_NE(shown.find(c.line), std::string::npos)
+            << c.environment.front().second.toStdString() << "\n"
+            << shown;
+    }
+}
+
+// A preset of the main block alone holds no tone bands of its own: check, like compare, leaves
+// them out, and write finds such a room already matching.
+TEST_F(CliVenueTest, APresetOfTheMainBlockIsComparedOverTheMainBlock) {
+    const PtySimulator& sim1 = addRoom("A01", preset);
+    const fs::path mainOnly = dir / "presets" / "main.cfg";
+    std::ofstream(mainOnly, std::ios::binary)
+        .write(reinterpret_cast<const char*>(preset.bytes().data()), layout::kMainBlockSize);
+    const fs::path venue = dir / "main.toml";
+    std::ofstream(venue) << "history = \"history\"\n[rooms.A01]\nport = \"" << sim1.devicePath()
+                         << "\"\npreset = \"presets/main.cfg\"\n";
+
+    EXPECT_EQ(run({"compare", mainOnly.string(), "--port", sim1.devicePath()}), 0) << out.str();
+    EXPECT_EQ(run({"venue", "check", venue.string()}), 0) << out.str();
+    EXPECT_NE(tableLine("A01").find("matches"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"venue", "write", venue.string(), "--no-backup"}), 0) << out.str();
+    EXPECT_NE(tableLine("A01").find("already matching"), std::string::npos) << out.str();
+    EXPECT_EQ(sim1.image(), preset);
+}
+
 TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     PtySimulator& good1 = addRoom("A01", defaults);
     PtySimulator& good2 = addRoom("A02", defaults);
@@ -174,6 +258,26 @@ TEST_F(CliVenueTest, WriteVerifiesEveryGoodRoomAndReportsEachFaultyOne) {
     EXPECT_EQ(snapshotCount("A03"), 3u);
 }
 
+// A history folder that cannot be made: the room fails with the reason as its message.
+TEST_F(CliVenueTest, ABackupThatIsNotKeptFailsWithItsReason) {
+    addRoom("A01", preset);
+    const std::string venue = writeVenue();
+    std::ofstream(dir / "history") << "not a folder";
+    EXPECT_EQ(run({"venue", "backup", venue, "--json"}), 1) << err.str();
+    const std::string reason =
+        "cannot make the history folder " + (dir / "history" / "A01").string();
+    EXPECT_NE(
+        out.str().find("\"outcome\": \"failed\", \"message\": \"read, but not kept: " + reason),
+        std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\"snapshotFailures\": []"), std::string::npos) << out.str();
+    EXPECT_EQ(run({"venue", "write", venue, "--force"}), 1) << err.str();
+    EXPECT_NE(roomBlock("A01").find("the setting before the write could not be kept (" + reason),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(rooms[0].sim->recentFrames().back(), "(01bye)");
+}
+
 TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
     PtySimulator& sim1 = addRoom("A01", defaults);
     const std::string good = writeVenue();
@@ -194,6 +298,7 @@ TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
     } usages[] = {
         {{"venue", "erase", good}, "unknown venue command 'erase'"},
         {{"venue", "check", good, "--rooms", "Z99"}, "no room 'Z99'"},
+        {{"venue", "check", good, "--rooms", ""}, "--rooms names no room"},
         {{"venue", "check", good, "--jobs", "0"}, "--jobs takes"},
         {{"venue", "check", good, "--jobs", "65"}, "--jobs takes"},
         {{"venue", "check", good, "--force"}, "venue write only"},

@@ -123,11 +123,22 @@ TEST_F(SnapshotStoreTest, AReadEqualToTheNewestIsSeenAgainNotKeptAgain) {
 TEST_F(SnapshotStoreTest, ListingSkipsOtherFilesAndAnUnknownDevice) {
     const SnapshotStore store(dir);
     EXPECT_TRUE(store.list("nowhere").empty());
-    ASSERT_TRUE(store.save("A01", SnapshotKind::Read, image, at(1, 2, 3)).ok);
+    const SnapshotSaved real = store.save("A01", SnapshotKind::Read, image, at(1, 2, 3));
+    ASSERT_TRUE(real.ok);
     std::ofstream(dir / "A01" / "notes.cfg") << "x";
     std::ofstream(dir / "A01" / "20261216T010203.000Z-erase.cfg") << "x";
     std::ofstream(dir / "A01" / "20261216T010203.000Z-read-1.cfg") << "x";
     fs::create_directories(dir / "A01" / "20261216T010204.000Z-read.cfg");
+    // Names whose times never were, and a link that poses as a snapshot.
+    for (const char* impossible :
+         {"99999999T999999.999Z-read.cfg", "20261316T010203.000Z-read.cfg",
+          "20260230T010203.000Z-read.cfg", "20261216T240000.000Z-read.cfg",
+          "20261216T016003.000Z-read.cfg", "20261216T010260.000Z-read.cfg"}) {
+        fs::copy_file(real.file, dir / "A01" / impossible);
+    }
+    // Where links may not be made (Windows without the right), there is none to pass over.
+    std::error_code noLinks;
+    fs::create_symlink(real.file, dir / "A01" / "20261216T010205.000Z-read.cfg", noLinks);
     const auto list = store.list("A01");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].kind, SnapshotKind::Read);

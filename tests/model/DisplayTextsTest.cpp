@@ -65,6 +65,10 @@ TEST(DisplayTexts, FieldTextsOfTheDefaults) {
         {"micFeedbackMode", "FB.EX0"},
         {"micGroupLink", " ON"},
         {"micEq[6].freq", "3.15KHz"},
+        // The hidden twins read as the fields they mirror.
+        {"micEq[1].type", "Peaking"},
+        {"micEq[1].freq", "1.00KHz"},
+        {"micEq[1].q", "4.33"},
         {"micTone[0].gain", "4"}, // no page shows the high-pass gain
         {"micTone[1].gain", "0dB"},
         {"micTone[3].freq", "20.00KHz"},

@@ -1,5 +1,6 @@
 #include "presets/PresetFile.h"
 #include "PresetFileFixture.h"
+#include "presets/NativeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ TEST_F(PresetFileTest, ShortWriteKeepsThePresetItWasReplacing) {
 
     EXPECT_EQ(r.status, PresetStatus::ShortWrite);
     EXPECT_EQ(r.message, "File Save Failed...!");
+    EXPECT_EQ(r.reason, native::reasonText(std::make_error_code(std::errc::file_too_large)));
     EXPECT_EQ(r.caption, "Warnning");
     EXPECT_EQ(readAll(dir / "keep.cfg"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);

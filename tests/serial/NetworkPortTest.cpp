@@ -25,6 +25,9 @@ TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
         {"rfc2217://bridge:2217", NetworkPortName{Kind::Rfc2217, "bridge", 2217}},
         {"rfc2217://[fe80::1]:65535", NetworkPortName{Kind::Rfc2217, "fe80::1", 65535}},
         {"tcp://[::1]:1", NetworkPortName{Kind::Tcp, "::1", 1}},
+        {"tcp://[::]:80", NetworkPortName{Kind::Tcp, "::", 80}},
+        {"tcp://[1:2:3:4:5:6:7:8]:80", NetworkPortName{Kind::Tcp, "1:2:3:4:5:6:7:8", 80}},
+        {"tcp://[::ffff:10.0.0.7]:80", NetworkPortName{Kind::Tcp, "::ffff:10.0.0.7", 80}},
         // Not one of the forms: a local device name, as any other.
         {"/dev/ttyUSB0", std::nullopt},
         {"COM3", std::nullopt},
@@ -37,6 +40,18 @@ TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
         {"tcp://::1:4001", std::nullopt},
         {"tcp://[::1:4001", std::nullopt},
         {"tcp://[nothex]:4001", std::nullopt},
+        // Brackets around something that is no IPv6 address.
+        {"tcp://[:]:80", std::nullopt},
+        {"tcp://[:::]:80", std::nullopt},
+        {"tcp://[1::2::3]:80", std::nullopt},
+        {"tcp://[1:2:3:4:5:6:7:8:9]:80", std::nullopt},
+        {"tcp://[1:2:3:4:5:6:7]:80", std::nullopt},
+        {"tcp://[12345::1]:80", std::nullopt},
+        {"tcp://[1:]:80", std::nullopt},
+        {"tcp://[:1]:80", std::nullopt},
+        {"tcp://[::1.2.3]:80", std::nullopt},
+        {"tcp://[::1.2.3.256]:80", std::nullopt},
+        {"tcp://[1.2.3.4::]:80", std::nullopt},
         {"tcp://two words:4001", std::nullopt},
         {"udp://host:4001", std::nullopt},
     };

@@ -88,5 +88,22 @@ TEST(RoomReportOutput, ProgressLineSaysWhatBecameOfTheRoom) {
     EXPECT_EQ(progressLine(room("B02", RoomOutcome::NotReached)), "B02: not reached");
 }
 
+// A name from the venue file cannot drive the terminal or break a line of the text report.
+TEST(RoomReportOutput, ControlCharactersInNamesAreShownEscaped) {
+    RoomReport r = room("A\x1b[2J\n1\xc2\x9b", RoomOutcome::Differs);
+    r.port = "/dev/tty\x07";
+    r.differences.push_back({findField("micMainLevel"), 21, 39});
+    EXPECT_EQ(progressLine(r), "A\\x1b[2J\\x0a1\\u009b: differs in 1 fields (0.0 s)");
+    std::ostringstream table;
+    printReportTable(table, VenueAction::Check, {r});
+    EXPECT_NE(table.str().find("A\\x1b[2J\\x0a1\\u009b  /dev/tty\\x07  differs"), std::string::npos)
+        << table.str();
+    EXPECT_NE(table.str().find("\nA\\x1b[2J\\x0a1\\u009b:\n  59\tmicMainLevel"), std::string::npos)
+        << table.str();
+    for (const char control : {'\x1b', '\x07'}) {
+        EXPECT_EQ(table.str().find(control), std::string::npos);
+    }
+}
+
 } // namespace
 } // namespace mivo

@@ -79,8 +79,9 @@ preset = "presets/small.cfg"
 }
 
 TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
+    const std::string longName(256, 'A');
     const struct {
-        const char* text;
+        std::string text;
         int line;
         const char* reason;
     } cases[] = {
@@ -94,6 +95,16 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
          "'A01' and 'A02' are both on port p1"},
         {"[rooms.\"a/1\"]\nport = \"p1\"\n[rooms.\"A:1\"]\nport = \"p2\"\n", 3,
          "share one history folder"},
+        // Letter case beyond ASCII does not count either.
+        {"[rooms.\"Ä1\"]\nport = \"p1\"\n[rooms.\"ä1\"]\nport = \"p2\"\n", 3,
+         "'Ä1' and 'ä1' would share one history folder"},
+        {"[rooms.\"ДЖ\"]\nport = \"p1\"\n[rooms.\"дж\"]\nport = \"p2\"\n", 3,
+         "share one history folder"},
+        {"[rooms.\"" + longName + "\"]\nport = \"p1\"\n", 1,
+         "too long for its history folder (256 bytes, at most 255)"},
+        // A control character in a name is shown escaped.
+        {"[rooms.\"\\u001b[2J\"]\npreset = \"presets/small.cfg\"\n", 1,
+         "room '\\x1b[2J' has no port"},
         {"[rooms.A01]\nport = \"p1\"\nprest = \"x\"\n", 3, "unknown key 'prest'"},
         {"romos = 1\n", 1, "unknown key 'romos'"},
         {"name = \"x\"\n", 1, "no rooms"},
@@ -109,6 +120,10 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
         EXPECT_NE(loaded.error.find(c.reason), std::string::npos)
             << c.text << " -> " << loaded.error;
     }
+    // Names that differ beyond their case, and a name as long as a folder's may be, load.
+    EXPECT_TRUE(parse("[rooms.\"Ä1\"]\nport = \"p1\"\n[rooms.\"Ö1\"]\nport = \"p2\"\n[rooms.\"" +
+                      std::string(255, 'A') + "\"]\nport = \"p3\"\n")
+                    .venue);
 }
 
 TEST_F(VenueFileTest, ReadsTheServerAndRolesTablesWithPathsBesideTheFile) {
