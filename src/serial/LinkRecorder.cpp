@@ -21,12 +21,13 @@ void LinkRecorder::clear() {
     openProblems_.clear();
 }
 
-void LinkRecorder::portSilent(int portNumber) {
+void LinkRecorder::portSilent(int portNumber, bool noise) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device =
         port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
-    problem.reason = noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
+    problem.reason =
+        noise ? "no reply, only noise" : noAnswerWithin(linktimer::kNetworkGreetingLimitMs);
     openProblems_.push_back(problem);
 }
 

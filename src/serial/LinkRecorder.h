@@ -30,7 +30,9 @@ public:
     void serialError(const std::string& text) { serialErrors_.push_back(text); }
     void openFailed(const OpenProblem& problem) { openProblems_.push_back(problem); }
     // A network port that connected but did not answer the greeting.
-    void portSilent(int portNumber);
+    // A network port that connected and did not answer the greeting in time; `noise` when
+    // characters came all the same.
+    void portSilent(int portNumber, bool noise = false);
     void portLost() { lost_ = true; }
     // Sees every armed timer; true the first time in a transfer that the write's main block has
     // been handed to the port.

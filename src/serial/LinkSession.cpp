@@ -180,6 +180,10 @@ void LinkSession::portSilent(int portNumber) {
     recorder_.portSilent(portNumber);
 }
 
+void LinkSession::portNoisy(int portNumber) {
+    recorder_.portSilent(portNumber, true);
+}
+
 void LinkSession::arm(int id, int ms) {
     if (recorder_.blockSentWith(id) && firstBlockSent_) {
         firstBlockSent_();

@@ -90,6 +90,7 @@ private:
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
+    void portNoisy(int portNumber) override;
 
     ConsoleState console_;
     CSerialPort port_;
