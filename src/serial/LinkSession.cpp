@@ -99,7 +99,7 @@ bool LinkSession::sendLive(std::string_view frame) {
 bool LinkSession::endLink() {
     LinkResult result{true, {}, console_.extensionEnabled};
     goodbye(result);
-    return result.ok;
+    return result.ok && !recorder_.lost();
 }
 
 LinkResult LinkSession::run(bool writing) {
