@@ -52,7 +52,9 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     if (result.ok) {
         result.message = messages_.empty() ? std::string() : messages_.back();
     } else if (!ended) {
-        result.message = "No end of the link within " + std::to_string(limit.count()) + " ms";
+        const std::optional<std::string> device = currentDevice();
+        result.message = "No end of the link" + (device ? " to " + *device : std::string()) +
+                         " within " + std::to_string(limit.count()) + " ms";
     } else if (lost_) {
         result.message = lostMessage(writing);
     } else if (!messages_.empty()) {
@@ -80,11 +82,14 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     return result;
 }
 
-std::string LinkRecorder::lostMessage(bool writing) const {
+std::optional<std::string> LinkRecorder::currentDevice() const {
     const auto& found = sequencer_.foundPorts();
     const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
-    const std::optional<std::string> device =
-        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+    return index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+}
+
+std::string LinkRecorder::lostMessage(bool writing) const {
+    const std::optional<std::string> device = currentDevice();
     std::string text = "The link to " + device.value_or("the processor") + " was lost during the ";
     if (!writing) {
         text += "read: nothing was read";

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,8 @@ public:
 private:
     // What a lost port did, naming the device and, during a write, the processor's state.
     std::string lostMessage(bool writing) const;
+    // The device of the port the sequencer tried last, when there is one.
+    std::optional<std::string> currentDevice() const;
 
     const ConsoleState& console_;
     const LinkSequencer& sequencer_;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,12 +46,19 @@ protected:
         slow.delay = 230ms;
         startSimulator(slow, device);
     }
-    // `write` or another command that writes a whole preset.
-    void startWrite(const char* command = "write") {
+    // `write`, or another command that writes the whole preset: `restore`, or `venue` for
+    // `venue write` of one room on the simulator.
+    void startWrite(const std::string& command = "write") {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
-        const std::vector<std::string> words = {MIVO_CLI_PATH, command, path("new.cfg"), "--port",
-                                                sim->devicePath()};
+        std::vector<std::string> words = {MIVO_CLI_PATH, command, path("new.cfg"), "--port",
+                                          sim->devicePath()};
+        if (command == "venue") {
+            std::ofstream(path("venue.toml"))
+                << "name = \"KTV\"\nhistory = \"history\"\n[rooms.A01]\nport = \""
+                << sim->devicePath() << "\"\npreset = \"new.cfg\"\n";
+            words = {MIVO_CLI_PATH, "venue", "write", path("venue.toml")};
+        }
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -132,7 +140,7 @@ TEST_F(CliInterruptTest, AnInterruptAfterTheFirstBlockLetsTheWriteFinish) {
 }
 
 TEST_F(CliInterruptTest, ASecondInterruptStopsAtOnceAndSaysWhatThatLeft) {
-    for (const char* command : {"write", "restore"}) {
+    for (const char* command : {"write", "restore", "venue"}) {
         SCOPED_TRACE(command);
         startSlowSimulator();
         startWrite(command);
