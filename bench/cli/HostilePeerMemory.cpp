@@ -60,6 +60,8 @@ int main() {
     } peers[] = {
         {"a flood", HostilePeer::Mode::Flood, "tcp"},
         {"an unending subnegotiation", HostilePeer::Mode::EndlessSubnegotiation, "rfc2217"},
+        {"an unending subnegotiation after the greeting",
+         HostilePeer::Mode::LateEndlessSubnegotiation, "rfc2217"},
     };
     int failures = 0;
     for (const auto& p : peers) {

@@ -149,17 +149,31 @@ TEST_F(CliHostilePeerTest, AFloodWithoutAFrameFailsWithinTheGreetingLimitSayingS
     EXPECT_FALSE(std::filesystem::exists(path("read.cfg")));
 }
 
+// Whether it comes while the line is being set or on a link that stands.
 TEST_F(CliHostilePeerTest, AnUnendingSubnegotiationEndsTheLinkAsAProtocolError) {
-    startPeer(HostilePeer::Mode::EndlessSubnegotiation);
-    const std::string url = peer->url("rfc2217");
-    const Process p = runProcess({"read", "--port", url, "-o", path("read.cfg")});
-    std::printf("mivo-cli read against an unending subnegotiation: exit %d after %.1f s, peak "
-                "resident memory %ld MB\n",
-                p.status, p.seconds, p.peakKb / 1024);
-    EXPECT_EQ(p.status, 1) << p.err;
-    EXPECT_THAT(p.err, HasSubstr(url + ": Telnet protocol error: a subnegotiation longer than 64 "
-                                       "bytes"))
-        << p.err;
+    const struct {
+        const char* name;
+        HostilePeer::Mode mode;
+        const char* failure;
+    } cases[] = {
+        {"at once", HostilePeer::Mode::EndlessSubnegotiation, "The network port "},
+        {"after the greeting", HostilePeer::Mode::LateEndlessSubnegotiation,
+         "was lost during the read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startPeer(c.mode);
+        const std::string url = peer->url("rfc2217");
+        const Process p = runProcess({"read", "--port", url, "-o", path("read.cfg")});
+        std::printf("mivo-cli read against an unending subnegotiation %s: exit %d after %.1f s, "
+                    "peak resident memory %ld MB\n",
+                    c.name, p.status, p.seconds, p.peakKb / 1024);
+        EXPECT_EQ(p.status, 1) << p.err;
+        EXPECT_THAT(p.err, HasSubstr(c.failure)) << p.err;
+        EXPECT_THAT(p.err, HasSubstr(url + ": Telnet protocol error: a subnegotiation longer "
+                                           "than 64 bytes"))
+            << p.err;
+    }
 }
 
 } // namespace

@@ -27,6 +27,9 @@ public:
         Relay,                 // to `device`, frame by frame
         Flood,                 // bytes without a "(" for as long as the console listens
         EndlessSubnegotiation, // "IAC SB COM-PORT-OPTION" and then data without its end
+        // Refuses the COM-PORT-OPTION, as a plain Telnet server may, and opens the unending
+        // subnegotiation once the greeting has come: on a link that stands.
+        LateEndlessSubnegotiation,
     };
     struct Options {
         Mode mode = Mode::Relay;
@@ -115,13 +118,13 @@ private:
         int client = -1;
         std::string frame; // from the console, not yet relayed
         bool liveLost = false;
+        bool streaming = false; // flood or subnegotiation under way
         const std::string noise(64 * 1024, '~');
         const std::string subnegotiation = "\xff\xfa\x2c";
         while (!stop_) {
             std::vector<pollfd> fds{{listener_, POLLIN, 0}};
             if (client >= 0) {
-                const bool sending = options_.mode != Mode::Relay;
-                fds.push_back({client, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0});
+                fds.push_back({client, static_cast<short>(POLLIN | (streaming ? POLLOUT : 0)), 0});
             }
             if (device_ >= 0) {
                 fds.push_back({device_, POLLIN, 0});
@@ -135,8 +138,12 @@ private:
                 }
                 client = ::accept(listener_, nullptr, nullptr);
                 frame.clear();
+                streaming =
+                    options_.mode == Mode::Flood || options_.mode == Mode::EndlessSubnegotiation;
                 if (options_.mode == Mode::EndlessSubnegotiation) {
                     sendAll(client, subnegotiation);
+                } else if (options_.mode == Mode::LateEndlessSubnegotiation) {
+                    sendAll(client, "\xff\xfe\x2c"); // IAC DONT COM-PORT-OPTION
                 }
                 continue;
             }
@@ -148,6 +155,10 @@ private:
                     client = -1;
                     continue;
                 }
+                if (options_.mode == Mode::LateEndlessSubnegotiation && !streaming &&
+                    std::string_view(buffer, n).find("(01hello)") != std::string_view::npos) {
+                    streaming = sendAll(client, subnegotiation);
+                }
                 if (options_.mode == Mode::Relay &&
                     !relay(std::string_view(buffer, n), frame, liveLost)) {
                     ::close(client);
@@ -155,7 +166,7 @@ private:
                     continue;
                 }
             }
-            if (client >= 0 && options_.mode != Mode::Relay && (fds[1].revents & POLLOUT) != 0) {
+            if (client >= 0 && streaming && (fds[1].revents & POLLOUT) != 0) {
                 const std::string_view bytes = options_.mode == Mode::Flood
                                                    ? std::string_view(noise)
                                                    : std::string_view(noise).substr(0, 4096);
