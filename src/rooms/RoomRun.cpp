@@ -128,7 +128,7 @@ void RoomRun::afterWrite(const LinkResult& result) {
             if (!report_.differences.empty()) {
                 end(RoomOutcome::Failed,
                     "written, but the processor did not answer the write of the microphone tone "
-                    "bands, though it has them: these may hold their old values" +
+                    "bands, though it has them: the fields named may hold their old values" +
                         std::string(kMayHoldPart));
                 return;
             }
