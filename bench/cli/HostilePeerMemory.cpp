@@ -24,8 +24,10 @@ struct Figures {
     long peakKb = 0;
 };
 
-Figures readFrom(const std::string& port, const std::filesystem::path& dir) {
+Figures readFrom(const std::string& port, const std::filesystem::path& dir, bool logged) {
     const std::string out = (dir / "read.cfg").string();
+    const std::string log = (dir / "line.log").string();
+    std::filesystem::remove(log);
     const auto started = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -33,6 +35,10 @@ Figures readFrom(const std::string& port, const std::filesystem::path& dir) {
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        if (logged) {
+            ::execl(MIVO_CLI, MIVO_CLI, "read", "--port", port.c_str(), "-o", out.c_str(), "--log",
+                    log.c_str(), static_cast<char*>(nullptr));
+        }
         ::execl(MIVO_CLI, MIVO_CLI, "read", "--port", port.c_str(), "-o", out.c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
@@ -57,21 +63,26 @@ int main() {
         const char* name;
         HostilePeer::Mode mode;
         const char* scheme;
+        const char* pattern;
+        bool logged;
     } peers[] = {
-        {"a flood", HostilePeer::Mode::Flood, "tcp"},
-        {"an unending subnegotiation", HostilePeer::Mode::EndlessSubnegotiation, "rfc2217"},
+        {"a flood", HostilePeer::Mode::Flood, "tcp", "~", false},
+        // Every ")" is a reply for the log to keep.
+        {"a flood of empty frames, with --log", HostilePeer::Mode::Flood, "tcp", "()", true},
+        {"an unending subnegotiation", HostilePeer::Mode::EndlessSubnegotiation, "rfc2217", "~",
+         false},
         {"an unending subnegotiation after the greeting",
-         HostilePeer::Mode::LateEndlessSubnegotiation, "rfc2217"},
+         HostilePeer::Mode::LateEndlessSubnegotiation, "rfc2217", "~", false},
     };
     int failures = 0;
     for (const auto& p : peers) {
-        HostilePeer peer(p.mode);
+        HostilePeer peer(p.mode, p.pattern);
         if (!peer.start()) {
             std::printf("%s: the peer did not start\n", p.name);
             ++failures;
             continue;
         }
-        const Figures f = readFrom(peer.url(p.scheme), dir);
+        const Figures f = readFrom(peer.url(p.scheme), dir, p.logged);
         std::printf("mivo-cli read against %s: exit %d after %.2f s, peak resident memory "
                     "%.1f MB\n",
                     p.name, f.status, f.seconds, static_cast<double>(f.peakKb) / 1024.0);

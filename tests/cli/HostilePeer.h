@@ -42,7 +42,13 @@ public:
 
     explicit HostilePeer(Options options) : options_(std::move(options)) {}
     // A peer that needs no device: a flood or an unending subnegotiation.
-    explicit HostilePeer(Mode mode) { options_.mode = mode; }
+    // `pattern` is what a flood repeats: bytes that are no reply, or empty frames.
+    explicit HostilePeer(Mode mode, std::string_view pattern = "~") {
+        options_.mode = mode;
+        while (noise_.size() < 64 * 1024) {
+            noise_ += pattern;
+        }
+    }
     ~HostilePeer() {
         stop_ = true;
         if (thread_.joinable()) {
@@ -119,7 +125,7 @@ private:
         std::string frame; // from the console, not yet relayed
         bool liveLost = false;
         bool streaming = false; // flood or subnegotiation under way
-        const std::string noise(64 * 1024, '~');
+        const std::string noise = noise_.empty() ? std::string(64 * 1024, '~') : noise_;
         const std::string subnegotiation = "\xff\xfa\x2c";
         while (!stop_) {
             std::vector<pollfd> fds{{listener_, POLLIN, 0}};
@@ -225,6 +231,7 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::string> lost_;
+    std::string noise_;
 };
 
 } // namespace mivo::test
