@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <fcntl.h>
@@ -63,6 +64,13 @@ protected:
             ::dup2(errFd, 2);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
+            // A sanitizer holds freed memory back for a while (256 MB by default), which would
+            // hide what the program itself keeps.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options =
+                (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string()) +
+                "quarantine_size_mb=4";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(MIVO_CLI_PATH)};
             for (const std::string& w : words) {
                 argv.push_back(const_cast<char*>(w.c_str()));
