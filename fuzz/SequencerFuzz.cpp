@@ -66,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         case 3:
-        case 4:
-            seq.timerFired(kTimerIds[in.byte() % std::size(kTimerIds)]);
-            break;
+        case 4: {
+            const int id = kTimerIds[in.byte() % std::size(kTimerIds)];
+            timers.elapse(id);
+            seq.timerFired(id);
+        } break;
         case 5:
             console.rxLine.feed(reply(in.byte(), device));
             break;

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
 #include "cli/ShownTexts.h"
+#include "cli/WriteShield.h"
 
 #include "model/ParameterImage.h"
 #include "presets/NativeFile.h"
@@ -107,17 +108,24 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     const auto app = ensureCoreApplication();
-    const RoomReport report = writeRoomKeepingHistory(target->room, target->folder, image,
-                                                      !args.flag("--no-backup"), true, log.get());
+    WriteShield shield;
+    const RoomReport report =
+        writeRoomKeepingHistory(target->room, target->folder, image, !args.flag("--no-backup"),
+                                true, log.get(), [&shield] { shield.raise(); });
     log.close(err);
+    const int interrupted = shield.lower();
     explainRoom(report, err, *cliLanguage(args));
     if (report.outcome != RoomOutcome::Verified) {
-        return kExitFailure;
+        return interrupted != 0 ? interrupted : kExitFailure;
     }
     out << "restored and verified: " << args.positional[0] << '\n';
     if (!report.extension) {
         err << "note: the processor has no extension block; the microphone tone bands were not "
                "restored\n";
+    }
+    if (interrupted != 0) {
+        err << kInterruptedAfterWrite;
+        return interrupted;
     }
     return kExitOk;
 }

@@ -213,8 +213,7 @@ int runWrite(const CliArgs& args, std::ostream&, std::ostream& err) {
                "written\n";
     }
     if (interrupted != 0) {
-        err << "mivo-cli: interrupted; the write was let finish first, and the processor holds "
-               "the whole new setting\n";
+        err << kInterruptedAfterWrite;
         return interrupted;
     }
     return kExitOk;

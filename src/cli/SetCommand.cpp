@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
 #include "cli/ShownTexts.h"
+#include "cli/WriteShield.h"
 
 #include "edit/FieldEditor.h"
 #include "edit/FieldValue.h"
@@ -62,6 +63,19 @@ std::optional<std::vector<Change>> readChanges(const CliArgs& args, std::ostream
     return changes;
 }
 
+// The names of `fields`, each once, in order.
+std::string fieldNames(const std::vector<const FieldInfo*>& fields) {
+    std::vector<const FieldInfo*> named;
+    std::string text;
+    for (const FieldInfo* field : fields) {
+        if (std::find(named.begin(), named.end(), field) == named.end()) {
+            named.push_back(field);
+            text += (text.empty() ? "" : ", ") + field->name;
+        }
+    }
+    return text;
+}
+
 int failAndEnd(LinkSession& session, std::ostream& err, const std::string& message) {
     err << "mivo-cli: " << message << '\n';
     session.endLink();
@@ -84,6 +98,7 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
     const auto app = ensureCoreApplication();
+    WriteShield shield;
     const int result = [&] {
         LinkSession session(PortDirectory({*device}, PortDirectory::SystemPorts::Exclude),
                             LinkSession::kDefaultLimit, log.get());
@@ -130,9 +145,15 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
                 }
             }
         }
+        // Live frames get no reply: a link lost before the goodbye may have taken any of them
+        // with it.
+        const std::string mayNotHaveArrived =
+            "; the frames of " + fieldNames(checked) + " may not have arrived";
+        shield.raise();
         for (const std::string& frame : frames) {
             if (!session.sendLive(frame)) {
-                return failAndEnd(session, err, "the link failed while sending " + frame);
+                return failAndEnd(session, err,
+                                  "the link failed while sending " + frame + mayNotHaveArrived);
             }
         }
 
@@ -167,16 +188,28 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
             }
             shown = back;
         }
-        keepSnapshot(*device, SnapshotKind::Write, shown, err);
         if (!session.endLink()) {
+            if (session.lost()) {
+                err << "mivo-cli: the link was lost before its goodbye" << mayNotHaveArrived
+                    << '\n';
+                return kExitFailure;
+            }
             err << "mivo-cli: the processor did not take its goodbye\n";
         }
+        keepSnapshot(*device, SnapshotKind::Write, shown, err);
         for (const Change& c : *changes) {
             printField(out, *c.field, shown[c.field->offset], language);
         }
         return verified ? kExitOk : kExitFailure;
     }();
     log.close(err);
+    const int interrupted = shield.lower();
+    if (interrupted != 0) {
+        if (result == kExitOk) {
+            err << kInterruptedAfterWrite;
+        }
+        return interrupted;
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/LinkSupport.h"
 #include "cli/ShownTexts.h"
+#include "cli/WriteShield.h"
 
 #include "presets/NativeFile.h"
 #include "rooms/VenueRunner.h"
@@ -10,9 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <csignal>
 
 namespace mivo::cli {
 namespace {
@@ -20,27 +19,6 @@ namespace {
 constexpr const char* kUsage =
     "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
     "[--json] [--lang en|zh] [--force] [--no-backup]";
-
-// Ctrl-C while rooms run: the first asks them to stop as they safely can. A lock-free atomic, so
-// that the handler may run on any thread (a signal raised by another thread) without a race.
-std::atomic<int> interrupted{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void onVenueInterrupt(int) {
-    interrupted.store(1);
-}
-
-// Holds SIGINT for the length of a run, then gives it back.
-class InterruptGuard {
-public:
-    InterruptGuard() : previous_(std::signal(SIGINT, onVenueInterrupt)) { interrupted.store(0); }
-    ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*previous_)(int);
-};
 
 int usage(std::ostream& err, const std::string& why) {
     if (!why.empty()) {
@@ -106,26 +84,31 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
     const auto app = ensureCoreApplication();
     const SnapshotStore store = historyStore(venue.history);
-    const InterruptGuard guard;
+    // Ctrl-C while rooms run: the first asks them to stop as they safely can, a second stops at
+    // once.
+    WriteShield shield(WriteShield::Before::IsNoted);
     bool told = false;
     VenueRunner::Options options;
     options.room.action = *action;
     options.room.force = args.flag("--force");
     options.room.backup = !args.flag("--no-backup");
     options.room.store = &store;
+    options.room.firstBlockSent = [&shield] { shield.raise(); };
     options.jobs = jobs;
     options.roomEnded = [&err](const RoomReport& room) { err << progressLine(room) << std::endl; };
     options.stopRequested = [&] {
-        if (interrupted.load() != 0 && !told) {
+        const bool interrupted = WriteShield::interrupted();
+        if (interrupted && !told) {
             told = true;
             err << "mivo-cli: stopping: no further room starts; a room being written finishes "
                    "its write and read-back"
                 << std::endl;
         }
-        return interrupted.load() != 0;
+        return interrupted;
     };
     VenueRunner runner(options);
     const std::vector<RoomReport> reports = runner.run(rooms);
+    shield.lower();
 
     const FieldTextOf texts = shownFieldTexts(*cliLanguage(args));
     if (args.flag("--json")) {

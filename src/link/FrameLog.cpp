@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace mivo {
 namespace {
@@ -49,6 +50,13 @@ FrameLog::FrameLog(std::ofstream file) : file_(std::move(file)) {
 FrameLog::~FrameLog() {
     {
         const std::lock_guard lock(mutex_);
+        if (dropped_ > 0) {
+            const std::chrono::duration<double> elapsed = Clock::now() - start_;
+            lines_.push_back(
+                Entry{elapsed.count(), "note",
+                      std::to_string(dropped_) +
+                          " lines left out: they came faster than the log is written"});
+        }
         stopping_ = true;
     }
     wake_.notify_all();
@@ -71,6 +79,16 @@ void FrameLog::queue(std::string_view direction, std::string_view frame) {
     const std::chrono::duration<double> elapsed = Clock::now() - start_;
     {
         const std::lock_guard lock(mutex_);
+        if (lines_.size() >= kMaxQueuedLines) {
+            ++dropped_;
+            return;
+        }
+        if (dropped_ > 0) {
+            lines_.push_back(
+                Entry{elapsed.count(), "note",
+                      std::to_string(std::exchange(dropped_, 0)) +
+                          " lines left out: they came faster than the log is written"});
+        }
         lines_.push_back(Entry{elapsed.count(), direction, std::string(frame)});
     }
     wake_.notify_one();

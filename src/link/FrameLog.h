@@ -57,7 +57,11 @@ private:
         std::string_view direction; // "tx", "rx" or "note"
         std::string frame;
     };
+    // A peer that sends reply after reply outruns the disk: beyond this many lines waiting, the
+    // log leaves lines out and says how many, rather than holding them all.
+    static constexpr std::size_t kMaxQueuedLines = 4096;
     std::deque<Entry> lines_;
+    std::size_t dropped_ = 0;
     bool writing_ = false; // a line is out of the queue and not yet flushed
     bool stopping_ = false;
     std::optional<std::string> failure_;

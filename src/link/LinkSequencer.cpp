@@ -4,6 +4,7 @@
 #include "link/HexBlock.h"
 #include "link/Replies.h"
 
+#include <algorithm>
 #include <string>
 
 namespace mivo {
@@ -129,9 +130,10 @@ bool LinkSequencer::openCurrentPort() {
 
 void LinkSequencer::greet() {
     port_.StartMonitor();
+    receivedAtGreeting_ = console_.rxLine.received();
     port_.Write(frame::kHello);
     linkDelayMs_ = 0;
-    greetingWaitedMs_ = 0;
+    greetingSent_ = timers_.now();
     arm(port_.hasNetworkDelay() ? linktimer::kNetworkGreetingPoll : linktimer::kGreeting);
     enter(State::Greeting);
 }
@@ -184,21 +186,30 @@ void LinkSequencer::timerFired(int id) {
 }
 
 void LinkSequencer::pollGreeting() {
-    greetingWaitedMs_ += linktimer::kNetworkGreetingPoll.ms;
+    const auto waited = static_cast<int>((timers_.now() - greetingSent_).count());
     if (isHelloReply(console_.rxLine.text())) {
-        linkDelayMs_ = greetingWaitedMs_;
+        linkDelayMs_ = std::max(waited, 0);
         port_.logNote("greeting answered within " + std::to_string(linkDelayMs_) +
                       " ms; every later wait lengthened by as much");
         checkGreeting();
         return;
     }
-    if (greetingWaitedMs_ < linktimer::kNetworkGreetingLimitMs) {
+    if (waited < linktimer::kNetworkGreetingLimitMs) {
         arm(linktimer::kNetworkGreetingPoll);
         return;
     }
-    port_.logNote("no answer to the greeting within " +
-                  std::to_string(linktimer::kNetworkGreetingLimitMs) + " ms");
-    ui_.portSilent(foundPorts_[static_cast<std::size_t>(currentPortIndex_)]);
+    const int portNumber = foundPorts_[static_cast<std::size_t>(currentPortIndex_)];
+    const std::size_t received = console_.rxLine.received() - receivedAtGreeting_;
+    if (received > 0) {
+        port_.logNote("no answer to the greeting within " +
+                      std::to_string(linktimer::kNetworkGreetingLimitMs) + " ms, only " +
+                      std::to_string(received) + " characters of noise");
+        ui_.portNoisy(portNumber);
+    } else {
+        port_.logNote("no answer to the greeting within " +
+                      std::to_string(linktimer::kNetworkGreetingLimitMs) + " ms");
+        ui_.portSilent(portNumber);
+    }
     checkGreeting();
 }
 
@@ -347,7 +358,7 @@ void LinkSequencer::portLost() {
 
 void LinkSequencer::armExtensionWait(LinkTimer timer) {
     receivedAtExtensionRequest_ = console_.rxLine.received();
-    lateExtensionMs_ = 0;
+    lateExtension_ = false;
     arm(timer);
 }
 
@@ -356,13 +367,17 @@ bool LinkSequencer::awaitLateExtensionReply(int timerId) {
         return false;
     }
     const bool arrived = console_.rxLine.received() != receivedAtExtensionRequest_;
-    const bool inTime = lateExtensionMs_ == 0;
+    const bool inTime = !lateExtension_;
+    if (inTime) {
+        lateExtension_ = true;
+        lateExtensionSince_ = timers_.now();
+    }
     // In time, whatever arrived is judged now; late, a reply is taken once its ")" is in.
     if ((inTime && arrived) || (arrived && console_.rxLine.text().ends_with(')')) ||
-        lateExtensionMs_ >= linktimer::kLateExtensionMs) {
+        timers_.now() - lateExtensionSince_ >=
+            std::chrono::milliseconds(linktimer::kLateExtensionMs)) {
         return false;
     }
-    lateExtensionMs_ += linktimer::kLateExtensionStepMs;
     arm(LinkTimer{timerId, linktimer::kLateExtensionStepMs});
     return true;
 }

@@ -3,6 +3,7 @@
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -67,6 +68,12 @@ public:
     // The owner calls LinkSequencer::timerFired(id) once, `ms` later, on the same thread.
     // Arming an id that is still armed restarts it, as a window timer does.
     virtual void arm(int id, int ms) = 0;
+    // A steady clock. The longer waits are measured on it, not by counting the steps armed: a
+    // peer that floods the line keeps the loop busy, and every step fires late.
+    virtual std::chrono::milliseconds now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
 };
 
 // The view, as the sequencer sees it.
@@ -88,6 +95,8 @@ public:
     // A port across a network connected but its processor did not answer the greeting within
     // linktimer::kNetworkGreetingLimitMs; the scan goes on. Lets the owner name it.
     virtual void portSilent(int /*portNumber*/) {}
+    // The same, but characters came all the while, none of them the reply.
+    virtual void portNoisy(int portNumber) { portSilent(portNumber); }
 };
 
 // Finds the processor, greets it, reads or writes the whole parameter image, keeps
@@ -171,11 +180,13 @@ private:
     // Set while a timer the current state does not wait for runs its check: the check keeps
     // all its effects, but the state follows only the sequence in progress.
     bool staleTimer_ = false;
-    // Characters received when the extension block went out or was asked for, and how long the
-    // late reply has been awaited.
+    // Characters received when the extension block went out or was asked for, and since when
+    // the late reply has been awaited (0: it is not late yet).
     std::size_t receivedAtExtensionRequest_ = 0;
-    int lateExtensionMs_ = 0;
-    int greetingWaitedMs_ = 0;
+    std::chrono::milliseconds lateExtensionSince_{0};
+    bool lateExtension_ = false;
+    std::chrono::milliseconds greetingSent_{0};
+    std::size_t receivedAtGreeting_ = 0;
     int linkDelayMs_ = 0;
 };
 

@@ -11,6 +11,18 @@ constexpr const char* kNoExtensionNote =
     "the processor has no extension block: the microphone tone bands were left out";
 constexpr const char* kMayHoldPart = "; the processor may hold part of its preset";
 
+// The fields of the extension block where `device` does not hold `preset`.
+std::vector<FieldDifference> toneBandDifferences(const ParameterImage& device,
+                                                 const ParameterImage& preset) {
+    std::vector<FieldDifference> out;
+    for (const FieldDifference& d : differingFields(device, preset, true)) {
+        if (d.field->offset >= layout::kExtensionBlockOffset) {
+            out.push_back(d);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 RoomRun::RoomRun(const VenueRoom& room, Settings settings, std::function<void(RoomRun&)> ended)
@@ -67,6 +79,8 @@ void RoomRun::afterRead(const LinkResult& result) {
     }
     report_.answered = true;
     const ParameterImage device = job_.image();
+    before_ = device;
+    beforeExtension_ = result.extension;
     const std::string note = result.extension ? "" : kNoExtensionNote;
     switch (settings_.action) {
     case VenueAction::Status:
@@ -123,7 +137,19 @@ void RoomRun::afterWrite(const LinkResult& result) {
         report_.extension = result.extension;
     }
     if (!settings_.verify) {
-        if (result.ok) {
+        if (result.ok && !result.extension && before_ && beforeExtension_) {
+            // The read before had the block, so the processor has one: its write went astray.
+            report_.extension = true;
+            report_.differences = toneBandDifferences(*before_, *room_.presetImage);
+            if (!report_.differences.empty()) {
+                end(RoomOutcome::Failed,
+                    "written, but the processor did not answer the write of the microphone tone "
+                    "bands, though it has them: the fields named may hold their old values" +
+                        std::string(kMayHoldPart));
+                return;
+            }
+            end(RoomOutcome::Verified);
+        } else if (result.ok) {
             end(RoomOutcome::Verified, result.extension ? "" : kNoExtensionNote);
         } else {
             // The link's message says what a failed write may have left.
@@ -155,9 +181,18 @@ void RoomRun::afterReadBack(const LinkResult& result) {
             "written, but the read-back failed: " + result.message + kMayHoldPart);
         return;
     }
-    // The extension block counts only where the processor has one.
-    const bool extension = result.extension && writeResult_.extension;
+    // The extension block counts wherever either read found it: a write whose tone bands went
+    // unanswered is no sign that the processor lacks them.
+    const bool extension = result.extension || (before_ && beforeExtension_);
     report_.extension = extension;
+    if (extension && !result.extension) {
+        report_.differences = differingFields(job_.image(), *room_.presetImage, false);
+        end(RoomOutcome::Failed,
+            "written, but the read-back sent no extension block, though the read before the "
+            "write had one: the microphone tone bands could not be checked" +
+                std::string(kMayHoldPart));
+        return;
+    }
     report_.differences = differingFields(job_.image(), *room_.presetImage, extension);
     if (!report_.differences.empty()) {
         // What it holds instead is kept too.

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace mivo {
 
@@ -54,6 +55,10 @@ private:
     RoomReport report_;
     std::chrono::steady_clock::time_point started_;
     LinkResult writeResult_;
+    // The read before the write, when there was one: a processor it found with the extension
+    // block must show the preset's tone bands afterwards, whatever the write's replies said.
+    std::optional<ParameterImage> before_;
+    bool beforeExtension_ = false;
 };
 
 } // namespace mivo

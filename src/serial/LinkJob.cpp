@@ -128,6 +128,10 @@ void LinkJob::portSilent(int portNumber) {
     recorder_.portSilent(portNumber);
 }
 
+void LinkJob::portNoisy(int portNumber) {
+    recorder_.portSilent(portNumber, true);
+}
+
 void LinkJob::arm(int id, int ms) {
     if (recorder_.blockSentWith(id) && firstBlockSent_) {
         std::exchange(firstBlockSent_, {})();

@@ -72,6 +72,7 @@ private:
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
+    void portNoisy(int portNumber) override;
 
     std::chrono::milliseconds limit_;
     // Owns the timers and the queued calls, so that none acts once the job is gone.

@@ -21,13 +21,14 @@ void LinkRecorder::clear() {
     openProblems_.clear();
 }
 
-void LinkRecorder::portSilent(int portNumber) {
+void LinkRecorder::portSilent(int portNumber, bool noise) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device =
         port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
-    problem.reason = noAnswerWithin(port_.sinceOpenBegan().value_or(
-        std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
+    problem.reason = noise ? "no reply, only noise"
+                           : noAnswerWithin(port_.sinceOpenBegan().value_or(
+                                 std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
 
@@ -52,7 +53,9 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     if (result.ok) {
         result.message = messages_.empty() ? std::string() : messages_.back();
     } else if (!ended) {
-        result.message = "No end of the link within " + std::to_string(limit.count()) + " ms";
+        const std::optional<std::string> device = currentDevice();
+        result.message = "No end of the link" + (device ? " to " + *device : std::string()) +
+                         " within " + std::to_string(limit.count()) + " ms";
     } else if (lost_) {
         result.message = lostMessage(writing);
     } else if (!messages_.empty()) {
@@ -80,11 +83,14 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     return result;
 }
 
-std::string LinkRecorder::lostMessage(bool writing) const {
+std::optional<std::string> LinkRecorder::currentDevice() const {
     const auto& found = sequencer_.foundPorts();
     const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
-    const std::optional<std::string> device =
-        index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+    return index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+}
+
+std::string LinkRecorder::lostMessage(bool writing) const {
+    const std::optional<std::string> device = currentDevice();
     std::string text = "The link to " + device.value_or("the processor") + " was lost during the ";
     if (!writing) {
         text += "read: nothing was read";

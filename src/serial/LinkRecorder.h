@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ public:
     void serialError(const std::string& text) { serialErrors_.push_back(text); }
     void openFailed(const OpenProblem& problem) { openProblems_.push_back(problem); }
     // A network port that connected but did not answer the greeting.
-    void portSilent(int portNumber);
+    // A network port that connected and did not answer the greeting in time; `noise` when
+    // characters came all the same.
+    void portSilent(int portNumber, bool noise = false);
     void portLost() { lost_ = true; }
     // Sees every armed timer; true the first time in a transfer that the write's main block has
     // been handed to the port.
@@ -50,6 +53,8 @@ public:
 private:
     // What a lost port did, naming the device and, during a write, the processor's state.
     std::string lostMessage(bool writing) const;
+    // The device of the port the sequencer tried last, when there is one.
+    std::optional<std::string> currentDevice() const;
 
     const ConsoleState& console_;
     const LinkSequencer& sequencer_;

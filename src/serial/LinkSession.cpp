@@ -99,7 +99,7 @@ bool LinkSession::sendLive(std::string_view frame) {
 bool LinkSession::endLink() {
     LinkResult result{true, {}, console_.extensionEnabled};
     goodbye(result);
-    return result.ok;
+    return result.ok && !recorder_.lost();
 }
 
 LinkResult LinkSession::run(bool writing) {
@@ -178,6 +178,10 @@ void LinkSession::openFailed(const OpenProblem& problem) {
 
 void LinkSession::portSilent(int portNumber) {
     recorder_.portSilent(portNumber);
+}
+
+void LinkSession::portNoisy(int portNumber) {
+    recorder_.portSilent(portNumber, true);
 }
 
 void LinkSession::arm(int id, int ms) {

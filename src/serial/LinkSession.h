@@ -59,8 +59,11 @@ public:
     // the next frame does not replace it. False when it could not go out.
     bool sendLive(std::string_view frame);
     // Says goodbye to a linked processor and closes the port. False when the goodbye did not
-    // end.
+    // end or the link was lost before it had.
     bool endLink();
+    // Whether the driver lost the port during the last run or since (a live frame's link that
+    // dropped): nothing sent since the last reply may have arrived.
+    bool lost() const { return recorder_.lost(); }
 
     // Driver error texts of the last run, in order.
     const std::vector<std::string>& serialErrors() const { return recorder_.serialErrors(); }
@@ -90,6 +93,7 @@ private:
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
+    void portNoisy(int portNumber) override;
 
     ConsoleState console_;
     CSerialPort port_;

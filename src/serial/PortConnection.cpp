@@ -30,6 +30,11 @@ constexpr int kConnectLimitMs = 3000;
 constexpr int kComPortLimitMs = 1000;
 // How long a closing network port waits for the far end to take the last frame and close.
 constexpr int kCloseLimitMs = 500;
+// What a network port holds of received bytes: a peer that sends faster than they are handled
+// is held back by the connection itself rather than by the console's memory. A pass of the
+// event loop handles at most this much, so that the timers keep their time under a flood.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+constexpr qint64 kReadChunkBytes = 4096;
 
 std::optional<QSerialPort::DataBits> dataBitsOf(int bits) {
     switch (bits) {
@@ -173,6 +178,7 @@ bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const Por
                                           std::string& reason) {
     settings_ = settings;
     socket_ = new QTcpSocket(this);
+    socket_->setReadBufferSize(kReadBufferBytes);
     QDeadlineTimer deadline(kConnectLimitMs);
     socket_->connectToHost(QString::fromStdString(name.host), name.port);
     waitFor(socket_, kConnectLimitMs, [&] {
@@ -191,7 +197,9 @@ bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const Por
     if (name.kind == NetworkPortName::Kind::Rfc2217) {
         telnet_ = std::make_unique<TelnetComPort>();
         if (!negotiateComPort(settings, static_cast<int>(deadline.remainingTime()))) {
-            reason = "connection dropped while the line was being set";
+            reason = telnet_->protocolError().empty()
+                         ? "connection dropped while the line was being set"
+                         : telnet_->protocolError();
             socket_->abort();
             return false;
         }
@@ -219,9 +227,12 @@ void CSerialPort::Connection::noteComPortAnswers() {
 }
 
 bool CSerialPort::Connection::negotiateComPort(const PortSettings& settings, int limitMs) {
-    const auto connected = [this] { return socket_->state() == QAbstractSocket::ConnectedState; };
+    const auto connected = [this] {
+        return socket_->state() == QAbstractSocket::ConnectedState &&
+               telnet_->protocolError().empty();
+    };
     const auto pump = [this] {
-        takeInput(); // data before the start of monitoring is purged anyway
+        purgeInput(); // data before the start of monitoring is purged anyway
         flushOut();
     };
     QObject::connect(socket_, &QIODevice::readyRead, this, pump);
@@ -358,9 +369,28 @@ void CSerialPort::Connection::readPending() {
     }
     readErrors_ = 0; // the port delivered
     // Before monitoring starts the bytes wait in the buffer; starting purges them.
+    qint64 taken = 0;
     while (monitoring_ && !lost_ && driver_ != nullptr && io_ != nullptr &&
            io_->bytesAvailable() > 0) {
+        if (taken >= kReadBufferBytes) {
+            // The rest on the next pass, after the timers that are due.
+            if (!readQueued_) {
+                readQueued_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        readQueued_ = false;
+                        readPending();
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
         const std::string data = takeInput();
+        taken += kReadChunkBytes;
+        if (lost_) {
+            return;
+        }
         deliver(data);
     }
 }
@@ -381,16 +411,20 @@ std::string CSerialPort::Connection::takeInput() {
         return {};
     }
     QIODevice* device = io_ != nullptr ? io_ : socket_;
-    const QByteArray raw = device->readAll();
+    const QByteArray raw = socket_ != nullptr ? device->read(kReadChunkBytes) : device->readAll();
     if (!telnet_) {
         return raw.toStdString();
     }
     std::string data;
     std::string answer;
+    const bool broken = !telnet_->protocolError().empty();
     telnet_->receive(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())), data,
                      answer);
     if (!answer.empty()) {
         device->write(answer.data(), static_cast<qint64>(answer.size()));
+    }
+    if (!broken && !telnet_->protocolError().empty() && io_ != nullptr) {
+        lose("read()", device_ + ": " + telnet_->protocolError());
     }
     return data;
 }
@@ -398,7 +432,12 @@ std::string CSerialPort::Connection::takeInput() {
 void CSerialPort::Connection::purgeInput() {
     if (serial_ != nullptr) {
         serial_->clear(QSerialPort::Input);
-    } else {
+        return;
+    }
+    // What is there now, within a bound: a peer that floods would keep a drain going forever.
+    for (qint64 taken = 0;
+         socket_ != nullptr && socket_->bytesAvailable() > 0 && !lost_ && taken < kReadBufferBytes;
+         taken += kReadChunkBytes) {
         takeInput();
     }
 }

@@ -87,6 +87,7 @@ private:
     bool lost_ = false;
     bool waiting_ = false;      // inside waitWritten: bytes stay buffered
     bool readDeferred_ = false; // bytes arrived during a wait
+    bool readQueued_ = false;   // the rest of a large arrival, for the next pass of the loop
     int delivering_ = 0;        // depth of calls into the owner
     int readErrors_ = 0;
 };

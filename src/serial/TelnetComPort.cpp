@@ -115,8 +115,22 @@ std::string TelnetComPort::lineRequests(const PortSettings& settings) {
     return out;
 }
 
+void TelnetComPort::subByte(char c) {
+    if (sub_.size() >= kMaxSubnegotiation) {
+        error_ = "Telnet protocol error: a subnegotiation longer than " +
+                 std::to_string(kMaxSubnegotiation) + " bytes";
+        sub_.clear();
+        state_ = State::Broken;
+        return;
+    }
+    sub_ += c;
+}
+
 void TelnetComPort::receive(std::string_view bytes, std::string& data, std::string& answer) {
     for (const char c : bytes) {
+        if (state_ == State::Broken) {
+            return;
+        }
         const auto b = static_cast<std::uint8_t>(c);
         switch (state_) {
         case State::Data:
@@ -148,7 +162,7 @@ void TelnetComPort::receive(std::string_view bytes, std::string& data, std::stri
             if (b == kIac) {
                 state_ = State::SubIac;
             } else {
-                sub_ += c;
+                subByte(c);
             }
             break;
         case State::SubIac:
@@ -156,9 +170,11 @@ void TelnetComPort::receive(std::string_view bytes, std::string& data, std::stri
                 subnegotiation();
                 state_ = State::Data;
             } else {
-                sub_ += c; // IAC IAC inside a subnegotiation is one 0xFF
                 state_ = State::Sub;
+                subByte(c); // IAC IAC inside a subnegotiation is one 0xFF
             }
+            break;
+        case State::Broken:
             break;
         }
     }
@@ -169,7 +185,10 @@ void TelnetComPort::command(std::uint8_t verb, std::uint8_t option, std::string&
         offer_ = verb == kDo ? Offer::Accepted : Offer::Refused;
         if (verb == kDont) {
             pending_.clear(); // nobody will acknowledge them now
-            notes_.emplace_back("the far end refused the COM-PORT-OPTION: the line stays as it is");
+            if (!std::exchange(refusalNoted_, true)) {
+                notes_.emplace_back(
+                    "the far end refused the COM-PORT-OPTION: the line stays as it is");
+            }
         }
         return;
     }

@@ -24,9 +24,16 @@ public:
     // The data with every 0xFF doubled.
     static std::string escape(std::string_view data);
 
+    // The longest subnegotiation taken: every COM-PORT-OPTION answer is a few bytes, and one
+    // without its end would otherwise swallow the connection and memory with it.
+    static constexpr std::size_t kMaxSubnegotiation = 64;
+
     // Takes received bytes: the line's data is appended to `data`, what must be answered
-    // (refusals of options) to `answer`. Commands may be split across calls.
+    // (refusals of options) to `answer`. Commands may be split across calls. After a protocol
+    // error nothing more is taken.
     void receive(std::string_view bytes, std::string& data, std::string& answer);
+    // Why the far end's Telnet cannot be followed any more; empty while it can.
+    const std::string& protocolError() const { return error_; }
 
     Offer comPortOffer() const { return offer_; }
     // Whether every line request has been acknowledged.
@@ -44,10 +51,11 @@ private:
         std::uint8_t command;
         std::string name;
     };
-    enum class State { Data, Iac, Option, Sub, SubIac };
+    enum class State { Data, Iac, Option, Sub, SubIac, Broken };
 
     void command(std::uint8_t verb, std::uint8_t option, std::string& answer);
     void subnegotiation();
+    void subByte(char c);
     std::string request(std::uint8_t command, std::string_view value, std::string name);
 
     State state_ = State::Data;
@@ -57,6 +65,8 @@ private:
     std::vector<Request> pending_;
     std::vector<std::string> notes_;
     std::vector<std::uint16_t> refused_; // options already refused, answered once only
+    bool refusalNoted_ = false;          // a far end may refuse the option again and again
+    std::string error_;
 };
 
 } // namespace mivo

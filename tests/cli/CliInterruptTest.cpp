@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,11 +46,19 @@ protected:
         slow.delay = 230ms;
         startSimulator(slow, device);
     }
-    void startWrite() {
+    // `write`, or another command that writes the whole preset: `restore`, or `venue` for
+    // `venue write` of one room on the simulator.
+    void startWrite(const std::string& command = "write") {
         int pipeFds[2];
         ASSERT_EQ(::pipe(pipeFds), 0);
-        const std::vector<std::string> words = {MIVO_CLI_PATH, "write", path("new.cfg"), "--port",
-                                                sim->devicePath()};
+        std::vector<std::string> words = {MIVO_CLI_PATH, command, path("new.cfg"), "--port",
+                                          sim->devicePath()};
+        if (command == "venue") {
+            std::ofstream(path("venue.toml"))
+                << "name = \"KTV\"\nhistory = \"history\"\n[rooms.A01]\nport = \""
+                << sim->devicePath() << "\"\npreset = \"new.cfg\"\n";
+            words = {MIVO_CLI_PATH, "venue", "write", path("venue.toml")};
+        }
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
@@ -109,10 +118,14 @@ private:
 };
 
 TEST_F(CliInterruptTest, AnInterruptAfterTheFirstBlockLetsTheWriteFinish) {
-    for (const int signal : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal);
+    const struct {
+        const char* command;
+        int signal;
+    } cases[] = {{"write", SIGINT}, {"write", SIGTERM}, {"restore", SIGINT}, {"restore", SIGTERM}};
+    for (const auto [command, signal] : cases) {
+        SCOPED_TRACE(std::string(command) + " " + std::to_string(signal));
         startSlowSimulator();
-        startWrite();
+        startWrite(command);
         ASSERT_TRUE(simulatorGot("(01P376"));
         std::this_thread::sleep_for(20ms); // the block has left: the program knows by now
         ::kill(pid_, signal);
@@ -127,18 +140,23 @@ TEST_F(CliInterruptTest, AnInterruptAfterTheFirstBlockLetsTheWriteFinish) {
 }
 
 TEST_F(CliInterruptTest, ASecondInterruptStopsAtOnceAndSaysWhatThatLeft) {
-    startWrite();
-    ASSERT_TRUE(simulatorGot("(01P376"));
-    std::this_thread::sleep_for(20ms);
-    ::kill(pid_, SIGINT);
-    std::this_thread::sleep_for(50ms);
-    ::kill(pid_, SIGINT);
-    EXPECT_EQ(finish(), 128 + SIGINT);
-    EXPECT_NE(stderrText.find("the processor may hold a mix of the old and new setting: write "
-                              "again"),
-              std::string::npos)
-        << stderrText;
-    EXPECT_FALSE(extensionSent());
+    for (const char* command : {"write", "restore", "venue"}) {
+        SCOPED_TRACE(command);
+        startSlowSimulator();
+        startWrite(command);
+        ASSERT_TRUE(simulatorGot("(01P376"));
+        std::this_thread::sleep_for(20ms);
+        ::kill(pid_, SIGINT);
+        std::this_thread::sleep_for(50ms);
+        ::kill(pid_, SIGINT);
+        EXPECT_EQ(finish(), 128 + SIGINT);
+        EXPECT_NE(stderrText.find("the processor may hold a mix of the old and new setting: "
+                                  "write again"),
+                  std::string::npos)
+            << stderrText;
+        EXPECT_FALSE(extensionSent());
+        stderrText.clear();
+    }
 }
 
 TEST_F(CliInterruptTest, AnInterruptBeforeAnyBlockStopsAtOnce) {

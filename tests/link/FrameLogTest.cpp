@@ -83,6 +83,35 @@ TEST_F(FrameLogTest, AppendsLinesInOrderAndWritesAllBeforeClosing) {
     EXPECT_NE(lines[502].find("(01$00500049)"), std::string::npos);
 }
 
+// A peer that sends empty frames as fast as the line takes them: the log cannot hold them all.
+TEST_F(FrameLogTest, LinesThatOutrunTheDiskAreLeftOutAndCounted) {
+    const fs::path file = dir / "link.log";
+    constexpr int kQueued = 200000;
+    std::string error;
+    {
+        auto log = FrameLog::open(file, error);
+        ASSERT_NE(log, nullptr) << error;
+        for (int i = 0; i < kQueued; ++i) {
+            log->received("()");
+        }
+    }
+    long written = 0;
+    long leftOut = 0;
+    for (const std::string& line : readLines(file)) {
+        if (const auto at = line.find(R"j("dir": "note", "frame": ")j"); at != std::string::npos) {
+            const std::string text = line.substr(at + 25);
+            EXPECT_NE(text.find(" lines left out: they came faster than the log is written"),
+                      std::string::npos)
+                << line;
+            leftOut += std::stol(text);
+        } else {
+            ++written;
+        }
+    }
+    EXPECT_GT(leftOut, 0);
+    EXPECT_EQ(written + leftOut, kQueued); // none lost without a word
+}
+
 TEST_F(FrameLogTest, APathThatCannotBeOpenedSaysWhy) {
     std::string error;
     EXPECT_EQ(FrameLog::open(dir, error), nullptr);

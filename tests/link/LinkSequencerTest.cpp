@@ -52,7 +52,10 @@ protected:
 
     void onePort() { port.existing = port.openable = {1}; }
     void arrive(std::string_view text) { console.rxLine.feed(text); }
-    void fire(LinkTimer timer) { seq.timerFired(timer.id); }
+    void fire(LinkTimer timer) {
+        timers.elapse(timer.id);
+        seq.timerFired(timer.id);
+    }
     // The processor answers the greeting on the port just opened.
     void answerGreeting() {
         arrive(frame::kHelloReply);
@@ -224,6 +227,53 @@ TEST_F(LinkSequencerTest, SilentNetworkPortIsGivenUpAfterThreeSecondsAndTheScanG
     answerGreeting();
     EXPECT_EQ(seq.linkDelayMs(), 0);
     EXPECT_EQ(timers.armed.back(), Timer(linktimer::kWriteMain.id, 800));
+}
+
+// A peer that floods the line keeps the loop busy: each poll fires late, and the limit is the
+// clock's, not a number of polls.
+TEST_F(LinkSequencerTest, NetworkGreetingLimitIsTimeAndANoisyPortIsSaidToBe) {
+    constexpr auto poll = linktimer::kNetworkGreetingPoll;
+    for (const bool noise : {false, true}) {
+        SCOPED_TRACE(noise ? "noise" : "silence");
+        ConsoleState local;
+        fakes::FakePort p;
+        p.existing = p.openable = p.networked = {1};
+        fakes::FakeTimers t;
+        fakes::FakeUi u{local};
+        LinkSequencer s{local, p, t, u};
+        s.readButton();
+        int polls = 0;
+        while (u.ended.empty() && polls < 1000) {
+            if (noise) {
+                local.rxLine.feed("\x01\x7f~~~~");
+            }
+            t.clock += std::chrono::milliseconds(250);
+            s.timerFired(poll.id);
+            ++polls;
+        }
+        EXPECT_EQ(polls, linktimer::kNetworkGreetingLimitMs / 250);
+        EXPECT_EQ(u.noisy, noise ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(u.silent, noise ? std::vector<int>{} : std::vector<int>{1});
+        EXPECT_THAT(u.messages, ElementsAre(linktext::kNoDeviceAnswers));
+    }
+}
+
+TEST_F(LinkSequencerTest, LateExtensionWaitIsTimeToo) {
+    onePort();
+    seq.readButton();
+    answerGreeting();
+    arrive(mainReadReply(pattern));
+    fire(linktimer::kReadMain);
+    fire(linktimer::kReadExtension); // nothing has come: the further wait begins
+    int steps = 0;
+    while (seq.state() == State::ReadingExtension && steps < 100) {
+        timers.clock += std::chrono::milliseconds(300); // each step fires late
+        seq.timerFired(linktimer::kReadExtension.id);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 3); // 900 ms on the clock, not 16 steps
+    EXPECT_EQ(seq.state(), State::Linked);
+    EXPECT_FALSE(console.extensionEnabled);
 }
 
 // --- Port scan and the greeting walk ---

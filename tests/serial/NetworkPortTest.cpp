@@ -136,5 +136,49 @@ TEST(TelnetComPort, ARefusedOptionLeavesNothingToWaitFor) {
     EXPECT_THAT(telnet.takeNotes(), ElementsAre(HasSubstr("refused the COM-PORT-OPTION")));
 }
 
+TEST(TelnetComPort, AFarEndThatRefusesAgainAndAgainIsNotedOnce) {
+    TelnetComPort telnet;
+    std::string data;
+    std::string answer;
+    for (int i = 0; i < 1000; ++i) {
+        telnet.receive(iac({255, 253, 44, 255, 254, 44}), data, answer);
+    }
+    EXPECT_THAT(telnet.takeNotes(), ElementsAre(HasSubstr("refused the COM-PORT-OPTION")));
+    EXPECT_TRUE(answer.empty());
+}
+
+// An answer is a few bytes: one without its end is the far end's fault, not more to hold.
+TEST(TelnetComPort, ASubnegotiationPastTheLimitIsAProtocolError) {
+    const std::string value(TelnetComPort::kMaxSubnegotiation - 2, 'v');
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool broken;
+    } cases[] = {
+        {"longest answer", iac({255, 250, 44, 101}) + value + iac({255, 240, 'o', 'k'}), false},
+        {"doubled 0xFF counts once",
+         iac({255, 250, 44, 101, 255, 255}) + value.substr(1) + iac({255, 240, 'o', 'k'}), false},
+        {"one byte more", iac({255, 250, 44, 101, 'v'}) + value + iac({255, 240, 'o', 'k'}), true},
+        {"no end at all",
+         iac({255, 250, 44}) + std::string(100000, 'v') + iac({255, 240, 'o', 'k'}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TelnetComPort telnet;
+        std::string data;
+        std::string answer;
+        for (std::size_t at = 0; at < c.bytes.size(); at += 7) { // split anywhere
+            telnet.receive(std::string_view(c.bytes).substr(at, 7), data, answer);
+        }
+        if (c.broken) {
+            EXPECT_THAT(telnet.protocolError(), HasSubstr("subnegotiation longer than 64 bytes"));
+            EXPECT_EQ(data, ""); // nothing after it is taken for the line's data
+        } else {
+            EXPECT_EQ(telnet.protocolError(), "");
+            EXPECT_EQ(data, "ok");
+        }
+    }
+}
+
 } // namespace
 } // namespace mivo

@@ -4,6 +4,7 @@
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -58,11 +59,21 @@ public:
     void logNote(std::string_view text) override { notes.emplace_back(text); }
 };
 
-// Records each arming; the test fires timers itself.
+// Records each arming; the test fires timers itself and moves the clock on with `elapse`.
 class FakeTimers : public LinkTimers {
 public:
     std::vector<std::pair<int, int>> armed; // id, ms
-    void arm(int id, int ms) override { armed.emplace_back(id, ms); }
+    std::chrono::milliseconds clock{0};
+    void arm(int id, int ms) override {
+        armed.emplace_back(id, ms);
+        due_[id] = ms;
+    }
+    std::chrono::milliseconds now() const override { return clock; }
+    // The time the timer `id` was last armed for passes, as when it fires on time.
+    void elapse(int id) { clock += std::chrono::milliseconds(due_[id]); }
+
+private:
+    std::map<int, int> due_;
 };
 
 // Button states start as the view creates them.
@@ -88,7 +99,9 @@ public:
     void refreshMicPage() override { micRefreshes.push_back(console_.extensionEnabled); }
     void sequenceEnded(bool succeeded) override { ended.push_back(succeeded); }
     void portSilent(int portNumber) override { silent.push_back(portNumber); }
+    void portNoisy(int portNumber) override { noisy.push_back(portNumber); }
     std::vector<int> silent;
+    std::vector<int> noisy;
 
 private:
     const ConsoleState& console_;
