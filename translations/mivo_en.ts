@@ -216,6 +216,10 @@
         <source>全功能模式：所有参数都可调整。按此按钮切换到简易模式，锁定滤波器类型、频率和Q值。</source>
         <translation>Full-function mode: every parameter can be changed. Press this button for restricted mode, which locks filter types, frequencies and Q.</translation>
     </message>
+    <message>
+        <source>“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。</source>
+        <translation>“%1” has %2 bytes and is not a preset: a preset has %3 bytes (or %4 with the main block alone).</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMusicPage</name>

@@ -19,11 +19,14 @@
 #include "serial/OpenProblem.h"
 #include "widgets/CHoverButton.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace mivo {
@@ -82,6 +85,11 @@ constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
 constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件");
 constexpr const char* kTakeStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "采用选中的值");
 constexpr const char* kPartialReadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取");
+
+// Beneath "The File is invalid...!": %1 the file, %2 its size, %3 and %4 the sizes a preset has.
+constexpr const char* kWrongSize = QT_TRANSLATE_NOOP(
+    "mivo::CMivoView",
+    "“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。");
 
 // The mode button's tooltips: what each mode allows and how to leave it.
 constexpr const char* kRestrictedTip = QT_TRANSLATE_NOOP(
@@ -280,11 +288,20 @@ void CMivoView::OpenPresetFile(const QString& path) {
 void CMivoView::loadPresetFile(const QString& path) {
     const PresetResult result = loadPreset(filePath(path), console_.image);
     if (!result.ok()) {
-        dialogs_.message(shownText(result.caption), shownText(result.message),
-                         Dialogs::Icon::Error);
-        if (result.status == PresetStatus::OpenFailed) {
-            return; // nothing was read: the pages stay as they are
+        const QString why = result.status == PresetStatus::InvalidLength
+                                ? tr(kWrongSize)
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(QFileInfo(path).size())
+                                      .arg(layout::kImageSize)
+                                      .arg(layout::kMainBlockSize)
+                                : QString();
+        dialogs_.message(shownText(result.caption), shownText(result.message), Dialogs::Icon::Error,
+                         why);
+        // The setting stays as it was, and so do the file it came from and the recent list.
+        if (result.status != PresetStatus::OpenFailed) {
+            RefreshAllPages();
         }
+        return;
     }
     presetFile_ = path;
     RefreshAllPages();
@@ -292,8 +309,7 @@ void CMivoView::loadPresetFile(const QString& path) {
     history_->takeReference();
     emit presetFileUsed(path);
     // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
-    if (const QString range = result.ok() ? outOfRangeAfterLoad(console_.image) : QString();
-        !range.isEmpty()) {
+    if (const QString range = outOfRangeAfterLoad(console_.image); !range.isEmpty()) {
         dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
     }
 }
@@ -587,7 +603,24 @@ std::vector<PortTried> CMivoView::portsTried(std::string_view notFound) const {
         port.opened = notFound == linktext::kNoDeviceAnswers && !port.problem;
         tried.push_back(std::move(port));
     }
-    return tried;
+    if (!namedPorts_) {
+        return tried;
+    }
+    // The scan skips a named device that is not there; the user asked for it, so it leads.
+    std::vector<PortTried> named;
+    for (const std::string& device : namedPorts_()) {
+        const auto it = std::find_if(tried.begin(), tried.end(),
+                                     [&](const PortTried& p) { return p.device == device; });
+        if (it == tried.end()) {
+            named.push_back({device, std::nullopt, false});
+        } else {
+            named.push_back(std::move(*it));
+            tried.erase(it);
+        }
+    }
+    named.insert(named.end(), std::make_move_iterator(tried.begin()),
+                 std::make_move_iterator(tried.end()));
+    return named;
 }
 
 void CMivoView::refreshMicPage() {

@@ -68,6 +68,11 @@ public:
     void setPortNames(std::function<std::optional<std::string>(int)> names) {
         portNames_ = std::move(names);
     }
+    // The devices named for this run and kept in the ports list, as the scan takes them: a failed
+    // link reports each of them first, the ones that are not there too.
+    void setNamedPorts(std::function<std::vector<std::string>()> named) {
+        namedPorts_ = std::move(named);
+    }
 
     void OpenPreset();
     // Opens this preset as the open button would after its dialog.
@@ -174,6 +179,7 @@ private:
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
+    std::function<std::vector<std::string>()> namedPorts_;
     // The control that last handed the focus to the view (a box on Enter or Escape).
     QPointer<QWidget> handedFocus_;
 };
