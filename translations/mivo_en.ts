@@ -1000,6 +1000,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <source>无修改</source>
         <translation>No changes</translation>
     </message>
+    <message>
+        <source>正在断开…</source>
+        <translation>Disconnecting…</translation>
+    </message>
 </context>
 <context>
     <name>mivo::VenueDialogs</name>

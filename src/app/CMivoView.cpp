@@ -341,6 +341,7 @@ void CMivoView::ReadButton() {
         return;
     }
     pending_ = Pending::Read;
+    settled_ = false;
     sequencer_.readButton();
     emit editorStateChanged();
 }
@@ -354,6 +355,7 @@ void CMivoView::WriteButton() {
 
 void CMivoView::startWrite() {
     pending_ = Pending::Write;
+    settled_ = false;
     sequencer_.writeButton();
     emit editorStateChanged();
     // While linked the store request is all there is: the processor holds every edit already.
@@ -367,6 +369,7 @@ void CMivoView::startWrite() {
 }
 
 void CMivoView::DisconnectButton() {
+    settled_ = false;
     sequencer_.disconnectButton();
     emit editorStateChanged();
 }
@@ -432,6 +435,37 @@ bool CMivoView::busy() const {
     const LinkSequencer::State s = sequencer_.state();
     return probing() || (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
                          s != LinkSequencer::State::Stalled);
+}
+
+CMivoView::LinkShown CMivoView::linkShown() const {
+    if (probing()) {
+        return LinkShown::Linking;
+    }
+    if (!settled_) {
+        switch (sequencer_.state()) {
+        case LinkSequencer::State::Greeting:
+        case LinkSequencer::State::ReadingMain:
+        case LinkSequencer::State::ReadingExtension:
+        case LinkSequencer::State::WritingMain:
+        case LinkSequencer::State::WritingExtension:
+            return LinkShown::Linking;
+        case LinkSequencer::State::Disconnecting:
+            return LinkShown::Disconnecting;
+        case LinkSequencer::State::Idle:
+        case LinkSequencer::State::Linked:
+        case LinkSequencer::State::Stalled:
+            break;
+        }
+    }
+    return console_.linkReady ? LinkShown::Linked : LinkShown::NotLinked;
+}
+
+bool CMivoView::showsChanges() const {
+    const LinkSequencer::State s = sequencer_.state();
+    const bool replacing =
+        pending_ == Pending::Read && !settled_ &&
+        (s == LinkSequencer::State::ReadingMain || s == LinkSequencer::State::ReadingExtension);
+    return !replacing && history_->modified();
 }
 
 bool CMivoView::probing() const {
@@ -533,7 +567,9 @@ void CMivoView::sequenceEnded(bool succeeded) {
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     const Pending pending = std::exchange(pending_, Pending::None);
-    if (succeeded && pending == Pending::Read) {
+    if (std::exchange(settled_, false)) {
+        // Taken in before the link's message.
+    } else if (succeeded && pending == Pending::Read) {
         presetFile_.clear();
         history_->startAfresh(); // the processor's setting is the new ground
     } else if (succeeded && pending == Pending::Write) {
@@ -565,7 +601,30 @@ void CMivoView::setButtonEnabled(int id, bool enabled) {
     emit editorStateChanged();
 }
 
+void CMivoView::refreshAllPages() {
+    if (pending_ == Pending::Read && !settled_) {
+        settleTransfer();
+    }
+    RefreshAllPages();
+}
+
+void CMivoView::settleTransfer() {
+    settled_ = true;
+    if (pending_ == Pending::Read) {
+        presetFile_.clear();
+        history_->startAfresh(); // the processor's setting is the new ground
+    } else if (pending_ == Pending::Write) {
+        history_->takeReference();
+    }
+    emit editorStateChanged();
+}
+
 void CMivoView::showMessage(std::string_view text) {
+    // The link's outcome is known: the window shows it while the message is up.
+    if (!settled_ && (text == linktext::kReadDone || text == linktext::kWriteDone ||
+                      text == linktext::kDisconnected)) {
+        settleTransfer();
+    }
     const bool notFound = text == linktext::kNoSerialPort || text == linktext::kNoPortOpens ||
                           text == linktext::kNoDeviceAnswers;
     const QString details = notFound ? portFailureText(portsTried(text)) : QString();

@@ -98,6 +98,13 @@ public:
 
     // A link sequence is running (buttons and menu items wait for it).
     bool busy() const;
+    // Where the link stands as the status bar names it: a sequence whose outcome is known (its
+    // message is up) has ended there.
+    enum class LinkShown { NotLinked, Linking, Linked, Disconnecting };
+    LinkShown linkShown() const;
+    // The setting holds changes, as the title and the status bar mark it: not while a read is
+    // replacing the setting with the processor's.
+    bool showsChanges() const;
     bool probing() const;
     // The preset file the setting came from or went to last, empty when none.
     const QString& presetFile() const { return presetFile_; }
@@ -135,7 +142,8 @@ private:
     // LinkUi
     void setButtonEnabled(int id, bool enabled) override;
     void showMessage(std::string_view text) override;
-    void refreshAllPages() override { RefreshAllPages(); }
+    // Called once a read has taken the processor's setting in.
+    void refreshAllPages() override;
     void refreshMicPage() override;
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
@@ -149,6 +157,8 @@ private:
     void paintPageButtons(int selected);
 
     void startWrite();
+    // The editor takes the outcome of the transfer in, before the link's message tells of it.
+    void settleTransfer();
     // Asks first when the image holds codes outside their fields' ranges: false when declined.
     bool mayWriteImage();
     void loadPresetFile(const QString& path);
@@ -166,6 +176,8 @@ private:
     EditHistory* history_;
     std::unique_ptr<ProcessorProbe> probe_;
     Pending pending_ = Pending::None;
+    // The sequence's outcome has been taken in; only its message and end are still to come.
+    bool settled_ = false;
     // What runs once the write the user chose over discarding has completed.
     std::function<void()> afterWrite_;
     QString presetFile_;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,9 +34,15 @@ public:
     std::vector<QString> roomWritesAsked;
     bool confirmRoomWrites = true;
 
+    // Runs as each box is shown, while it would be up.
+    std::function<void()> whileShown;
+
     void message(const QString& caption, const QString& text, Icon icon,
                  const QString& informative = {}) override {
         shown.push_back({caption, text, icon, false, informative});
+        if (whileShown) {
+            whileShown();
+        }
     }
     void detachedMessage(const QString& caption, const QString& text, Icon icon,
                          const QString& informative = {}) override {

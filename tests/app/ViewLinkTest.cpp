@@ -8,6 +8,7 @@
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +107,40 @@ TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isVisible(); }, 5000));
     EXPECT_EQ(sim->image()[59], 30);
     EXPECT_EQ(sim->image()[200], 1);
+}
+
+// The status bar and the title say where the link stands while each of its messages is up, and
+// a processor's setting read over the console's is no change of the console's.
+TEST_F(ViewLinkTest, StatusAndTitleFollowTheLinkWhileItsMessagesAreUp) {
+    CMivoView* shown = view.release();
+    CMainFrame frame(shown);
+    frame.show();
+    const auto* link = frame.findChild<QLabel*>("statusLink");
+    const auto* change = frame.findChild<QLabel*>("statusChange");
+    ASSERT_NE(link, nullptr);
+    std::vector<std::string> seen; // the link's state and the title's end at each box
+    dialogs.whileShown = [&] {
+        seen.push_back(link->text().toStdString() + " | " +
+                       (frame.windowTitle().endsWith("*") ? "*" : "-") + " | " +
+                       change->text().toStdString());
+    };
+    ASSERT_NE(console.image, device) << "the read replaces a setting that differs";
+
+    QTest::mouseClick(shown->commandButton(1203), Qt::LeftButton);
+    EXPECT_EQ(link->text().toStdString(), "正在联机…");
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(link->text().toStdString(), "已联机");
+
+    QTest::mouseClick(shown->commandButton(1206), Qt::LeftButton);
+    EXPECT_EQ(link->text().toStdString(), "正在断开…");
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(link->text().toStdString(), "未联机");
+
+    shown->ModeButton(); // a change of the console's own, then written
+    QTest::mouseClick(shown->commandButton(1204), Qt::LeftButton);
+    ASSERT_TRUE(waitForMessage(3));
+    EXPECT_EQ(seen, (std::vector<std::string>{"已联机 | - | 无修改", "未联机 | - | 无修改",
+                                              "已联机 | - | 无修改"}));
 }
 
 // The same window on a network port: the simulator served on TCP as a bridge would serve it.
