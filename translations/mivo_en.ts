@@ -562,12 +562,6 @@
         <source>向设备写配置</source>
         <translation>Write to device</translation>
     </message>
-    <message>
-        <source>控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。
-确定要写入吗？</source>
-        <translation>The console is not linked. Writing replaces the whole setting of the processor it finds with the console&apos;s setting.
-Write now?</translation>
-    </message>
 </context>
 <context>
     <name>mivo::HistoryWindow</name>
@@ -1024,6 +1018,45 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
 写入前会保存处理器现有的设置，写入后会读回核对。</source>
         <translation>Write the preset of room &quot;%1&quot; into its processor?
 Its present setting is kept first, and the preset is read back afterwards.</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::WriteTargetText</name>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换房间“%1”（端口 %2）处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor of room “%1” (port %2) with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换端口 %1 上处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor on port %1 with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换以下端口中第一个应答的处理器的全部设置：%1
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the first processor that answers on these ports, in this order, with the console&apos;s setting: %1
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor it finds with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>写入的端口：%1</source>
+        <translation>Port written: %1</translation>
+    </message>
+    <message>
+        <source>写入的房间：%1（端口 %2）</source>
+        <translation>Room written: %1 (port %2)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

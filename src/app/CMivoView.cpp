@@ -6,6 +6,7 @@
 #include "app/PortFailureText.h"
 #include "app/ProcessorProbe.h"
 #include "app/RangeWarnings.h"
+#include "app/WriteTargetText.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
@@ -80,6 +81,10 @@ constexpr std::array<int, 5> kCommandSeparators = {169, 337, 505, 673, 841};
 constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 
 constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
+
+// The store request is 5 characters and has no reply: this covers its way out and the
+// processor's keeping of its setting.
+constexpr int kStoreWaitMs = 200;
 
 // Undo texts of the steps that change the setting as a whole.
 constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件");
@@ -347,10 +352,49 @@ void CMivoView::ReadButton() {
 }
 
 void CMivoView::WriteButton() {
-    if (!mayWriteImage() || (!console_.linkReady && !dialogs_.confirmWrite())) {
+    if (!console_.linkReady) {
+        if (!roomWriter_ || !roomWriter_()) {
+            writeAsked({}, {});
+        }
+        return;
+    }
+    if (!mayWriteImage()) {
         return;
     }
     startWrite();
+    // The processor holds every edit already and stores them on the request: once that has left,
+    // the write is done.
+    QTimer::singleShot(kStoreWaitMs, this, [this, where = writtenText(linkedRoom_, linkedPort())] {
+        dialogs_.message(shownText(linktext::kCaption), shownText(linktext::kWriteDone),
+                         Dialogs::Icon::Information, where);
+    });
+}
+
+bool CMivoView::WriteToRoom(const QString& room, const std::string& device) {
+    return !console_.linkReady && writeAsked(room, device);
+}
+
+bool CMivoView::writeAsked(const QString& room, const std::string& device) {
+    const std::vector<std::string> ports =
+        room.isEmpty() ? portsToTry() : std::vector<std::string>{device};
+    if (!mayWriteImage() || !dialogs_.confirmWrite(writeQuestion(room, ports))) {
+        return false;
+    }
+    writeRoom_ = room;
+    startWrite();
+    return true;
+}
+
+std::vector<std::string> CMivoView::portsToTry() {
+    std::vector<std::string> ports;
+    for (int n = LinkSequencer::kFirstPort; n <= LinkSequencer::kLastPort; ++n) {
+        if (port_.PortExists(n)) {
+            ports.push_back(portName(n));
+        } else if (portNames_ && !portNames_(n)) {
+            break; // past the last device there is
+        }
+    }
+    return ports;
 }
 
 void CMivoView::startWrite() {
@@ -567,6 +611,7 @@ void CMivoView::sequenceEnded(bool succeeded) {
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     const Pending pending = std::exchange(pending_, Pending::None);
+    writeRoom_.clear();
     if (std::exchange(settled_, false)) {
         // Taken in before the link's message.
     } else if (succeeded && pending == Pending::Read) {
@@ -627,7 +672,9 @@ void CMivoView::showMessage(std::string_view text) {
     }
     const bool notFound = text == linktext::kNoSerialPort || text == linktext::kNoPortOpens ||
                           text == linktext::kNoDeviceAnswers;
-    const QString details = notFound ? portFailureText(portsTried(text)) : QString();
+    const QString details = notFound                       ? portFailureText(portsTried(text))
+                            : text == linktext::kWriteDone ? writtenText(writeRoom_, linkedPort())
+                                                           : QString();
     if (notFound) {
         openProblems_.clear(); // told here, beneath the message
     }

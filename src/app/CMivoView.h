@@ -82,6 +82,14 @@ public:
     void ModeButton();
     void ReadButton();
     void WriteButton();
+    // Writes into the processor of this room of the open venue, asked first as the write button
+    // asks; the link must already be routed to its port. False when it did not start.
+    bool WriteToRoom(const QString& room, const std::string& device);
+    // Takes a write that is not linked to the room chosen in the rooms panel: false leaves it
+    // to the usual ports.
+    void setRoomWriter(std::function<bool()> writer) { roomWriter_ = std::move(writer); }
+    // The room of the open venue the console is linked to, named by what a write says.
+    void setLinkedRoom(const QString& room) { linkedRoom_ = room; }
     void DisconnectButton();
 
     // Asks what to do with changes that are neither saved nor written, then runs `proceed` when
@@ -157,6 +165,10 @@ private:
     void paintPageButtons(int selected);
 
     void startWrite();
+    // Asks naming where the write goes (`room` empty: the ports the link will try), then starts.
+    bool writeAsked(const QString& room, const std::string& device);
+    // The devices a link would try now, in order.
+    std::vector<std::string> portsToTry();
     // The editor takes the outcome of the transfer in, before the link's message tells of it.
     void settleTransfer();
     // Asks first when the image holds codes outside their fields' ranges: false when declined.
@@ -192,6 +204,10 @@ private:
     bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
     std::function<std::vector<std::string>()> namedPorts_;
+    std::function<bool()> roomWriter_;
+    QString linkedRoom_;
+    // The room the write under way goes to, empty for none.
+    QString writeRoom_;
     // The control that last handed the focus to the view (a box on Enter or Escape).
     QPointer<QWidget> handedFocus_;
 };

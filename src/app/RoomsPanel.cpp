@@ -379,7 +379,8 @@ void RoomsPanel::runRooms(VenueAction action, const std::vector<int>& rooms) {
     }
     progress_->setRange(0, static_cast<int>(rooms.size()));
     progress_->setValue(0);
-    progress_->setVisible(rooms.size() > 1);
+    // A room's write takes seconds (a backup read, the write, a read to verify): it shows too.
+    progress_->setVisible(rooms.size() > 1 || action == VenueAction::Write);
     jobs_->start(std::move(chosen));
     sync();
 }
@@ -426,6 +427,28 @@ void RoomsPanel::connectRoom() {
         routing_.useKeptList();
     }
     sync();
+}
+
+bool RoomsPanel::writeChosenRoom() {
+    const int index = currentRoom();
+    if (index < 0) {
+        return false;
+    }
+    if (running() || view_.busy() || connecting_ >= 0) {
+        return true; // the room's port is in use: the write waits for the run to end
+    }
+    routing_.useOnly(room(index).port);
+    connecting_ = index;
+    connectStarted_ = false;
+    const bool started = view_.WriteToRoom(fromUtf8(room(index).name), room(index).port);
+    connectStarted_ = true;
+    if (!started || !view_.busy()) {
+        connecting_ = -1;
+        compareWhenLinked_ = false;
+        routing_.useKeptList();
+    }
+    sync();
+    return true;
 }
 
 void RoomsPanel::compareRoom() {

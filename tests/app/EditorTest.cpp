@@ -70,7 +70,7 @@ public:
         unsavedAnswers.pop_front();
         return answer;
     }
-    bool confirmWrite() override {
+    bool confirmWrite(const QString&) override {
         ++writeAsked;
         if (writeAnswers.empty()) {
             return false;

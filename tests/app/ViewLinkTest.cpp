@@ -70,11 +70,15 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     click(1205);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->image()[1] == 1; }, 2000));
 
-    // While linked the write button only asks the processor to store.
+    // While linked the write button only asks the processor to store, then says it is done.
     click(1204);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !sim->recentFrames().empty() && sim->recentFrames().back() == "(01S)"; },
         2000));
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[1].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[1].informative.toStdString(), "写入的端口：" + sim->devicePath());
+    dialogs.shown.erase(dialogs.shown.begin() + 1);
 
     click(1206);
     ASSERT_TRUE(waitForMessage(2));
@@ -87,6 +91,7 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     click(1204);
     ASSERT_TRUE(waitForMessage(3));
     EXPECT_EQ(dialogs.shown[2].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[2].informative.toStdString(), "写入的端口：" + sim->devicePath());
     EXPECT_EQ(sim->image(), console.image);
     EXPECT_FALSE(view->commandButton(1203)->isEnabled());
 }
