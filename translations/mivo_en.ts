@@ -220,6 +220,10 @@
         <source>“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。</source>
         <translation>“%1” has %2 bytes and is not a preset: a preset has %3 bytes (or %4 with the main block alone).</translation>
     </message>
+    <message>
+        <source>网络端口 %1 的连接被对方（网络串口服务器）断开，联机已结束。</source>
+        <translation>The network port %1 was disconnected by the other end (the network serial server): the link has ended.</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMusicPage</name>

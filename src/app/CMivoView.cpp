@@ -82,6 +82,14 @@ constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 
 constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
 
+// %1 the network port.
+constexpr const char* kConnectionDropped = QT_TRANSLATE_NOOP(
+    "mivo::CMivoView", "网络端口 %1 的连接被对方（网络串口服务器）断开，联机已结束。");
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 // The store request is 5 characters and has no reply: this covers its way out and the
 // processor's keeping of its setting.
 constexpr int kStoreWaitMs = 200;
@@ -568,6 +576,12 @@ void CMivoView::serialError(const std::string& text) {
                                : QString();
     dialogs_.detachedMessage(shownText(kApplicationErrorCaption), QString::fromStdString(text),
                              Dialogs::Icon::Error, device);
+}
+
+void CMivoView::connectionDropped(const std::string& device, const std::string&) {
+    // The bridge ended the connection: no driver failed, so no driver's box.
+    dialogs_.message(shownText(linktext::kCaption), tr(kConnectionDropped).arg(fromStd(device)),
+                     Dialogs::Icon::Warning);
 }
 
 void CMivoView::portLost() {

@@ -134,6 +134,7 @@ public:
     // SerialOwner
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;
+    void connectionDropped(const std::string& device, const std::string& report) override;
     void portLost() override;
     void openFailed(const OpenProblem& problem) override;
 

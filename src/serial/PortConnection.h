@@ -57,7 +57,8 @@ private:
     void onBytesWritten();
     void onSerialError(QSerialPort::SerialPortError error);
     void onSocketGone();
-    void lose(const char* operation, const std::string& text);
+    // `dropped`: a network connection closed from the other end.
+    void lose(const char* operation, const std::string& text, bool dropped = false);
     void closeLost();
     void closeDevice();
     void closeGracefully();

@@ -190,6 +190,38 @@ TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
     view.reset();
 }
 
+// A bridge that closes the connection is no serial driver failure: the window says the connection
+// was dropped, in its own words, and the link ends.
+TEST(ViewNetworkLinkTest, AConnectionDroppedByTheBridgeIsNamedAsSuch) {
+    PtySimulator::Options options;
+    options.listenHost = "127.0.0.1";
+    PtySimulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(sim.listeningPort());
+    ConsoleState console;
+    FakeDialogs dialogs;
+    CSerialPort port(nullptr, PortDirectory({url}, PortDirectory::SystemPorts::Exclude));
+    auto view = std::make_unique<CMivoView>(console, port, dialogs);
+    port.setOwner(view.get());
+    QTest::mouseClick(view->commandButton(1203), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
+    ASSERT_TRUE(console.linkReady);
+
+    sim.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady; }, 3000));
+    QTest::qWait(200); // time for any further report to show up
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    const auto& box = dialogs.shown[1];
+    EXPECT_EQ(box.caption.toStdString(), "Message");
+    EXPECT_FALSE(box.detached);
+    EXPECT_EQ(box.text.toStdString(),
+              "网络端口 " + url + " 的连接被对方（网络串口服务器）断开，联机已结束。");
+    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    EXPECT_TRUE(view->commandButton(1203)->isEnabled());
+    view.reset();
+}
+
 TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
     click(1203);
     ASSERT_TRUE(waitForMessage(1));
