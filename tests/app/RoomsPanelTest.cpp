@@ -179,8 +179,11 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
     const QString title = frame->windowTitle();
     panel->selectRoom(1);
     ASSERT_TRUE(button("connectRoom")->isEnabled());
+    std::vector<QString> titles; // while each box is up
+    dialogs.whileShown = [&] { titles.push_back(frame->windowTitle()); };
     click("connectRoom");
     ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(titles, std::vector<QString>{title}) << "the room's setting is no change";
     ASSERT_TRUE(console.linkReady)
         << (dialogs.shown.empty() ? QString() : dialogs.shown[0].text).toStdString();
     EXPECT_EQ(console.image, changed);
