@@ -967,6 +967,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <source>无法联接</source>
         <translation>unreachable</translation>
     </message>
+    <message>
+        <source>房间正在联接、检查或写入：请等它结束后再写配置。</source>
+        <translation>A room is being linked, checked or written: wait until that has ended, then write.</translation>
+    </message>
 </context>
 <context>
     <name>mivo::StatusLine</name>

@@ -50,6 +50,8 @@ constexpr const char* kWriteFailed =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”的预设未能写入并核对：\n%2");
 constexpr const char* kWritten =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”已写入预设并核对无误。");
+constexpr const char* kRoomsBusy =
+    QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间正在联接、检查或写入：请等它结束后再写配置。");
 // A room judged from the console's setting while it is linked to it.
 constexpr const char* kLinkedNote = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "控制台已联接此房间");
 
@@ -435,7 +437,9 @@ bool RoomsPanel::writeChosenRoom() {
         return false;
     }
     if (running() || view_.busy() || connecting_ >= 0) {
-        return true; // the room's port is in use: the write waits for the run to end
+        // The room's port may be in use: nothing is sent, and the user is told why.
+        message(tr(kRoomsBusy), true);
+        return true;
     }
     routing_.useOnly(room(index).port);
     connecting_ = index;

@@ -247,6 +247,16 @@ TEST_F(RoomsPanelTest, TheWindowsWriteGoesToTheChosenRoomAndNamesIt) {
     const ParameterImage written = console.image;
     ASSERT_NE(written, changed);
 
+    // While the rooms are being checked the write waits, and says so.
+    click("checkAllRooms");
+    QTest::mouseClick(view->commandButton(button::kWrite), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.writeQuestions.empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("请等它结束"))
+        << dialogs.shown[0].text.toStdString();
+    ASSERT_TRUE(waitIdle());
+    dialogs.shown.clear();
+
     QTest::mouseClick(view->commandButton(button::kWrite), Qt::LeftButton);
     ASSERT_EQ(dialogs.writeQuestions.size(), 1u);
     EXPECT_TRUE(dialogs.writeQuestions[0].contains("B02"));
