@@ -221,8 +221,8 @@
         <translation>“%1” has %2 bytes and is not a preset: a preset has %3 bytes (or %4 with the main block alone).</translation>
     </message>
     <message>
-        <source>网络端口 %1 的连接被对方（网络串口服务器）断开，联机已结束。</source>
-        <translation>The network port %1 was disconnected by the other end (the network serial server): the link has ended.</translation>
+        <source>网络端口 %1 的连接已中断，联机已结束。</source>
+        <translation>The connection of the network port %1 was dropped: the link has ended.</translation>
     </message>
 </context>
 <context>

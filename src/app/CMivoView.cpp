@@ -83,8 +83,8 @@ constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
 
 // %1 the network port.
-constexpr const char* kConnectionDropped = QT_TRANSLATE_NOOP(
-    "mivo::CMivoView", "网络端口 %1 的连接被对方（网络串口服务器）断开，联机已结束。");
+constexpr const char* kConnectionDropped =
+    QT_TRANSLATE_NOOP("mivo::CMivoView", "网络端口 %1 的连接已中断，联机已结束。");
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
@@ -579,7 +579,8 @@ void CMivoView::serialError(const std::string& text) {
 }
 
 void CMivoView::connectionDropped(const std::string& device, const std::string&) {
-    // The bridge ended the connection: no driver failed, so no driver's box.
+    // The connection ended (the bridge closed it, or the network broke): no driver failed, so
+    // no driver's box.
     dialogs_.message(shownText(linktext::kCaption), tr(kConnectionDropped).arg(fromStd(device)),
                      Dialogs::Icon::Warning);
 }

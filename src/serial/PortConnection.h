@@ -57,7 +57,7 @@ private:
     void onBytesWritten();
     void onSerialError(QSerialPort::SerialPortError error);
     void onSocketGone();
-    // `dropped`: a network connection closed from the other end.
+    // `dropped`: a network connection that ended (closed by its peer or broken).
     void lose(const char* operation, const std::string& text, bool dropped = false);
     void closeLost();
     void closeDevice();

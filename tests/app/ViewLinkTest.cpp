@@ -215,8 +215,7 @@ TEST(ViewNetworkLinkTest, AConnectionDroppedByTheBridgeIsNamedAsSuch) {
     const auto& box = dialogs.shown[1];
     EXPECT_EQ(box.caption.toStdString(), "Message");
     EXPECT_FALSE(box.detached);
-    EXPECT_EQ(box.text.toStdString(),
-              "网络端口 " + url + " 的连接被对方（网络串口服务器）断开，联机已结束。");
+    EXPECT_EQ(box.text.toStdString(), "网络端口 " + url + " 的连接已中断，联机已结束。");
     EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
     EXPECT_TRUE(view->commandButton(1203)->isEnabled());
     view.reset();
