@@ -216,6 +216,14 @@
         <source>全功能模式：所有参数都可调整。按此按钮切换到简易模式，锁定滤波器类型、频率和Q值。</source>
         <translation>Full-function mode: every parameter can be changed. Press this button for restricted mode, which locks filter types, frequencies and Q.</translation>
     </message>
+    <message>
+        <source>“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。</source>
+        <translation>“%1” has %2 bytes and is not a preset: a preset has %3 bytes (or %4 with the main block alone).</translation>
+    </message>
+    <message>
+        <source>网络端口 %1 的连接已中断，联机已结束。</source>
+        <translation>The connection of the network port %1 was dropped: the link has ended.</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMusicPage</name>
@@ -573,12 +581,6 @@
     <message>
         <source>向设备写配置</source>
         <translation>Write to device</translation>
-    </message>
-    <message>
-        <source>控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。
-确定要写入吗？</source>
-        <translation>The console is not linked. Writing replaces the whole setting of the processor it finds with the console&apos;s setting.
-Write now?</translation>
     </message>
 </context>
 <context>
@@ -985,6 +987,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <source>无法联接</source>
         <translation>unreachable</translation>
     </message>
+    <message>
+        <source>房间正在联接、检查或写入：请等它结束后再写配置。</source>
+        <translation>A room is being linked, checked or written: wait until that has ended, then write.</translation>
+    </message>
 </context>
 <context>
     <name>mivo::StatusLine</name>
@@ -1016,6 +1022,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <source>无修改</source>
         <translation>No changes</translation>
     </message>
+    <message>
+        <source>正在断开…</source>
+        <translation>Disconnecting…</translation>
+    </message>
 </context>
 <context>
     <name>mivo::VenueDialogs</name>
@@ -1036,6 +1046,45 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
 写入前会保存处理器现有的设置，写入后会读回核对。</source>
         <translation>Write the preset of room &quot;%1&quot; into its processor?
 Its present setting is kept first, and the preset is read back afterwards.</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::WriteTargetText</name>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换房间“%1”（端口 %2）处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor of room “%1” (port %2) with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换端口 %1 上处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor on port %1 with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换以下端口中第一个应答的处理器的全部设置：%1
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the first processor that answers on these ports, in this order, with the console&apos;s setting: %1
+Write now?</translation>
+    </message>
+    <message>
+        <source>控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。
+确定要写入吗？</source>
+        <translation>The console is not linked. Writing replaces the whole setting of the processor it finds with the console&apos;s setting.
+Write now?</translation>
+    </message>
+    <message>
+        <source>写入的端口：%1</source>
+        <translation>Port written: %1</translation>
+    </message>
+    <message>
+        <source>写入的房间：%1（端口 %2）</source>
+        <translation>Room written: %1 (port %2)</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 </TS>

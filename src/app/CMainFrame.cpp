@@ -57,7 +57,7 @@ CMainFrame::CMainFrame(QWidget* view)
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::syncTitle() {
-    const bool modified = view_ != nullptr && view_->history().modified();
+    const bool modified = view_ != nullptr && view_->showsChanges();
     const QString room = room_.isEmpty() ? QString() : QString::fromLatin1(kRoomSeparator) + room_;
     setWindowTitle(tr(kTitle) + room + (modified ? QString::fromLatin1(kModifiedMark) : QString()));
 }

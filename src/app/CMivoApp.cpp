@@ -126,6 +126,7 @@ int CMivoApp::run(const AppOptions& options) {
     p.port->setOwner(view);
     p.port->setLog(p.log.get());
     view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
+    view->setNamedPorts([port = p.port.get()] { return port->directory().preferred(); });
     p.history = std::make_unique<WindowHistory>(p.console, *p.dialogs, defaultHistoryFolder());
     p.frame = std::make_unique<CMainFrame>(view); // owns the view
     p.frame->setWindowHistory(p.history.get());

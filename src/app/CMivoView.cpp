@@ -6,6 +6,7 @@
 #include "app/PortFailureText.h"
 #include "app/ProcessorProbe.h"
 #include "app/RangeWarnings.h"
+#include "app/WriteTargetText.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
@@ -19,11 +20,14 @@
 #include "serial/OpenProblem.h"
 #include "widgets/CHoverButton.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace mivo {
@@ -78,10 +82,27 @@ constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 
 constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
 
+// %1 the network port.
+constexpr const char* kConnectionDropped =
+    QT_TRANSLATE_NOOP("mivo::CMivoView", "网络端口 %1 的连接已中断，联机已结束。");
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The store request is 5 characters and has no reply: this covers its way out and the
+// processor's keeping of its setting.
+constexpr int kStoreWaitMs = 200;
+
 // Undo texts of the steps that change the setting as a whole.
 constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件");
 constexpr const char* kTakeStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "采用选中的值");
 constexpr const char* kPartialReadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取");
+
+// Beneath "The File is invalid...!": %1 the file, %2 its size, %3 and %4 the sizes a preset has.
+constexpr const char* kWrongSize = QT_TRANSLATE_NOOP(
+    "mivo::CMivoView",
+    "“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。");
 
 // The mode button's tooltips: what each mode allows and how to leave it.
 constexpr const char* kRestrictedTip = QT_TRANSLATE_NOOP(
@@ -281,11 +302,20 @@ void CMivoView::OpenPresetFile(const QString& path) {
 void CMivoView::loadPresetFile(const QString& path) {
     const PresetResult result = loadPreset(filePath(path), console_.image);
     if (!result.ok()) {
-        dialogs_.message(shownText(result.caption), shownText(result.message),
-                         Dialogs::Icon::Error);
-        if (result.status == PresetStatus::OpenFailed) {
-            return; // nothing was read: the pages stay as they are
+        const QString why = result.status == PresetStatus::InvalidLength
+                                ? tr(kWrongSize)
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(QFileInfo(path).size())
+                                      .arg(layout::kImageSize)
+                                      .arg(layout::kMainBlockSize)
+                                : QString();
+        dialogs_.message(shownText(result.caption), shownText(result.message), Dialogs::Icon::Error,
+                         why);
+        // The setting stays as it was, and so do the file it came from and the recent list.
+        if (result.status != PresetStatus::OpenFailed) {
+            RefreshAllPages();
         }
+        return;
     }
     presetFile_ = path;
     RefreshAllPages();
@@ -293,8 +323,7 @@ void CMivoView::loadPresetFile(const QString& path) {
     history_->takeReference();
     emit presetFileUsed(path);
     // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
-    if (const QString range = result.ok() ? outOfRangeAfterLoad(console_.image) : QString();
-        !range.isEmpty()) {
+    if (const QString range = outOfRangeAfterLoad(console_.image); !range.isEmpty()) {
         dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
     }
 }
@@ -330,19 +359,60 @@ void CMivoView::ReadButton() {
         return;
     }
     pending_ = Pending::Read;
+    settled_ = false;
     sequencer_.readButton();
     emit editorStateChanged();
 }
 
 void CMivoView::WriteButton() {
-    if (!mayWriteImage() || (!console_.linkReady && !dialogs_.confirmWrite())) {
+    if (!console_.linkReady) {
+        if (!roomWriter_ || !roomWriter_()) {
+            writeAsked({}, {});
+        }
+        return;
+    }
+    if (!mayWriteImage()) {
         return;
     }
     startWrite();
+    // The processor holds every edit already and stores them on the request: once that has left,
+    // the write is done.
+    QTimer::singleShot(kStoreWaitMs, this, [this, where = writtenText(linkedRoom_, linkedPort())] {
+        dialogs_.message(shownText(linktext::kCaption), shownText(linktext::kWriteDone),
+                         Dialogs::Icon::Information, where);
+    });
+}
+
+bool CMivoView::WriteToRoom(const QString& room, const std::string& device) {
+    return !console_.linkReady && writeAsked(room, device);
+}
+
+bool CMivoView::writeAsked(const QString& room, const std::string& device) {
+    const std::vector<std::string> ports =
+        room.isEmpty() ? portsToTry() : std::vector<std::string>{device};
+    if (!mayWriteImage() || !dialogs_.confirmWrite(writeQuestion(room, ports))) {
+        return false;
+    }
+    writeRoom_ = room;
+    startWrite();
+    return true;
+}
+
+std::vector<std::string> CMivoView::portsToTry() {
+    std::vector<std::string> ports;
+    for (int n = LinkSequencer::kFirstPort; n <= LinkSequencer::kLastPort; ++n) {
+        if (port_.PortExists(n)) {
+            ports.push_back(portName(n));
+        } else if (portNames_ && !portNames_(n)) {
+            break; // past the last device there is
+        }
+    }
+    return ports;
 }
 
 void CMivoView::startWrite() {
     pending_ = Pending::Write;
+    settled_ = false;
     sequencer_.writeButton();
     emit editorStateChanged();
     // While linked the store request is all there is: the processor holds every edit already.
@@ -369,6 +439,7 @@ bool CMivoView::WriteWholeSetting() {
 }
 
 void CMivoView::DisconnectButton() {
+    settled_ = false;
     sequencer_.disconnectButton();
     emit editorStateChanged();
 }
@@ -436,6 +507,37 @@ bool CMivoView::busy() const {
                          s != LinkSequencer::State::Stalled);
 }
 
+CMivoView::LinkShown CMivoView::linkShown() const {
+    if (probing()) {
+        return LinkShown::Linking;
+    }
+    if (!settled_) {
+        switch (sequencer_.state()) {
+        case LinkSequencer::State::Greeting:
+        case LinkSequencer::State::ReadingMain:
+        case LinkSequencer::State::ReadingExtension:
+        case LinkSequencer::State::WritingMain:
+        case LinkSequencer::State::WritingExtension:
+            return LinkShown::Linking;
+        case LinkSequencer::State::Disconnecting:
+            return LinkShown::Disconnecting;
+        case LinkSequencer::State::Idle:
+        case LinkSequencer::State::Linked:
+        case LinkSequencer::State::Stalled:
+            break;
+        }
+    }
+    return console_.linkReady ? LinkShown::Linked : LinkShown::NotLinked;
+}
+
+bool CMivoView::showsChanges() const {
+    const LinkSequencer::State s = sequencer_.state();
+    const bool replacing =
+        pending_ == Pending::Read && !settled_ &&
+        (s == LinkSequencer::State::ReadingMain || s == LinkSequencer::State::ReadingExtension);
+    return !replacing && history_->modified();
+}
+
 bool CMivoView::probing() const {
     return probe_ && probe_->running();
 }
@@ -494,6 +596,13 @@ void CMivoView::serialError(const std::string& text) {
                              Dialogs::Icon::Error, device);
 }
 
+void CMivoView::connectionDropped(const std::string& device, const std::string&) {
+    // The connection ended (the bridge closed it, or the network broke): no driver failed, so
+    // no driver's box.
+    dialogs_.message(shownText(linktext::kCaption), tr(kConnectionDropped).arg(fromStd(device)),
+                     Dialogs::Icon::Warning);
+}
+
 void CMivoView::portLost() {
     if (probing()) {
         probe_->portLost();
@@ -543,7 +652,10 @@ void CMivoView::sequenceEnded(bool succeeded) {
     const std::vector<OpenProblem> problems = std::move(openProblems_);
     openProblems_.clear();
     const Pending pending = std::exchange(pending_, Pending::None);
-    if (succeeded && pending == Pending::Read) {
+    writeRoom_.clear();
+    if (std::exchange(settled_, false)) {
+        // Taken in before the link's message.
+    } else if (succeeded && pending == Pending::Read) {
         presetFile_.clear();
         history_->startAfresh(); // the processor's setting is the new ground
     } else if (succeeded && pending == Pending::Write) {
@@ -575,10 +687,35 @@ void CMivoView::setButtonEnabled(int id, bool enabled) {
     emit editorStateChanged();
 }
 
+void CMivoView::refreshAllPages() {
+    if (pending_ == Pending::Read && !settled_) {
+        settleTransfer();
+    }
+    RefreshAllPages();
+}
+
+void CMivoView::settleTransfer() {
+    settled_ = true;
+    if (pending_ == Pending::Read) {
+        presetFile_.clear();
+        history_->startAfresh(); // the processor's setting is the new ground
+    } else if (pending_ == Pending::Write) {
+        history_->takeReference();
+    }
+    emit editorStateChanged();
+}
+
 void CMivoView::showMessage(std::string_view text) {
+    // The link's outcome is known: the window shows it while the message is up.
+    if (!settled_ && (text == linktext::kReadDone || text == linktext::kWriteDone ||
+                      text == linktext::kDisconnected)) {
+        settleTransfer();
+    }
     const bool notFound = text == linktext::kNoSerialPort || text == linktext::kNoPortOpens ||
                           text == linktext::kNoDeviceAnswers;
-    const QString details = notFound ? portFailureText(portsTried(text)) : QString();
+    const QString details = notFound                       ? portFailureText(portsTried(text))
+                            : text == linktext::kWriteDone ? writtenText(writeRoom_, linkedPort())
+                                                           : QString();
     if (notFound) {
         openProblems_.clear(); // told here, beneath the message
     }
@@ -613,7 +750,24 @@ std::vector<PortTried> CMivoView::portsTried(std::string_view notFound) const {
         port.opened = notFound == linktext::kNoDeviceAnswers && !port.problem;
         tried.push_back(std::move(port));
     }
-    return tried;
+    if (!namedPorts_) {
+        return tried;
+    }
+    // The scan skips a named device that is not there; the user asked for it, so it leads.
+    std::vector<PortTried> named;
+    for (const std::string& device : namedPorts_()) {
+        const auto it = std::find_if(tried.begin(), tried.end(),
+                                     [&](const PortTried& p) { return p.device == device; });
+        if (it == tried.end()) {
+            named.push_back({device, std::nullopt, false});
+        } else {
+            named.push_back(std::move(*it));
+            tried.erase(it);
+        }
+    }
+    named.insert(named.end(), std::make_move_iterator(tried.begin()),
+                 std::make_move_iterator(tried.end()));
+    return named;
 }
 
 void CMivoView::refreshMicPage() {

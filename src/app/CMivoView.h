@@ -69,6 +69,11 @@ public:
     void setPortNames(std::function<std::optional<std::string>(int)> names) {
         portNames_ = std::move(names);
     }
+    // The devices named for this run and kept in the ports list, as the scan takes them: a failed
+    // link reports each of them first, the ones that are not there too.
+    void setNamedPorts(std::function<std::vector<std::string>()> named) {
+        namedPorts_ = std::move(named);
+    }
 
     void OpenPreset();
     // Opens this preset as the open button would after its dialog.
@@ -78,6 +83,14 @@ public:
     void ModeButton();
     void ReadButton();
     void WriteButton();
+    // Writes into the processor of this room of the open venue, asked first as the write button
+    // asks; the link must already be routed to its port. False when it did not start.
+    bool WriteToRoom(const QString& room, const std::string& device);
+    // Takes a write that is not linked to the room chosen in the rooms panel: false leaves it
+    // to the usual ports.
+    void setRoomWriter(std::function<bool()> writer) { roomWriter_ = std::move(writer); }
+    // The room of the open venue the console is linked to, named by what a write says.
+    void setLinkedRoom(const QString& room) { linkedRoom_ = room; }
     void DisconnectButton();
     // While linked: writes the console's whole setting, bytes no live frame carries included.
     // False when it did not start.
@@ -97,6 +110,13 @@ public:
 
     // A link sequence is running (buttons and menu items wait for it).
     bool busy() const;
+    // Where the link stands as the status bar names it: a sequence whose outcome is known (its
+    // message is up) has ended there.
+    enum class LinkShown { NotLinked, Linking, Linked, Disconnecting };
+    LinkShown linkShown() const;
+    // The setting holds changes, as the title and the status bar mark it: not while a read is
+    // replacing the setting with the processor's.
+    bool showsChanges() const;
     bool probing() const;
     // The preset file the setting came from or went to last, empty when none.
     const QString& presetFile() const { return presetFile_; }
@@ -120,6 +140,7 @@ public:
     // SerialOwner
     void serialChar(std::uint8_t byte, int portNumber) override;
     void serialError(const std::string& text) override;
+    void connectionDropped(const std::string& device, const std::string& report) override;
     void portLost() override;
     void openFailed(const OpenProblem& problem) override;
 
@@ -136,7 +157,8 @@ private:
     // LinkUi
     void setButtonEnabled(int id, bool enabled) override;
     void showMessage(std::string_view text) override;
-    void refreshAllPages() override { RefreshAllPages(); }
+    // Called once a read has taken the processor's setting in.
+    void refreshAllPages() override;
     void refreshMicPage() override;
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber) override;
@@ -150,6 +172,12 @@ private:
     void paintPageButtons(int selected);
 
     void startWrite();
+    // Asks naming where the write goes (`room` empty: the ports the link will try), then starts.
+    bool writeAsked(const QString& room, const std::string& device);
+    // The devices a link would try now, in order.
+    std::vector<std::string> portsToTry();
+    // The editor takes the outcome of the transfer in, before the link's message tells of it.
+    void settleTransfer();
     // Asks first when the image holds codes outside their fields' ranges: false when declined.
     bool mayWriteImage();
     void loadPresetFile(const QString& path);
@@ -170,6 +198,8 @@ private:
     EditHistory* history_;
     std::unique_ptr<ProcessorProbe> probe_;
     Pending pending_ = Pending::None;
+    // The sequence's outcome has been taken in; only its message and end are still to come.
+    bool settled_ = false;
     // What runs once the write the user chose over discarding has completed.
     std::function<void()> afterWrite_;
     QString presetFile_;
@@ -183,6 +213,11 @@ private:
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;
     std::function<std::optional<std::string>(int)> portNames_;
+    std::function<std::vector<std::string>()> namedPorts_;
+    std::function<bool()> roomWriter_;
+    QString linkedRoom_;
+    // The room the write under way goes to, empty for none.
+    QString writeRoom_;
     // The control that last handed the focus to the view (a box on Enter or Escape).
     QPointer<QWidget> handedFocus_;
 };

@@ -25,9 +25,6 @@ constexpr const char* kUnsavedText =
 constexpr const char* kWriteChoice = QT_TRANSLATE_NOOP("mivo::Dialogs", "写入设备(&W)");
 // Write to device while not linked.
 constexpr const char* kWriteCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "向设备写配置");
-constexpr const char* kWriteText = QT_TRANSLATE_NOOP(
-    "mivo::Dialogs", "控制台未联机。写配置会用控制台的设置替换所找到处理器的全部设置。"
-                     "\n确定要写入吗？");
 
 QString translated(const char* text) {
     return QCoreApplication::translate(kContext, text);
@@ -100,8 +97,8 @@ Dialogs::Unsaved QtDialogs::askUnsaved(bool linked) {
     }
 }
 
-bool QtDialogs::confirmWrite() {
-    QMessageBox box(QMessageBox::Question, translated(kWriteCaption), translated(kWriteText),
+bool QtDialogs::confirmWrite(const QString& question) {
+    QMessageBox box(QMessageBox::Question, translated(kWriteCaption), question,
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

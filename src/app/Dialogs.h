@@ -35,9 +35,12 @@ public:
         (void)linked;
         return Unsaved::Discard;
     }
-    // Asked before a write that is not linked: it replaces the whole setting of the processor
-    // it finds.
-    virtual bool confirmWrite() { return true; }
+    // Asked before a write that is not linked, with the question naming where it goes: it
+    // replaces the whole setting of that processor.
+    virtual bool confirmWrite(const QString& question) {
+        (void)question;
+        return true;
+    }
     // A warning with Yes and No, No the default: true for Yes.
     virtual bool confirm(const QString& caption, const QString& text) {
         (void)caption;
@@ -66,7 +69,7 @@ public:
     std::optional<QString> openPresetPath() override;
     std::optional<QString> savePresetPath() override;
     Unsaved askUnsaved(bool linked) override;
-    bool confirmWrite() override;
+    bool confirmWrite(const QString& question) override;
     bool confirm(const QString& caption, const QString& text) override;
     std::optional<QString> openVenuePath() override;
     bool confirmRoomWrite(const QString& room) override;

@@ -50,6 +50,8 @@ constexpr const char* kWriteFailed =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”的预设未能写入并核对：\n%2");
 constexpr const char* kWritten =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”已写入预设并核对无误。");
+constexpr const char* kRoomsBusy =
+    QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间正在联接、检查或写入：请等它结束后再写配置。");
 // A room judged, while the console is linked to it, from what has reached its processor.
 constexpr const char* kLinkedNote = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "控制台已联接此房间");
 
@@ -403,7 +405,8 @@ void RoomsPanel::runRooms(VenueAction action, const std::vector<int>& rooms) {
     }
     progress_->setRange(0, static_cast<int>(rooms.size()));
     progress_->setValue(0);
-    progress_->setVisible(rooms.size() > 1);
+    // A room's write takes seconds (a backup read, the write, a read to verify): it shows too.
+    progress_->setVisible(rooms.size() > 1 || action == VenueAction::Write);
     jobs_->start(std::move(chosen));
     sync();
 }
@@ -450,6 +453,30 @@ void RoomsPanel::connectRoom() {
         routing_.useKeptList();
     }
     sync();
+}
+
+bool RoomsPanel::writeChosenRoom() {
+    const int index = currentRoom();
+    if (index < 0) {
+        return false;
+    }
+    if (running() || view_.busy() || connecting_ >= 0) {
+        // The room's port may be in use: nothing is sent, and the user is told why.
+        message(tr(kRoomsBusy), true);
+        return true;
+    }
+    routing_.useOnly(room(index).port);
+    connecting_ = index;
+    connectStarted_ = false;
+    const bool started = view_.WriteToRoom(fromUtf8(room(index).name), room(index).port);
+    connectStarted_ = true;
+    if (!started || !view_.busy()) {
+        connecting_ = -1;
+        compareWhenLinked_ = false;
+        routing_.useKeptList();
+    }
+    sync();
+    return true;
 }
 
 void RoomsPanel::compareRoom() {

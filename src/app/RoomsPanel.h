@@ -48,6 +48,9 @@ public:
     void connectRoom();
     void writeRoomPreset();
     void compareRoom();
+    // The window's write while not linked, to the room chosen: routed to its port alone and
+    // linked to it once written. False without a venue or a room chosen.
+    bool writeChosenRoom();
 
     // The room chosen in the table, -1 for none.
     int currentRoom() const;

@@ -1,6 +1,7 @@
 #include "app/RoomsWiring.h"
 
 #include "app/CMainFrame.h"
+#include "app/CMivoView.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
@@ -25,6 +26,9 @@ RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing
         }
     });
     QObject::connect(panel, &RoomsPanel::linkedRoomChanged, &frame, &CMainFrame::setRoomName);
+    QObject::connect(panel, &RoomsPanel::linkedRoomChanged, &view, &CMivoView::setLinkedRoom);
+    // With a venue open, the window's write goes to the room chosen in it.
+    view.setRoomWriter([panel] { return panel->writeChosenRoom(); });
     QObject::connect(
         panel, &RoomsPanel::compareRequested, &frame,
         [&frame](const QString& file, const QString& label) { frame.openCompare(file, label); });

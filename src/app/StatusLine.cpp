@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kLinked = QT_TRANSLATE_NOOP("mivo::StatusLine", "已联机");
 constexpr const char* kNotLinked = QT_TRANSLATE_NOOP("mivo::StatusLine", "未联机");
 constexpr const char* kLinking = QT_TRANSLATE_NOOP("mivo::StatusLine", "正在联机…");
+constexpr const char* kDisconnecting = QT_TRANSLATE_NOOP("mivo::StatusLine", "正在断开…");
 constexpr const char* kPort = QT_TRANSLATE_NOOP("mivo::StatusLine", "端口：%1");
 constexpr const char* kPreset = QT_TRANSLATE_NOOP("mivo::StatusLine", "配置文件：%1");
 constexpr const char* kChanged = QT_TRANSLATE_NOOP("mivo::StatusLine", "* 有未保存的修改");
@@ -38,13 +39,26 @@ StatusLine::StatusLine(QStatusBar& bar, CMivoView& view)
 
 void StatusLine::sync() {
     const QString port = view_.linkedPort();
-    link_->setText(view_.busy() ? tr(kLinking) : port.isEmpty() ? tr(kNotLinked) : tr(kLinked));
+    switch (view_.linkShown()) {
+    case CMivoView::LinkShown::NotLinked:
+        link_->setText(tr(kNotLinked));
+        break;
+    case CMivoView::LinkShown::Linking:
+        link_->setText(tr(kLinking));
+        break;
+    case CMivoView::LinkShown::Linked:
+        link_->setText(tr(kLinked));
+        break;
+    case CMivoView::LinkShown::Disconnecting:
+        link_->setText(tr(kDisconnecting));
+        break;
+    }
     port_->setText(port.isEmpty() ? QString() : tr(kPort).arg(port));
     port_->setVisible(!port.isEmpty());
     const QString file = view_.presetFile();
     preset_->setText(file.isEmpty() ? QString() : tr(kPreset).arg(QFileInfo(file).fileName()));
     preset_->setToolTip(QDir::toNativeSeparators(file));
-    change_->setText(view_.history().modified() ? tr(kChanged) : tr(kUnchanged));
+    change_->setText(view_.showsChanges() ? tr(kChanged) : tr(kUnchanged));
 }
 
 } // namespace mivo

@@ -1,5 +1,7 @@
 #include "rooms/RoomRun.h"
 
+#include "link/LinkSequencer.h"
+
 namespace mivo {
 namespace {
 
@@ -69,12 +71,18 @@ void RoomRun::afterRead(const LinkResult& result) {
     report_.extension = result.extension;
     const bool status = settings_.action == VenueAction::Status;
     if (!result.ok) {
+        // "No answer" is a processor greeted in vain; a device missing, busy or refused, or a
+        // connection dropped, is named by the link's message.
+        if (status && firstLine(result.message) == linktext::kNoDeviceAnswers) {
+            end(RoomOutcome::NoAnswer, "");
+            return;
+        }
         const bool writing = settings_.action == VenueAction::Write;
-        end(status ? RoomOutcome::NoAnswer : RoomOutcome::Failed,
-            (status    ? ""
-             : writing ? "the read before the write failed (nothing was written): "
-                       : "the read failed: ") +
-                result.message);
+        end(RoomOutcome::Failed, (status    ? ""
+                                  : writing ? "the read before the write failed (nothing was "
+                                              "written): "
+                                            : "the read failed: ") +
+                                     result.message);
         return;
     }
     report_.answered = true;

@@ -159,4 +159,15 @@ void CSerialPort::reportError(std::string text) {
         Qt::QueuedConnection);
 }
 
+void CSerialPort::reportDropped(std::string device, std::string text) {
+    QMetaObject::invokeMethod(
+        reports_.get(),
+        [this, device = std::move(device), text = std::move(text)] {
+            if (owner_ != nullptr) {
+                owner_->connectionDropped(device, text);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace mivo

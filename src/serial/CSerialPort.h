@@ -67,6 +67,8 @@ private:
     void deliverChar(std::uint8_t byte, int portNumber);
     // Reports that must reach the owner even when the opening they concern has been closed.
     void reportError(std::string text);
+    // The same for a network connection that ended under the link.
+    void reportDropped(std::string device, std::string text);
 
     SerialOwner* owner_;
     FrameLog* log_ = nullptr;

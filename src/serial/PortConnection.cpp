@@ -475,15 +475,20 @@ void CSerialPort::Connection::onSocketGone() {
     // A frame still on its way is a write cut short; otherwise the link was listening.
     const bool writing = pending_ || socket_->bytesToWrite() > 0;
     lose(writing ? "write()" : "read()",
-         device_ + ": connection dropped (" + socket_->errorString().toStdString() + ")");
+         device_ + ": connection dropped (" + socket_->errorString().toStdString() + ")", true);
 }
 
-void CSerialPort::Connection::lose(const char* operation, const std::string& text) {
+void CSerialPort::Connection::lose(const char* operation, const std::string& text, bool dropped) {
     // Once, then no more from this opening: a dead device's notifier keeps firing.
     lost_ = true;
     pending_.reset();
     if (driver_ != nullptr) {
-        driver_->reportError(composeErrorReport(operation, text, portNumber_));
+        std::string report = composeErrorReport(operation, text, portNumber_);
+        if (dropped) {
+            driver_->reportDropped(device_, std::move(report));
+        } else {
+            driver_->reportError(std::move(report));
+        }
     }
     // Closed on the next pass of the loop, not inside the device's own signal.
     QMetaObject::invokeMethod(

@@ -57,7 +57,8 @@ private:
     void onBytesWritten();
     void onSerialError(QSerialPort::SerialPortError error);
     void onSocketGone();
-    void lose(const char* operation, const std::string& text);
+    // `dropped`: a network connection that ended (closed by its peer or broken).
+    void lose(const char* operation, const std::string& text, bool dropped = false);
     void closeLost();
     void closeDevice();
     void closeGracefully();

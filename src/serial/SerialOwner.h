@@ -25,6 +25,13 @@ public:
     // A driver failure, composed by composeErrorReport; shown under the caption "Application
     // Error".
     virtual void serialError(const std::string& text) = 0;
+    // The network connection of the open port ended: closed by the bridge or the device server,
+    // or broken on the way. `report` as serialError has it; portLost follows. No serial driver
+    // failed: an owner that tells the user says so in its own words.
+    virtual void connectionDropped(const std::string& device, const std::string& report) {
+        (void)device;
+        serialError(report);
+    }
     // The open port went away (cable pulled, peer gone). The driver has already stopped
     // monitoring and closed it.
     virtual void portLost() = 0;

@@ -70,7 +70,7 @@ public:
         unsavedAnswers.pop_front();
         return answer;
     }
-    bool confirmWrite() override {
+    bool confirmWrite(const QString&) override {
         ++writeAsked;
         if (writeAnswers.empty()) {
             return false;
@@ -331,6 +331,46 @@ TEST_F(EditorTest, MarksAndTitleFollowTheReference) {
     EXPECT_FALSE(view->pageButtonMarked(CMivoView::MicPage));
     EXPECT_EQ(frame->windowTitle(), title);
     EXPECT_EQ(frame->findChild<QLabel*>("statusPreset")->text().contains("saved.cfg"), true);
+}
+
+// A refused file leaves the open preset, the status bar and the recent list as they were, and
+// the refusal says which file and why.
+TEST_F(EditorTest, ARefusedFileBecomesNeitherTheOpenPresetNorARecentOne) {
+    ParameterImage good;
+    good.ResetToDefaults();
+    QFile file(dir.filePath("good.cfg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(good.bytes().data()), 204);
+    file.close();
+    dialogs.openAnswers = {dir.filePath("good.cfg")};
+    action("actionOpenPreset")->trigger();
+    ASSERT_EQ(view->presetFile(), dir.filePath("good.cfg"));
+    const int steps = view->history().stack().count();
+
+    const struct {
+        const char* name;
+        int size;
+    } refused[] = {{"notes.txt", 1234}, {"renamed.cfg", 205}, {"empty.cfg", 0}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        QFile bad(dir.filePath(r.name));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(r.size, 'x'));
+        bad.close();
+        dialogs.shown.clear();
+        dialogs.openAnswers = {bad.fileName()};
+        action("actionOpenPreset")->trigger();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, "The File is invalid...!");
+        const QString why = dialogs.shown[0].informative;
+        EXPECT_TRUE(why.contains(r.name)) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::number(r.size) + " 字节")) << why.toStdString();
+        EXPECT_EQ(view->presetFile().toStdString(), dir.filePath("good.cfg").toStdString());
+        EXPECT_TRUE(frame->findChild<QLabel*>("statusPreset")->text().contains("good.cfg"));
+        EXPECT_FALSE(frame->menus()->recent().contains(bad.fileName()));
+        EXPECT_EQ(view->history().stack().count(), steps) << "nothing was loaded to take back";
+        EXPECT_FALSE(frame->windowTitle().endsWith("*"));
+    }
 }
 
 TEST_F(EditorTest, MenuItemsFollowTheButtonsAndCarryTheirNames) {

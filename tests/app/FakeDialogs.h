@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,10 +33,19 @@ public:
     // The rooms a write was asked for, and the answer each gets.
     std::vector<QString> roomWritesAsked;
     bool confirmRoomWrites = true;
+    // The questions asked before a write that is not linked, and the answer each gets.
+    std::vector<QString> writeQuestions;
+    bool confirmWrites = true;
+
+    // Runs as each box is shown, while it would be up.
+    std::function<void()> whileShown;
 
     void message(const QString& caption, const QString& text, Icon icon,
                  const QString& informative = {}) override {
         shown.push_back({caption, text, icon, false, informative});
+        if (whileShown) {
+            whileShown();
+        }
     }
     void detachedMessage(const QString& caption, const QString& text, Icon icon,
                          const QString& informative = {}) override {
@@ -51,6 +61,10 @@ public:
         const bool answer = confirmAnswers.front();
         confirmAnswers.pop_front();
         return answer;
+    }
+    bool confirmWrite(const QString& question) override {
+        writeQuestions.push_back(question);
+        return confirmWrites;
     }
     std::optional<QString> openVenuePath() override { return next(venueAnswers); }
     bool confirmRoomWrite(const QString& room) override {

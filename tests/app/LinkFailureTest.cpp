@@ -138,6 +138,38 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
     }
 }
 
+// A named device that is not there never reaches the scan, yet the user asked for it: it leads
+// the report, before the ports that were tried.
+TEST(LinkFailure, EveryNamedPortLeadsTheReportWithItsReason) {
+    const LanguageScope scope(Language::English);
+    PtySimulator::Options options;
+    options.faults.silent = true;
+    PtySimulator sim{options};
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    QTemporaryDir dir;
+    const std::string missing = dir.filePath("ttyUSB9").toStdString();
+
+    ConsoleState console;
+    FakeDialogs dialogs;
+    CSerialPort port(
+        nullptr, PortDirectory({missing, sim.devicePath()}, PortDirectory::SystemPorts::Exclude));
+    CMivoView view(console, port, dialogs);
+    port.setOwner(&view);
+    view.setPortNames([&port](int n) { return port.directory().device(n); });
+    // Named on the command line: the missing one only; the simulator stands for a system port.
+    view.setNamedPorts([&] { return std::vector<std::string>{missing}; });
+    QTest::mouseClick(view.commandButton(button::kRead), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
+
+    EXPECT_EQ(dialogs.shown[0].text, shownText(linktext::kNoDeviceAnswers));
+    const QStringList lines = dialogs.shown[0].informative.split('\n');
+    ASSERT_EQ(lines.size(), 3) << dialogs.shown[0].informative.toStdString();
+    EXPECT_EQ(lines[1], QString::fromStdString(missing + ": no such device"));
+    EXPECT_TRUE(lines[2].startsWith(QString::fromStdString(sim.devicePath())));
+    EXPECT_TRUE(lines[2].contains("no answer")) << lines[2].toStdString();
+}
+
 // Network ports: the serial layer's reasons in the window's language; a reason it does not know
 // (the system's own words) as it stands.
 TEST(PortFailureText, NetworkReasonsInBothLanguages) {

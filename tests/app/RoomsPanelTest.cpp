@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -184,8 +185,11 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
     const QString title = frame->windowTitle();
     panel->selectRoom(1);
     ASSERT_TRUE(button("connectRoom")->isEnabled());
+    std::vector<QString> titles; // while each box is up
+    dialogs.whileShown = [&] { titles.push_back(frame->windowTitle()); };
     click("connectRoom");
     ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(titles, std::vector<QString>{title}) << "the room's setting is no change";
     ASSERT_TRUE(console.linkReady)
         << (dialogs.shown.empty() ? QString() : dialogs.shown[0].text).toStdString();
     EXPECT_EQ(console.image, changed);
@@ -259,7 +263,10 @@ TEST_F(RoomsPanelTest, WritePresetAsksNamingTheRoomThenBacksUpWritesAndVerifies)
 
     dialogs.confirmRoomWrites = true;
     click("writeRoomPreset");
+    const auto* progress = panel->findChild<QProgressBar*>("roomsProgress");
+    EXPECT_TRUE(progress->isVisible()) << "the write shows that it runs, as Check all does";
     ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(rooms[1].sim->image(), preset);
     EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "与预设一致");
     const std::vector<Snapshot> kept = history("B02");
@@ -271,6 +278,49 @@ TEST_F(RoomsPanelTest, WritePresetAsksNamingTheRoomThenBacksUpWritesAndVerifies)
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Information);
     // The other rooms were left alone.
     EXPECT_TRUE(history("A01").empty());
+}
+
+// With a venue open the window's own write goes to the room chosen in it, not to the first port
+// of the list, and says so before and after; linked to the room, a write names it too.
+TEST_F(RoomsPanelTest, TheWindowsWriteGoesToTheChosenRoomAndNamesIt) {
+    keepPortEntries({{portOf(*rooms[0].sim), ""}}); // as --port would put A01 first
+    routing->useKeptList();
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    panel->selectRoom(1);
+    const QString b02 = QString::fromStdString(portOf(*rooms[1].sim));
+    const ParameterImage written = console.image;
+    ASSERT_NE(written, changed);
+
+    // While the rooms are being checked the write waits, and says so.
+    click("checkAllRooms");
+    QTest::mouseClick(view->commandButton(button::kWrite), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.writeQuestions.empty());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown[0].text.contains("请等它结束"))
+        << dialogs.shown[0].text.toStdString();
+    ASSERT_TRUE(waitIdle());
+    dialogs.shown.clear();
+
+    QTest::mouseClick(view->commandButton(button::kWrite), Qt::LeftButton);
+    ASSERT_EQ(dialogs.writeQuestions.size(), 1u);
+    EXPECT_TRUE(dialogs.writeQuestions[0].contains("B02"));
+    EXPECT_TRUE(dialogs.writeQuestions[0].contains(b02)) << dialogs.writeQuestions[0].toStdString();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(rooms[1].sim->image(), written);
+    EXPECT_EQ(rooms[0].sim->image(), preset) << "the first port of the list was left alone";
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[0].informative, "写入的房间：B02（端口 " + b02 + "）");
+    EXPECT_EQ(panel->linkedRoom(), 1);
+    EXPECT_TRUE(frame->windowTitle().endsWith(" - B02"));
+
+    // Linked, the write is the processor's store request; its end is told, naming the room.
+    QTest::mouseClick(view->commandButton(button::kWrite), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.shown.size() == 2; }, 3000));
+    EXPECT_EQ(rooms[1].sim->recentFrames().back(), "(01S)");
+    EXPECT_EQ(dialogs.shown[1].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[1].informative, dialogs.shown[0].informative);
+    EXPECT_EQ(dialogs.writeQuestions.size(), 1u) << "a linked write asks nothing";
 }
 
 TEST_F(RoomsPanelTest, CompareReadsTheRoomThenOpensAgainstItsPreset) {

@@ -8,6 +8,7 @@
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -69,11 +70,15 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     click(1205);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim->image()[1] == 1; }, 2000));
 
-    // While linked the write button only asks the processor to store.
+    // While linked the write button only asks the processor to store, then says it is done.
     click(1204);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !sim->recentFrames().empty() && sim->recentFrames().back() == "(01S)"; },
         2000));
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(dialogs.shown[1].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[1].informative.toStdString(), "写入的端口：" + sim->devicePath());
+    dialogs.shown.erase(dialogs.shown.begin() + 1);
 
     click(1206);
     ASSERT_TRUE(waitForMessage(2));
@@ -86,6 +91,7 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
     click(1204);
     ASSERT_TRUE(waitForMessage(3));
     EXPECT_EQ(dialogs.shown[2].text, "已成功向设备写入配置!");
+    EXPECT_EQ(dialogs.shown[2].informative.toStdString(), "写入的端口：" + sim->devicePath());
     EXPECT_EQ(sim->image(), console.image);
     EXPECT_FALSE(view->commandButton(1203)->isEnabled());
 }
@@ -106,6 +112,40 @@ TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isVisible(); }, 5000));
     EXPECT_EQ(sim->image()[59], 30);
     EXPECT_EQ(sim->image()[200], 1);
+}
+
+// The status bar and the title say where the link stands while each of its messages is up, and
+// a processor's setting read over the console's is no change of the console's.
+TEST_F(ViewLinkTest, StatusAndTitleFollowTheLinkWhileItsMessagesAreUp) {
+    CMivoView* shown = view.release();
+    CMainFrame frame(shown);
+    frame.show();
+    const auto* link = frame.findChild<QLabel*>("statusLink");
+    const auto* change = frame.findChild<QLabel*>("statusChange");
+    ASSERT_NE(link, nullptr);
+    std::vector<std::string> seen; // the link's state and the title's end at each box
+    dialogs.whileShown = [&] {
+        seen.push_back(link->text().toStdString() + " | " +
+                       (frame.windowTitle().endsWith("*") ? "*" : "-") + " | " +
+                       change->text().toStdString());
+    };
+    ASSERT_NE(console.image, device) << "the read replaces a setting that differs";
+
+    QTest::mouseClick(shown->commandButton(1203), Qt::LeftButton);
+    EXPECT_EQ(link->text().toStdString(), "正在联机…");
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(link->text().toStdString(), "已联机");
+
+    QTest::mouseClick(shown->commandButton(1206), Qt::LeftButton);
+    EXPECT_EQ(link->text().toStdString(), "正在断开…");
+    ASSERT_TRUE(waitForMessage(2));
+    EXPECT_EQ(link->text().toStdString(), "未联机");
+
+    shown->ModeButton(); // a change of the console's own, then written
+    QTest::mouseClick(shown->commandButton(1204), Qt::LeftButton);
+    ASSERT_TRUE(waitForMessage(3));
+    EXPECT_EQ(seen, (std::vector<std::string>{"已联机 | - | 无修改", "未联机 | - | 无修改",
+                                              "已联机 | - | 无修改"}));
 }
 
 // The same window on a network port: the simulator served on TCP as a bridge would serve it.
@@ -147,6 +187,37 @@ TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
     EXPECT_EQ(dialogs.shown[1].text, "已成功断开设备连接!");
     EXPECT_FALSE(console.linkReady);
     EXPECT_EQ(sim.recentFrames().back(), "(01bye)");
+    view.reset();
+}
+
+// A bridge that closes the connection is no serial driver failure: the window says the connection
+// was dropped, in its own words, and the link ends.
+TEST(ViewNetworkLinkTest, AConnectionDroppedByTheBridgeIsNamedAsSuch) {
+    PtySimulator::Options options;
+    options.listenHost = "127.0.0.1";
+    PtySimulator sim(options);
+    std::string error;
+    ASSERT_TRUE(sim.start(&error)) << error;
+    const std::string url = "tcp://127.0.0.1:" + std::to_string(sim.listeningPort());
+    ConsoleState console;
+    FakeDialogs dialogs;
+    CSerialPort port(nullptr, PortDirectory({url}, PortDirectory::SystemPorts::Exclude));
+    auto view = std::make_unique<CMivoView>(console, port, dialogs);
+    port.setOwner(view.get());
+    QTest::mouseClick(view->commandButton(1203), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
+    ASSERT_TRUE(console.linkReady);
+
+    sim.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady; }, 3000));
+    QTest::qWait(200); // time for any further report to show up
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    const auto& box = dialogs.shown[1];
+    EXPECT_EQ(box.caption.toStdString(), "Message");
+    EXPECT_FALSE(box.detached);
+    EXPECT_EQ(box.text.toStdString(), "网络端口 " + url + " 的连接已中断，联机已结束。");
+    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    EXPECT_TRUE(view->commandButton(1203)->isEnabled());
     view.reset();
 }
 

@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 
 #ifdef __unix__
 #include "presets/NativeFile.h"
@@ -179,6 +182,33 @@ TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dialogs.shown[1].text.contains("No such file"))
         << dialogs.shown[1].text.toStdString();
+}
+
+// Not linked, a write asks naming the processor it will replace: the one port there is, or the
+// ports in the order the link tries them.
+TEST_F(ViewTest, WriteAsksNamingThePortsItWillTry) {
+    view->setPortNames([](int n) -> std::optional<std::string> {
+        return n <= 3 ? std::optional<std::string>("/dev/ttyUSB" + std::to_string(n - 1))
+                      : std::nullopt;
+    });
+    dialogs.confirmWrites = false;
+    const struct {
+        std::set<int> existing;
+        const char* named;
+    } cases[] = {
+        {{2}, "替换端口 /dev/ttyUSB1 上处理器"},
+        {{1, 3}, "第一个应答的处理器的全部设置：/dev/ttyUSB0、/dev/ttyUSB2"},
+        {{}, "所找到处理器"},
+    };
+    for (const auto& c : cases) {
+        port.existing = c.existing;
+        dialogs.writeQuestions.clear();
+        QTest::mouseClick(button(1204), Qt::LeftButton);
+        ASSERT_EQ(dialogs.writeQuestions.size(), 1u);
+        EXPECT_TRUE(dialogs.writeQuestions[0].contains(QString::fromUtf8(c.named)))
+            << dialogs.writeQuestions[0].toStdString();
+    }
+    EXPECT_TRUE(port.calls.empty()) << "declined: no port is opened";
 }
 
 // A stray file loads as it stands, with a warning naming the fields; a write of it asks first.

@@ -1,5 +1,6 @@
 #include "CliSimulatorFixture.h"
 #include "presets/PresetFile.h"
+#include "serial/CSerialPort.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -276,6 +277,38 @@ TEST_F(CliVenueTest, ABackupThatIsNotKeptFailsWithItsReason) {
               std::string::npos)
         << out.str();
     EXPECT_EQ(rooms[0].sim->recentFrames().back(), "(01bye)");
+}
+
+// Status says "no answer" only of a processor greeted in vain: a missing or busy device is
+// named as such.
+TEST_F(CliVenueTest, StatusNamesAMissingOrBusyDeviceInsteadOfNoAnswer) {
+    addRoom("A01", preset);
+    PtySimulator& held = addRoom("held", preset);
+    addRoom("silent", preset, {.silent = true});
+    const std::string gone = (dir / "ttyUSB9").string();
+    const std::string venue =
+        writeVenue("\n[rooms.gone]\nport = \"" + gone + "\"\npreset = \"presets/small.cfg\"\n");
+    CSerialPort holder;
+    ASSERT_TRUE(holder.OpenDevice(held.devicePath(), 1, PortSettings{}));
+
+    EXPECT_EQ(run({"venue", "status", venue}), 1) << err.str();
+    const struct {
+        const char* room;
+        const char* outcome;
+        const char* named; // beneath the table; none for nothing
+    } cases[] = {
+        {"A01", "answers", nullptr},
+        {"silent", "no answer", nullptr},
+        {"held", "failed", "is in use by another program"},
+        {"gone", "failed", "ttyUSB9: no such device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_NE(tableLine(c.room).find(c.outcome), std::string::npos) << out.str();
+        if (c.named != nullptr) {
+            EXPECT_NE(roomBlock(c.room).find(c.named), std::string::npos) << out.str();
+        }
+    }
 }
 
 TEST_F(CliVenueTest, ABadVenueFileIsRefusedBeforeAnythingIsSent) {
