@@ -566,6 +566,201 @@ Write now?</translation>
     </message>
 </context>
 <context>
+    <name>mivo::FieldTitles</name>
+    <message>
+        <source>左右</source>
+        <translation>left/right</translation>
+    </message>
+    <message>
+        <source>全功能</source>
+        <translation>full function</translation>
+    </message>
+    <message>
+        <source>面板锁定</source>
+        <translation>panel lock</translation>
+    </message>
+    <message>
+        <source>噪声门</source>
+        <translation>noise gate</translation>
+    </message>
+    <message>
+        <source>12组链接</source>
+        <translation>group 1/2 link</translation>
+    </message>
+    <message>
+        <source>反馈抑制</source>
+        <translation>anti-feedback</translation>
+    </message>
+    <message>
+        <source>高通</source>
+        <translation>high-pass</translation>
+    </message>
+    <message>
+        <source>低通</source>
+        <translation>low-pass</translation>
+    </message>
+    <message>
+        <source>混响回声比例</source>
+        <translation>reverb/echo mix</translation>
+    </message>
+    <message>
+        <source>自动衰减</source>
+        <translation>auto attenuation</translation>
+    </message>
+    <message>
+        <source>输入选择</source>
+        <translation>input select</translation>
+    </message>
+    <message>
+        <source>效果</source>
+        <translation>effect</translation>
+    </message>
+    <message>
+        <source>话筒</source>
+        <translation>mic</translation>
+    </message>
+    <message>
+        <source>音乐</source>
+        <translation>music</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>output</translation>
+    </message>
+    <message>
+        <source>模式</source>
+        <translation>mode</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>delay</translation>
+    </message>
+    <message>
+        <source>均衡</source>
+        <translation>EQ</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>frequency</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>gain</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>type</translation>
+    </message>
+    <message>
+        <source>扩展</source>
+        <translation>extension</translation>
+    </message>
+    <message>
+        <source>主</source>
+        <translation>main</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>level</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>repeat</translation>
+    </message>
+    <message>
+        <source>混响</source>
+        <translation>reverb</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>辅助</source>
+        <translation>aux</translation>
+    </message>
+    <message>
+        <source>中置</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>display</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>contrast</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source>激励</source>
+        <translation>exciter</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <source>限幅</source>
+        <translation>limiter</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>max</translation>
+    </message>
+    <message>
+        <source>音调</source>
+        <translation>tone</translation>
+    </message>
+    <message>
+        <source>背景音乐</source>
+        <translation>BGM</translation>
+    </message>
+    <message>
+        <source>超低音</source>
+        <translation>subwoofer</translation>
+    </message>
+    <message>
+        <source>低音</source>
+        <translation>bass</translation>
+    </message>
+    <message>
+        <source>相位</source>
+        <translation>phase</translation>
+    </message>
+    <message>
+        <source>房间</source>
+        <translation>room</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>byte</translation>
+    </message>
+    <message>
+        <source>（第二组）</source>
+        <translation>(second group)</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>select</translation>
+    </message>
+    <message>
+        <source>比例</source>
+        <translation>mix</translation>
+    </message>
+    <message>
+        <source>回声</source>
+        <translation>echo</translation>
+    </message>
+</context>
+<context>
     <name>mivo::HistoryWindow</name>
     <message>
         <source>历史记录</source>
@@ -639,10 +834,6 @@ Write now?</translation>
         <translation>&amp;Open preset…</translation>
     </message>
     <message>
-        <source>保存配置文件(&amp;S)…</source>
-        <translation>&amp;Save preset…</translation>
-    </message>
-    <message>
         <source>最近的配置文件(&amp;R)</source>
         <translation>&amp;Recent presets</translation>
     </message>
@@ -701,6 +892,22 @@ Write now?</translation>
     <message>
         <source>场所(&amp;V)…</source>
         <translation>&amp;Venue…</translation>
+    </message>
+    <message>
+        <source>保存配置文件(&amp;S)</source>
+        <translation>&amp;Save preset</translation>
+    </message>
+    <message>
+        <source>配置文件另存为(&amp;A)…</source>
+        <translation>Save preset &amp;as…</translation>
+    </message>
+    <message>
+        <source>撤销 %1(&amp;U)</source>
+        <translation>&amp;Undo %1</translation>
+    </message>
+    <message>
+        <source>重做 %1(&amp;R)</source>
+        <translation>&amp;Redo %1</translation>
     </message>
 </context>
 <context>

@@ -72,6 +72,12 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     };
     connect(table_, &QTableWidget::itemSelectionChanged, this, syncButtons);
     connect(open_, &QPushButton::clicked, this, &HistoryWindow::openSelected);
+    // A double-click opens the row as Open does, when Open could.
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (open_->isEnabled()) {
+            openSelected();
+        }
+    });
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (const Snapshot* s = selected()) {
             emit compareRequested(fileName(s->file), QString::fromStdString(s->time));
