@@ -78,6 +78,10 @@
         <source>房间</source>
         <translation>Rooms</translation>
     </message>
+    <message>
+        <source>房间(&amp;R)</source>
+        <translation>&amp;Rooms</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMicPage</name>

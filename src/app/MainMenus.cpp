@@ -107,6 +107,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
             &MainMenus::venueRequested);
 
     QMenu* viewMenu = bar->addMenu(tr(kViewMenu));
+    viewMenu_ = viewMenu;
     connect(add(viewMenu, "actionCompare", kCompareItem), &QAction::triggered, this,
             &MainMenus::compareRequested);
 
@@ -125,6 +126,10 @@ QAction* MainMenus::add(QMenu* menu, const char* name, const char* text) {
     QAction* a = menu->addAction(tr(text));
     a->setObjectName(QString::fromLatin1(name));
     return a;
+}
+
+void MainMenus::addViewItem(QAction* item) {
+    viewMenu_->addAction(item);
 }
 
 QAction* MainMenus::action(const char* objectName) const {

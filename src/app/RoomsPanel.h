@@ -18,6 +18,7 @@ class QTableWidget;
 namespace mivo {
 
 class CMivoView;
+class ElidingColumns;
 class PortRouting;
 class RoomJobs;
 class SnapshotStore;
@@ -103,6 +104,7 @@ private:
 
     QLabel* venueName_;
     QTableWidget* table_;
+    ElidingColumns* columns_;
     QPushButton* checkAll_;
     QPushButton* connect_;
     QPushButton* write_;
