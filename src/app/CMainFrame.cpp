@@ -119,6 +119,31 @@ bool CMainFrame::roomsBeside() const {
     return roomsDock_ != nullptr && !roomsDock_->isHidden() && !roomsDock_->isFloating();
 }
 
+int CMainFrame::barsHeight() const {
+    return menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+}
+
+void CMainFrame::applySize(int width) {
+    const int area = scroll_->width();
+    const int height = scroll_->height() + barsHeight();
+    const bool beside = roomsBeside();
+    const int narrowest = area + (beside ? sideMinimum_ : 0);
+    const int widest = beside ? std::max(area + side_, widest_) : area;
+    setMinimumSize(narrowest, height);
+    setMaximumSize(widest, height);
+    resize(std::clamp(width, narrowest, widest), height);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // The bars settle their heights once they are polished and filled: the window follows.
+    if (event->type() == QEvent::LayoutRequest && !fitting_) {
+        fitting_ = true;
+        applySize(width());
+        fitting_ = false;
+    }
+    return QMainWindow::event(event);
+}
+
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!fitting_ && roomsBeside() && isVisible()) {
@@ -184,7 +209,7 @@ void CMainFrame::fitInto(const QRect& available, bool centre) {
                : 0;
     // The window manager's frame, and the menu and status bars above and below the view.
     const QSize frame = frameGeometry().size() - size();
-    const int bars = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    const int bars = barsHeight();
     const QSize room = (available.size() - frame - QSize(0, bars)).expandedTo(QSize(1, 1));
     // A scroll bar in one direction takes its width from the other.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
@@ -203,16 +228,14 @@ void CMainFrame::fitInto(const QRect& available, bool centre) {
         area.setWidth(std::min(client.width() + bar, forView.width()));
     }
     scroll_->setFixedSize(area);
-    const QSize window(area.width() + side, area.height() + bars);
+    side_ = side;
+    sideMinimum_ = beside ? separator + roomsMinimum : 0;
     // Only the panel's width may change by the user's hand.
-    const int widest =
-        beside ? std::max(window.width(), std::min(area.width() + separator + kRoomsMaximumWidth,
-                                                   available.width() - frame.width()))
-               : window.width();
-    setMinimumSize(beside ? area.width() + separator + roomsMinimum : window.width(),
-                   window.height());
-    setMaximumSize(widest, window.height());
-    resize(window);
+    widest_ = beside ? std::min(area.width() + separator + kRoomsMaximumWidth,
+                                available.width() - frame.width())
+                     : 0;
+    const QSize window(area.width() + side, area.height() + bars);
+    applySize(window.width());
     layout()->activate();
 
     QRect placed(frameGeometry().topLeft(), window + frame);

@@ -58,12 +58,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The panel's width, as the user sets it by the window's, is kept for the next start.
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void syncTitle();
     // Fits again into the screen the window is on, keeping its place where it can.
     void refit();
     QRect availableArea() const;
+    int barsHeight() const;
+    // Sets the window's size and its limits from the view's area and the panel beside it.
+    void applySize(int width);
 
     CMivoView* view_;
     QScrollArea* scroll_;
@@ -73,6 +77,9 @@ private:
     bool closeWaited_ = false;
     QDockWidget* roomsDock_ = nullptr;
     bool fitting_ = false;
+    int side_ = 0;        // the panel's width with its separator, as fitted
+    int sideMinimum_ = 0; // the narrowest the user may make it
+    int widest_ = 0;      // the widest window the screen takes
 };
 
 } // namespace mivo
