@@ -779,10 +779,6 @@ Write now?</translation>
         <translation>No snapshots of this device yet.</translation>
     </message>
     <message>
-        <source>时间 (UTC)</source>
-        <translation>Time (UTC)</translation>
-    </message>
-    <message>
         <source>操作</source>
         <translation>What</translation>
     </message>
@@ -809,6 +805,10 @@ Write now?</translation>
     <message>
         <source>写入前读取</source>
         <translation>Read before a write</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
     </message>
 </context>
 <context>
@@ -1105,10 +1105,6 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <translation>State</translation>
     </message>
     <message>
-        <source>最近快照 (UTC)</source>
-        <translation>Last snapshot (UTC)</translation>
-    </message>
-    <message>
         <source>全部检查(&amp;K)</source>
         <translation>Chec&amp;k all</translation>
     </message>
@@ -1175,6 +1171,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>无法联接</source>
         <translation>unreachable</translation>
+    </message>
+    <message>
+        <source>最近快照</source>
+        <translation>Last snapshot</translation>
     </message>
 </context>
 <context>

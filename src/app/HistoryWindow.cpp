@@ -3,6 +3,7 @@
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
+#include "app/LocalTime.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kCaption = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "历�
 constexpr const char* kHeading =
     QT_TRANSLATE_NOOP("mivo::HistoryWindow", "%1 的快照（最新的在前）");
 constexpr const char* kEmpty = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "这个设备还没有快照。");
-constexpr const char* kTimeColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "时间 (UTC)");
+constexpr const char* kTimeColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "时间");
 constexpr const char* kWhatColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "操作");
 constexpr const char* kOpen = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "打开(&O)");
 constexpr const char* kCompare = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "比较(&C)…");
@@ -54,7 +55,7 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     for (std::size_t i = 0; i < snapshots_.size(); ++i) {
         const Snapshot& s = snapshots_[i];
         const int row = static_cast<int>(i);
-        table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(s.time)));
+        table_->setItem(row, 0, new QTableWidgetItem(localTimeText(s.time)));
         table_->setItem(row, 1, new QTableWidgetItem(tr(kKinds[static_cast<std::size_t>(s.kind)])));
         table_->item(row, 0)->setToolTip(fileName(s.file));
     }
@@ -80,7 +81,7 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     });
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (const Snapshot* s = selected()) {
-            emit compareRequested(fileName(s->file), QString::fromStdString(s->time));
+            emit compareRequested(fileName(s->file), localTimeText(s->time));
         }
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);

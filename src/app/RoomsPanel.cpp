@@ -2,6 +2,7 @@
 
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/LocalTime.h"
 #include "app/PortRouting.h"
 #include "history/SnapshotStore.h"
 #include "pages/CoreTexts.h"
@@ -34,7 +35,7 @@ constexpr const char* kLastRoomKey = "lastRoom";
 constexpr const char* kNameHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间");
 constexpr const char* kPortHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "端口");
 constexpr const char* kStateHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "状态");
-constexpr const char* kSnapshotHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "最近快照 (UTC)");
+constexpr const char* kSnapshotHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "最近快照");
 constexpr const char* kCheckAll = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "全部检查(&K)");
 constexpr const char* kConnect = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "联接(&L)");
 constexpr const char* kWrite = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "写入预设(&P)");
@@ -247,7 +248,7 @@ void RoomsPanel::showRoom(int index) {
     }
     const std::vector<Snapshot> snapshots = store_->list(room(index).name);
     QTableWidgetItem* when = table_->item(index, SnapshotColumn);
-    when->setText(snapshots.empty() ? tr(kNoSnapshot) : fromUtf8(snapshots.front().time));
+    when->setText(snapshots.empty() ? tr(kNoSnapshot) : localTimeText(snapshots.front().time));
     when->setToolTip(snapshots.empty()
                          ? QString()
                          : fromUtf8(std::string(snapshotKindName(snapshots.front().kind))));

@@ -9,6 +9,7 @@
 #include "app/FilePaths.h"
 #include "app/HistoryWindow.h"
 #include "app/Language.h"
+#include "app/LocalTime.h"
 #include "app/MainMenus.h"
 #include "edit/ImageDifference.h"
 #include "link/fakes/LinkFakes.h"
@@ -464,13 +465,16 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
     EXPECT_EQ(window.listedOffsets(), (std::vector<std::size_t>{kMusLimiter}));
 }
 
-TEST_F(EditorTest, HistoryRowsOpenOnDoubleClick) {
+TEST_F(EditorTest, HistoryShowsLocalTimesAndOpensARowOnDoubleClick) {
     const SnapshotStore store(dir.filePath("history").toStdString());
     ParameterImage read;
     read.ResetToDefaults();
     read.set(kMicLimiter, 20);
     ASSERT_TRUE(store.save("/dev/ttyUSB0", SnapshotKind::Read, read).ok);
     HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
+    const std::string utc = store.list("/dev/ttyUSB0").at(0).time;
+    EXPECT_EQ(history.table()->item(0, 0)->text(), localTimeText(utc));
+    EXPECT_FALSE(history.table()->horizontalHeaderItem(0)->text().contains("UTC"));
     history.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
     QWidget* cells = history.table()->viewport();

@@ -7,6 +7,7 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
+#include "app/LocalTime.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
@@ -167,7 +168,7 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     EXPECT_EQ(cell(3, RoomsPanel::StateColumn), "与预设一致");
     EXPECT_FALSE(panel->table()->item(2, RoomsPanel::StateColumn)->toolTip().isEmpty());
     // The rooms that answered have their setting kept; the snapshot column says when.
-    EXPECT_EQ(cell(0, RoomsPanel::SnapshotColumn).toStdString(), history("A01").at(0).time);
+    EXPECT_EQ(cell(0, RoomsPanel::SnapshotColumn), localTimeText(history("A01").at(0).time));
     EXPECT_EQ(cell(2, RoomsPanel::SnapshotColumn), "无");
     EXPECT_TRUE(button("checkAllRooms")->isEnabled());
     EXPECT_TRUE(dialogs.shown.empty());
