@@ -3,6 +3,7 @@
 #include "pages/ParameterPage.h"
 #include "widgets/CHoverButton.h"
 #include "widgets/KeyboardAccess.h"
+#include "widgets/WheelWithFocus.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,6 +24,7 @@ void CMivoView::setUpKeyboard() {
     }
     for (QSlider* s : findChildren<QSlider*>()) {
         s->setFocusPolicy(Qt::StrongFocus);
+        takeWheelOnlyWithFocus(s);
     }
     // The command row, the page row, then each page in reading order; Tab skips hidden pages.
     std::vector<QWidget*> chain;
