@@ -45,14 +45,13 @@ protected:
     }
 
     // What a user operates: buttons, faders and boxes, shown and enabled. Not the arrows beside a
-    // box (its Up and Down keys step them) nor a box that only shows a fader's value.
+    // box (its Up and Down keys step them).
     std::vector<QWidget*> operable() const {
         std::vector<QWidget*> found;
         for (QWidget* w : view->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QPushButton*>(w) != nullptr ||
                                  qobject_cast<QSlider*>(w) != nullptr ||
-                                 (qobject_cast<QLineEdit*>(w) != nullptr &&
-                                  qobject_cast<DisplayOnlyEdit*>(w) == nullptr);
+                                 qobject_cast<QLineEdit*>(w) != nullptr;
             if (control && w->isVisibleTo(view.get()) && w->isEnabled()) {
                 found.push_back(w);
             }
