@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<CMivoView> view;
 };
 
-TEST_P(KeyboardTest, TabReachesEveryControlOnceInReadingOrder) {
+TEST_P(KeyboardTest, TabReachesEveryControlOnceGroupByGroup) {
     const int pageIndex = GetParam();
     view->SelectPage(pageIndex);
     QApplication::processEvents();
