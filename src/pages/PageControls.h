@@ -23,7 +23,6 @@ class QToolButton;
 
 namespace mivo {
 
-
 // Up-down arrows beside a box. They keep no value: each click, auto-repeat or Up/Down key
 // reports one step, -1 for up and +1 for down, and the page decides what it means.
 class SpinArrows : public QWidget {
