@@ -78,6 +78,10 @@
         <source>房间</source>
         <translation>Rooms</translation>
     </message>
+    <message>
+        <source>房间(&amp;R)</source>
+        <translation>&amp;Rooms</translation>
+    </message>
 </context>
 <context>
     <name>mivo::CMicPage</name>
@@ -584,6 +588,201 @@
     </message>
 </context>
 <context>
+    <name>mivo::FieldTitles</name>
+    <message>
+        <source>左右</source>
+        <translation>left/right</translation>
+    </message>
+    <message>
+        <source>全功能</source>
+        <translation>full function</translation>
+    </message>
+    <message>
+        <source>面板锁定</source>
+        <translation>panel lock</translation>
+    </message>
+    <message>
+        <source>噪声门</source>
+        <translation>noise gate</translation>
+    </message>
+    <message>
+        <source>12组链接</source>
+        <translation>group 1/2 link</translation>
+    </message>
+    <message>
+        <source>反馈抑制</source>
+        <translation>anti-feedback</translation>
+    </message>
+    <message>
+        <source>高通</source>
+        <translation>high-pass</translation>
+    </message>
+    <message>
+        <source>低通</source>
+        <translation>low-pass</translation>
+    </message>
+    <message>
+        <source>混响回声比例</source>
+        <translation>reverb/echo mix</translation>
+    </message>
+    <message>
+        <source>自动衰减</source>
+        <translation>auto attenuation</translation>
+    </message>
+    <message>
+        <source>输入选择</source>
+        <translation>input select</translation>
+    </message>
+    <message>
+        <source>效果</source>
+        <translation>effect</translation>
+    </message>
+    <message>
+        <source>话筒</source>
+        <translation>mic</translation>
+    </message>
+    <message>
+        <source>音乐</source>
+        <translation>music</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>output</translation>
+    </message>
+    <message>
+        <source>模式</source>
+        <translation>mode</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>delay</translation>
+    </message>
+    <message>
+        <source>均衡</source>
+        <translation>EQ</translation>
+    </message>
+    <message>
+        <source>频率</source>
+        <translation>frequency</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>gain</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>type</translation>
+    </message>
+    <message>
+        <source>扩展</source>
+        <translation>extension</translation>
+    </message>
+    <message>
+        <source>主</source>
+        <translation>main</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>level</translation>
+    </message>
+    <message>
+        <source>重复</source>
+        <translation>repeat</translation>
+    </message>
+    <message>
+        <source>混响</source>
+        <translation>reverb</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>time</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>辅助</source>
+        <translation>aux</translation>
+    </message>
+    <message>
+        <source>中置</source>
+        <translation>centre</translation>
+    </message>
+    <message>
+        <source>显示</source>
+        <translation>display</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>contrast</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source>激励</source>
+        <translation>exciter</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <source>限幅</source>
+        <translation>limiter</translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation>max</translation>
+    </message>
+    <message>
+        <source>音调</source>
+        <translation>tone</translation>
+    </message>
+    <message>
+        <source>背景音乐</source>
+        <translation>BGM</translation>
+    </message>
+    <message>
+        <source>超低音</source>
+        <translation>subwoofer</translation>
+    </message>
+    <message>
+        <source>低音</source>
+        <translation>bass</translation>
+    </message>
+    <message>
+        <source>相位</source>
+        <translation>phase</translation>
+    </message>
+    <message>
+        <source>房间</source>
+        <translation>room</translation>
+    </message>
+    <message>
+        <source>字节</source>
+        <translation>byte</translation>
+    </message>
+    <message>
+        <source>（第二组）</source>
+        <translation>(second group)</translation>
+    </message>
+    <message>
+        <source>选择</source>
+        <translation>select</translation>
+    </message>
+    <message>
+        <source>比例</source>
+        <translation>mix</translation>
+    </message>
+    <message>
+        <source>回声</source>
+        <translation>echo</translation>
+    </message>
+</context>
+<context>
     <name>mivo::HistoryWindow</name>
     <message>
         <source>历史记录</source>
@@ -596,10 +795,6 @@
     <message>
         <source>这个设备还没有快照。</source>
         <translation>No snapshots of this device yet.</translation>
-    </message>
-    <message>
-        <source>时间 (UTC)</source>
-        <translation>Time (UTC)</translation>
     </message>
     <message>
         <source>操作</source>
@@ -630,8 +825,12 @@
         <translation>Read before a write</translation>
     </message>
     <message>
-        <source>最近读到 (UTC)</source>
-        <translation>Last found (UTC)</translation>
+        <source>最近读到</source>
+        <translation>Last found</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
     </message>
 </context>
 <context>
@@ -659,10 +858,6 @@
     <message>
         <source>打开配置文件(&amp;O)…</source>
         <translation>&amp;Open preset…</translation>
-    </message>
-    <message>
-        <source>保存配置文件(&amp;S)…</source>
-        <translation>&amp;Save preset…</translation>
     </message>
     <message>
         <source>最近的配置文件(&amp;R)</source>
@@ -723,6 +918,22 @@
     <message>
         <source>场所(&amp;V)…</source>
         <translation>&amp;Venue…</translation>
+    </message>
+    <message>
+        <source>保存配置文件(&amp;S)</source>
+        <translation>&amp;Save preset</translation>
+    </message>
+    <message>
+        <source>配置文件另存为(&amp;A)…</source>
+        <translation>Save preset &amp;as…</translation>
+    </message>
+    <message>
+        <source>撤销 %1(&amp;U)</source>
+        <translation>&amp;Undo %1</translation>
+    </message>
+    <message>
+        <source>重做 %1(&amp;R)</source>
+        <translation>&amp;Redo %1</translation>
     </message>
 </context>
 <context>
@@ -916,10 +1127,6 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
         <translation>State</translation>
     </message>
     <message>
-        <source>最近快照 (UTC)</source>
-        <translation>Last snapshot (UTC)</translation>
-    </message>
-    <message>
         <source>全部检查(&amp;K)</source>
         <translation>Chec&amp;k all</translation>
     </message>
@@ -990,6 +1197,10 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>房间正在联接、检查或写入：请等它结束后再写配置。</source>
         <translation>A room is being linked, checked or written: wait until that has ended, then write.</translation>
+    </message>
+    <message>
+        <source>最近快照</source>
+        <translation>Last snapshot</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
-// Renders the rooms panel after Check all, once in Chinese (rooms-panel.png) and once in
-// English (rooms-panel-en.png), for the documentation:
+// Renders the window with its rooms panel after Check all, fitted to a 1366 x 768 laptop screen,
+// once in Chinese (rooms-panel.png) and once in English (rooms-panel-en.png), for the
+// documentation:
 //   mivo_screenshots_rooms DIR
 #include "RoomsWindow.h"
 #include "SimulatedVenue.h"
@@ -8,8 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDockWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
@@ -17,6 +18,9 @@
 #include <cstdio>
 
 namespace {
+
+// The smallest common laptop screen, the whole of it: the window must fit it with every command.
+const QRect kLaptopScreen(0, 0, 1366, 768);
 
 bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
            const QString& suffix) {
@@ -31,10 +35,10 @@ bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
         return false;
     }
     panel->selectRoom(1);
-    auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+    window.frame.fitInto(kLaptopScreen);
     QApplication::processEvents();
     const QString file = dir.filePath(QStringLiteral("rooms-panel%1.png").arg(suffix));
-    if (!dock->grab().save(file)) {
+    if (!window.frame.grab().save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return false;
     }
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear(); // the panel as a first start shows it
     if (argc < 2) {
         std::fprintf(stderr, "usage: mivo_screenshots_rooms DIR\n");
         return 2;

@@ -8,6 +8,7 @@
 #include "app/StatusLine.h"
 #include "app/WindowHistory.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -16,8 +17,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,6 +32,8 @@ constexpr const char* kTitle = QT_TRANSLATE_NOOP("mivo::CMainFrame", "卡拉OK�
 constexpr const char* kModifiedMark = "*";
 constexpr const char* kRoomSeparator = " - ";
 constexpr const char* kRoomsDock = QT_TRANSLATE_NOOP("mivo::CMainFrame", "房间");
+constexpr const char* kRoomsItem = QT_TRANSLATE_NOOP("mivo::CMainFrame", "房间(&R)");
+constexpr const char* kRoomsWidthKey = "roomsPanelWidth";
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* view)
@@ -48,9 +53,12 @@ CMainFrame::CMainFrame(QWidget* view)
         connect(view_, &CMivoView::presetFileUsed, menus_, &MainMenus::addRecent);
     }
     // The view keeps the console's client area; the bars add their own height to the window.
+    // The window's size is set here, not by its layout: the rooms panel beside the view takes
+    // whatever width the window has beyond it.
     view->setFixedSize(kClientWidth, kClientHeight);
     scroll_->setFixedSize(view->size());
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    fitInto(QRect(QPoint(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)), false);
     syncTitle();
 }
 
@@ -89,12 +97,61 @@ void CMainFrame::openCompare(const QString& file, const QString& label) {
 
 void CMainFrame::addRoomsPanel(QWidget* panel) {
     auto* dock = new QDockWidget(tr(kRoomsDock), this);
+    roomsDock_ = dock;
     dock->setObjectName(QStringLiteral("roomsDock"));
-    // Stays once a venue is open; it may float off a small screen's window.
+    // Shown and hidden from the View menu; it may float off a small screen's window.
     dock->setFeatures(QDockWidget::DockWidgetFloatable);
     dock->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, dock);
     dock->hide();
+    QAction* toggle = dock->toggleViewAction();
+    toggle->setObjectName(QStringLiteral("actionRooms"));
+    toggle->setText(tr(kRoomsItem));
+    if (menus_ != nullptr) {
+        menus_->addViewItem(toggle);
+    }
+    // After the dock's own layout: the window takes the panel in or lets it go.
+    const auto refitLater = [this] { QTimer::singleShot(0, this, &CMainFrame::refit); };
+    connect(dock, &QDockWidget::visibilityChanged, this, refitLater);
+    connect(dock, &QDockWidget::topLevelChanged, this, refitLater);
+}
+
+bool CMainFrame::roomsBeside() const {
+    return roomsDock_ != nullptr && !roomsDock_->isHidden() && !roomsDock_->isFloating();
+}
+
+int CMainFrame::barsHeight() const {
+    return menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+}
+
+void CMainFrame::applySize(int width) {
+    const int area = scroll_->width();
+    const int height = scroll_->height() + barsHeight();
+    const bool beside = roomsBeside();
+    const int narrowest = area + (beside ? sideMinimum_ : 0);
+    const int widest = beside ? std::max(area + side_, widest_) : area;
+    setMinimumSize(narrowest, height);
+    setMaximumSize(widest, height);
+    resize(std::clamp(width, narrowest, widest), height);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    // The bars settle their heights once they are polished and filled: the window follows.
+    if (event->type() == QEvent::LayoutRequest && !fitting_) {
+        fitting_ = true;
+        applySize(width());
+        fitting_ = false;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!fitting_ && roomsBeside() && isVisible()) {
+        const int separator =
+            style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        QSettings().setValue(kRoomsWidthKey, width() - scroll_->width() - separator);
+    }
 }
 
 void CMainFrame::setRoomName(const QString& room) {
@@ -124,40 +181,81 @@ void CMainFrame::openHistory() {
     window->show();
 }
 
-void CMainFrame::centreOnScreen() {
+QRect CMainFrame::availableArea() const {
     const QScreen* screen = this->screen();
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
-    if (screen != nullptr) {
-        fitInto(screen->availableGeometry());
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void CMainFrame::centreOnScreen() {
+    if (const QRect area = availableArea(); area.isValid()) {
+        fitInto(area);
     }
 }
 
-void CMainFrame::fitInto(const QRect& available) {
+void CMainFrame::refit() {
+    if (const QRect area = availableArea(); area.isValid()) {
+        fitInto(area, false);
+    }
+}
+
+void CMainFrame::fitInto(const QRect& available, bool centre) {
+    fitting_ = true;
     const QSize client(kClientWidth, kClientHeight);
-    layout()->activate();
-    // The menu and status bars and the window manager's frame around the client area.
-    const QSize around = frameGeometry().size() - scroll_->size();
-    const QSize room = (available.size() - around).expandedTo(QSize(1, 1));
-    QSize area = client.boundedTo(room);
+    const bool beside = roomsBeside();
+    const int separator =
+        beside ? style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this) : 0;
+    const int roomsMinimum =
+        beside ? std::max(kRoomsMinimumWidth, roomsDock_->minimumSizeHint().width()) : 0;
+    const int roomsWanted =
+        beside ? std::clamp(QSettings().value(kRoomsWidthKey, kRoomsDefaultWidth).toInt(),
+                            roomsMinimum, std::max(roomsMinimum, kRoomsMaximumWidth))
+               : 0;
+    // The window manager's frame, and the menu and status bars above and below the view.
+    const QSize frame = frameGeometry().size() - size();
+    const int bars = barsHeight();
+    const QSize room = (available.size() - frame - QSize(0, bars)).expandedTo(QSize(1, 1));
     // A scroll bar in one direction takes its width from the other.
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    // The panel gives up width before the view does, down to its minimum.
+    int side = 0;
+    if (beside) {
+        const int view = client.width() + (room.height() < client.height() ? bar : 0);
+        side = separator + std::clamp(room.width() - separator - view, roomsMinimum, roomsWanted);
+    }
+    const QSize forView = QSize(room.width() - side, room.height()).expandedTo(QSize(1, 1));
+    QSize area = client.boundedTo(forView);
     if (area.width() < client.width()) {
-        area.setHeight(std::min(client.height() + bar, room.height()));
+        area.setHeight(std::min(client.height() + bar, forView.height()));
     }
     if (area.height() < client.height()) {
-        area.setWidth(std::min(client.width() + bar, room.width()));
+        area.setWidth(std::min(client.width() + bar, forView.width()));
     }
     scroll_->setFixedSize(area);
+    side_ = side;
+    sideMinimum_ = beside ? separator + roomsMinimum : 0;
+    // Only the panel's width may change by the user's hand.
+    widest_ = beside ? std::min(area.width() + separator + kRoomsMaximumWidth,
+                                available.width() - frame.width())
+                     : 0;
+    const QSize window(area.width() + side, area.height() + bars);
+    applySize(window.width());
     layout()->activate();
-    QRect frame = frameGeometry();
-    frame.setSize(area + around);
-    frame.moveCenter(available.center());
+
+    QRect placed(frameGeometry().topLeft(), window + frame);
+    if (centre) {
+        placed.moveCenter(available.center());
+    } else {
+        placed.moveRight(std::min(placed.right(), available.right()));
+        placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    }
     // Where the window is as large as the area, its top-left corner stays on the screen.
-    frame.moveLeft(std::max(frame.left(), available.left()));
-    frame.moveTop(std::max(frame.top(), available.top()));
-    move(frame.topLeft());
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    move(placed.topLeft());
+    fitting_ = false;
 }
 
 } // namespace mivo

@@ -82,6 +82,10 @@ CMivoApp::~CMivoApp() {
 
 int CMivoApp::run(const AppOptions& options) {
     Parts& p = *parts_;
+    // Before anything reads a setting or a snapshot.
+    if (std::string error; !moveOldSettingsAndHistory(&error)) {
+        std::cerr << "mivo: " << error << '\n';
+    }
     if (!options.logFile.empty()) {
         // Asked for and not writable is an error now, not a log found empty later.
         std::string error;

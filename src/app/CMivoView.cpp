@@ -318,6 +318,7 @@ void CMivoView::loadPresetFile(const QString& path) {
         return;
     }
     presetFile_ = path;
+    savePath_ = result.ok() ? path : QString();
     RefreshAllPages();
     history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
     history_->takeReference();
@@ -335,10 +336,15 @@ bool CMivoView::mayWriteImage() {
 
 bool CMivoView::SavePreset() {
     const auto path = dialogs_.savePresetPath();
-    if (!path) {
-        return false;
-    }
-    const PresetResult result = savePreset(filePath(*path), console_.image);
+    return path && savePresetTo(*path);
+}
+
+bool CMivoView::SaveToOpenPreset() {
+    return savePath_.isEmpty() ? SavePreset() : savePresetTo(savePath_);
+}
+
+bool CMivoView::savePresetTo(const QString& path) {
+    const PresetResult result = savePreset(filePath(path), console_.image);
     if (!result.ok()) {
         // The described text, then what the system said (a full disk) where it says more.
         QString message = shownText(result.message);
@@ -348,9 +354,10 @@ bool CMivoView::SavePreset() {
         dialogs_.message(shownText(result.caption), message, Dialogs::Icon::Error);
         return false;
     }
-    presetFile_ = *path;
+    presetFile_ = path;
+    savePath_ = path;
     history_->takeReference();
-    emit presetFileUsed(*path);
+    emit presetFileUsed(path);
     return true;
 }
 
@@ -454,7 +461,7 @@ bool CMivoView::settleChanges(const std::function<void()>& proceed) {
     case Dialogs::Unsaved::Discard:
         return true;
     case Dialogs::Unsaved::Save:
-        return SavePreset();
+        return SaveToOpenPreset();
     case Dialogs::Unsaved::Write:
         if (!mayWriteImage()) {
             return false;
@@ -472,6 +479,7 @@ void CMivoView::LoadImage(const ParameterImage& image, const QString& file) {
     }
     console_.image = image;
     presetFile_ = file;
+    savePath_.clear();
     RefreshAllPages();
     history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
     history_->takeReference();
@@ -657,6 +665,7 @@ void CMivoView::sequenceEnded(bool succeeded) {
         // Taken in before the link's message.
     } else if (succeeded && pending == Pending::Read) {
         presetFile_.clear();
+        savePath_.clear();
         history_->startAfresh(); // the processor's setting is the new ground
     } else if (succeeded && pending == Pending::Write) {
         history_->takeReference();

@@ -78,8 +78,10 @@ public:
     void OpenPreset();
     // Opens this preset as the open button would after its dialog.
     void OpenPresetFile(const QString& path);
-    // False when nothing was saved (cancelled or failed).
+    // Asks for a name, then saves. False when nothing was saved (cancelled or failed).
     bool SavePreset();
+    // Saves to the preset file that is open without asking; asks for a name when none is.
+    bool SaveToOpenPreset();
     void ModeButton();
     void ReadButton();
     void WriteButton();
@@ -181,6 +183,7 @@ private:
     // Asks first when the image holds codes outside their fields' ranges: false when declined.
     bool mayWriteImage();
     void loadPresetFile(const QString& path);
+    bool savePresetTo(const QString& path);
     void historyApplied();
     std::string portName(int portNumber) const;
     // The ports the sequence behind a "not found" message tried, with what the driver said.
@@ -203,6 +206,9 @@ private:
     // What runs once the write the user chose over discarding has completed.
     std::function<void()> afterWrite_;
     QString presetFile_;
+    // The preset file a save goes to without asking: one opened as a preset or saved, never a
+    // snapshot (kept as it was taken) nor a file that did not load as a preset.
+    QString savePath_;
     QString lastPort_;
     std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;

@@ -1,6 +1,7 @@
 #include "app/EditHistory.h"
 
 #include "model/FieldTable.h"
+#include "pages/FieldTitles.h"
 
 #include <QElapsedTimer>
 #include <QUndoCommand>
@@ -65,8 +66,8 @@ void EditHistory::recordEdit(const EditOutcome& edit) {
     EditStep step = EditStep::fromEdit(ground_, console_.image, edit);
     ground_ = console_.image;
     if (!step.empty()) {
-        stack_->push(new EditCommand(*this, std::move(step),
-                                     QString::fromStdString(fieldAt(edit.offset).name)));
+        stack_->push(
+            new EditCommand(*this, std::move(step), fieldTitle(fieldAt(edit.offset).name)));
     }
     emit changed();
 }

@@ -3,6 +3,7 @@
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
+#include "app/LocalTime.h"
 #include "pages/CoreTexts.h"
 #include "presets/PresetFile.h"
 
@@ -23,10 +24,10 @@ constexpr const char* kCaption = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "历�
 constexpr const char* kHeading =
     QT_TRANSLATE_NOOP("mivo::HistoryWindow", "%1 的快照（最新的在前）");
 constexpr const char* kEmpty = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "这个设备还没有快照。");
-constexpr const char* kTimeColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "时间 (UTC)");
+constexpr const char* kTimeColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "时间");
 constexpr const char* kWhatColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "操作");
 // A read that found the same setting again is listed once, with when it was found last.
-constexpr const char* kSeenColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "最近读到 (UTC)");
+constexpr const char* kSeenColumn = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "最近读到");
 constexpr const char* kOpen = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "打开(&O)");
 constexpr const char* kCompare = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "比较(&C)…");
 constexpr const char* kClose = QT_TRANSLATE_NOOP("mivo::HistoryWindow", "关闭(&L)");
@@ -56,9 +57,9 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     for (std::size_t i = 0; i < snapshots_.size(); ++i) {
         const Snapshot& s = snapshots_[i];
         const int row = static_cast<int>(i);
-        table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(s.time)));
+        table_->setItem(row, 0, new QTableWidgetItem(localTimeText(s.time)));
         table_->setItem(row, 1, new QTableWidgetItem(tr(kKinds[static_cast<std::size_t>(s.kind)])));
-        table_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(s.lastSeen)));
+        table_->setItem(row, 2, new QTableWidgetItem(localTimeText(s.lastSeen)));
         table_->item(row, 0)->setToolTip(fileName(s.file));
     }
     table_->resizeColumnsToContents();
@@ -75,9 +76,15 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     };
     connect(table_, &QTableWidget::itemSelectionChanged, this, syncButtons);
     connect(open_, &QPushButton::clicked, this, &HistoryWindow::openSelected);
+    // A double-click opens the row as Open does, when Open could.
+    connect(table_, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (open_->isEnabled()) {
+            openSelected();
+        }
+    });
     connect(compare_, &QPushButton::clicked, this, [this] {
         if (const Snapshot* s = selected()) {
-            emit compareRequested(fileName(s->file), QString::fromStdString(s->time));
+            emit compareRequested(fileName(s->file), localTimeText(s->time));
         }
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);

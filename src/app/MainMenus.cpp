@@ -27,12 +27,16 @@ constexpr const char* kDeviceMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "设备
 constexpr const char* kViewMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "视图(&V)");
 constexpr const char* kHelpMenu = QT_TRANSLATE_NOOP("mivo::MainMenus", "帮助(&H)");
 constexpr const char* kOpenItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "打开配置文件(&O)…");
-constexpr const char* kSaveItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "保存配置文件(&S)…");
+constexpr const char* kSaveItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "保存配置文件(&S)");
+constexpr const char* kSaveAsItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "配置文件另存为(&A)…");
 constexpr const char* kRecentItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "最近的配置文件(&R)");
 constexpr const char* kNoRecent = QT_TRANSLATE_NOOP("mivo::MainMenus", "(无)");
 constexpr const char* kQuitItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "退出(&Q)");
 constexpr const char* kUndoItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "撤销(&U)");
 constexpr const char* kRedoItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "重做(&R)");
+// %1 the step, as the undo history names it.
+constexpr const char* kUndoNamed = QT_TRANSLATE_NOOP("mivo::MainMenus", "撤销 %1(&U)");
+constexpr const char* kRedoNamed = QT_TRANSLATE_NOOP("mivo::MainMenus", "重做 %1(&R)");
 constexpr const char* kReadItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "从设备读取(&R)");
 constexpr const char* kWriteItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "向设备写配置(&W)");
 constexpr const char* kDisconnectItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "断开联接(&D)");
@@ -59,7 +63,11 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(open, &QAction::triggered, &view, &CMivoView::OpenPreset);
     QAction* save = add(file, "actionSavePreset", kSaveItem);
     save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, &view, [&view] { view.SavePreset(); });
+    connect(save, &QAction::triggered, &view, [&view] { view.SaveToOpenPreset(); });
+    QAction* saveAs = add(file, "actionSavePresetAs", kSaveAsItem);
+    // Windows has no standard key for it.
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(saveAs, &QAction::triggered, &view, [&view] { view.SavePreset(); });
     recentMenu_ = file->addMenu(tr(kRecentItem));
     recentMenu_->setObjectName("menuRecentPresets");
     file->addSeparator();
@@ -74,7 +82,12 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     undo->setShortcut(QKeySequence::Undo);
     connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
     QAction* redo = add(edit, "actionRedo", kRedoItem);
-    redo->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y as well, where the platform's redo key is another: what Windows users reach for.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) {
+        redoKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    }
+    redo->setShortcuts(redoKeys);
     connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
 
     QMenu* device = bar->addMenu(tr(kDeviceMenu));
@@ -94,6 +107,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
             &MainMenus::venueRequested);
 
     QMenu* viewMenu = bar->addMenu(tr(kViewMenu));
+    viewMenu_ = viewMenu;
     connect(add(viewMenu, "actionCompare", kCompareItem), &QAction::triggered, this,
             &MainMenus::compareRequested);
 
@@ -114,6 +128,10 @@ QAction* MainMenus::add(QMenu* menu, const char* name, const char* text) {
     return a;
 }
 
+void MainMenus::addViewItem(QAction* item) {
+    viewMenu_->addAction(item);
+}
+
 QAction* MainMenus::action(const char* objectName) const {
     return window_.findChild<QAction*>(QString::fromLatin1(objectName));
 }
@@ -127,9 +145,14 @@ void MainMenus::sync() {
     const QUndoStack& stack = view_.history().stack();
     action("actionOpenPreset")->setEnabled(buttonWorks(button::kOpenPreset) && idle);
     action("actionSavePreset")->setEnabled(buttonWorks(button::kSavePreset));
+    action("actionSavePresetAs")->setEnabled(buttonWorks(button::kSavePreset));
     recentMenu_->setEnabled(buttonWorks(button::kOpenPreset) && idle);
     action("actionUndo")->setEnabled(stack.canUndo() && idle);
     action("actionRedo")->setEnabled(stack.canRedo() && idle);
+    action("actionUndo")
+        ->setText(stack.canUndo() ? tr(kUndoNamed).arg(stack.undoText()) : tr(kUndoItem));
+    action("actionRedo")
+        ->setText(stack.canRedo() ? tr(kRedoNamed).arg(stack.redoText()) : tr(kRedoItem));
     action("actionRead")->setEnabled(buttonWorks(button::kRead) && idle);
     action("actionWrite")->setEnabled(buttonWorks(button::kWrite));
     action("actionDisconnect")->setEnabled(buttonWorks(button::kDisconnect));

@@ -29,6 +29,8 @@ public:
     // Puts a used preset at the top of the recent list.
     void addRecent(const QString& path);
     QStringList recent() const;
+    // An item at the end of the View menu.
+    void addViewItem(QAction* item);
     void setHistoryAvailable(std::function<bool()> available) {
         historyAvailable_ = std::move(available);
         sync();
@@ -48,6 +50,7 @@ private:
     QMainWindow& window_;
     CMivoView& view_;
     QMenu* recentMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     std::function<bool()> historyAvailable_;
 };
 

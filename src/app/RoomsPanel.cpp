@@ -2,17 +2,19 @@
 
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
+#include "app/LocalTime.h"
 #include "app/PortRouting.h"
 #include "history/SnapshotStore.h"
 #include "pages/CoreTexts.h"
 #include "presets/NativeFile.h"
 #include "rooms/HistoryLocation.h"
 #include "rooms/RoomJobs.h"
+#include "widgets/ElidingColumns.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,14 +29,13 @@
 namespace mivo {
 namespace {
 
-constexpr int kMinimumWidth = 480;
 constexpr const char* kLastVenueKey = "lastVenue";
 constexpr const char* kLastRoomKey = "lastRoom";
 
 constexpr const char* kNameHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间");
 constexpr const char* kPortHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "端口");
 constexpr const char* kStateHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "状态");
-constexpr const char* kSnapshotHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "最近快照 (UTC)");
+constexpr const char* kSnapshotHeader = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "最近快照");
 constexpr const char* kCheckAll = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "全部检查(&K)");
 constexpr const char* kConnect = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "联接(&L)");
 constexpr const char* kWrite = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "写入预设(&P)");
@@ -77,8 +78,6 @@ QString fromUtf8(const std::string& text) {
 RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     : QWidget(parent), view_(view), routing_(routing) {
     setObjectName(QStringLiteral("roomsPanel"));
-    // Room for the four columns of a typical venue beside the pages.
-    setMinimumWidth(kMinimumWidth);
     venueName_ = new QLabel(tr(kNoVenue), this);
     venueName_->setObjectName(QStringLiteral("venueName"));
 
@@ -86,8 +85,9 @@ RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     table_->setObjectName(QStringLiteral("roomsTable"));
     table_->setHorizontalHeaderLabels(
         {tr(kNameHeader), tr(kPortHeader), tr(kStateHeader), tr(kSnapshotHeader)});
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The panel may be narrowed down to a small part of a laptop's screen: the columns share
+    // what is left, their texts whole in the tooltips.
+    columns_ = new ElidingColumns(table_);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -118,10 +118,12 @@ RoomsPanel::RoomsPanel(CMivoView& view, PortRouting& routing, QWidget* parent)
     progress_->setFormat(QStringLiteral("%v / %m"));
     progress_->hide();
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {checkAll_, connect_, write_, compare_}) {
-        buttons->addWidget(b);
-    }
+    // Two by two, so that a narrow panel keeps every command in view.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(checkAll_, 0, 0);
+    buttons->addWidget(connect_, 0, 1);
+    buttons->addWidget(write_, 1, 0);
+    buttons->addWidget(compare_, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(venueName_);
     layout->addWidget(table_, 1);
@@ -247,6 +249,7 @@ void RoomsPanel::fillTable() {
         table_->item(i, PortColumn)->setText(fromUtf8(room(i).port));
         showRoom(i);
     }
+    columns_->fit();
 }
 
 void RoomsPanel::showRoom(int index) {
@@ -255,7 +258,7 @@ void RoomsPanel::showRoom(int index) {
     }
     const std::vector<Snapshot> snapshots = store_->list(room(index).name);
     QTableWidgetItem* when = table_->item(index, SnapshotColumn);
-    when->setText(snapshots.empty() ? tr(kNoSnapshot) : fromUtf8(snapshots.front().lastSeen));
+    when->setText(snapshots.empty() ? tr(kNoSnapshot) : localTimeText(snapshots.front().lastSeen));
     when->setToolTip(snapshots.empty()
                          ? QString()
                          : fromUtf8(std::string(snapshotKindName(snapshots.front().kind))));
@@ -417,6 +420,7 @@ void RoomsPanel::roomEnded(std::size_t index, const RoomReport& report) {
     showState(i, fromUtf8(report.message));
     showRoom(i);
     progress_->setValue(progress_->value() + 1);
+    columns_->fit();
     if (runAction_ == VenueAction::Write) {
         const QString name = fromUtf8(report.room);
         const bool ok = report.outcome == RoomOutcome::Verified ||

@@ -19,6 +19,7 @@ class QTableWidget;
 namespace mivo {
 
 class CMivoView;
+class ElidingColumns;
 class PortRouting;
 class RoomJobs;
 class SnapshotStore;
@@ -110,6 +111,7 @@ private:
 
     QLabel* venueName_;
     QTableWidget* table_;
+    ElidingColumns* columns_;
     QPushButton* checkAll_;
     QPushButton* connect_;
     QPushButton* write_;

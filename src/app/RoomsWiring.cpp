@@ -8,9 +8,18 @@
 #include "app/RoomsPanel.h"
 #include "app/WindowHistory.h"
 
+#include <QAction>
 #include <QDockWidget>
+#include <QSettings>
+
+#include <memory>
 
 namespace mivo {
+
+namespace {
+// Whether the user left the rooms panel shown (View > Rooms); it is, until hidden there.
+constexpr const char* kRoomsShownKey = "roomsPanelShown";
+} // namespace
 
 RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing,
                         WindowHistory* history) {
@@ -20,8 +29,17 @@ RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing
         history->setRoomFinder(
             [panel](const std::string& port) { return panel->historyPlace(port); });
     }
-    QObject::connect(panel, &RoomsPanel::venueOpened, &frame, [panel] {
-        if (auto* dock = qobject_cast<QDockWidget*>(panel->parentWidget())) {
+    QDockWidget* dock = frame.roomsDock();
+    QObject::connect(dock->toggleViewAction(), &QAction::triggered, &frame,
+                     [](bool shown) { QSettings().setValue(kRoomsShownKey, shown); });
+    // A venue chosen from the menu is shown whatever was left; one opened at start or reloaded
+    // after an edit keeps the panel as the user left it.
+    auto venueAsked = std::make_shared<bool>(false);
+    QObject::connect(panel, &RoomsPanel::venueOpened, &frame, [dock, venueAsked] {
+        if (*venueAsked) {
+            QSettings().setValue(kRoomsShownKey, true);
+        }
+        if (QSettings().value(kRoomsShownKey, true).toBool()) {
             dock->show();
         }
     });
@@ -35,7 +53,11 @@ RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing
     if (MainMenus* menus = frame.menus()) {
         QObject::connect(menus, &MainMenus::portsRequested, &frame,
                          [&frame, &routing] { editPorts(frame, routing); });
-        QObject::connect(menus, &MainMenus::venueRequested, panel, &RoomsPanel::chooseVenue);
+        QObject::connect(menus, &MainMenus::venueRequested, panel, [panel, venueAsked] {
+            *venueAsked = true;
+            panel->chooseVenue();
+            *venueAsked = false;
+        });
     }
     return panel;
 }

@@ -3,6 +3,7 @@
 #include "pages/ParameterPage.h"
 #include "widgets/CHoverButton.h"
 #include "widgets/KeyboardAccess.h"
+#include "widgets/WheelWithFocus.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -23,8 +24,9 @@ void CMivoView::setUpKeyboard() {
     }
     for (QSlider* s : findChildren<QSlider*>()) {
         s->setFocusPolicy(Qt::StrongFocus);
+        takeWheelOnlyWithFocus(s);
     }
-    // The command row, the page row, then each page in reading order; Tab skips hidden pages.
+    // The command row, the page row, then each page group by group; Tab skips hidden pages.
     std::vector<QWidget*> chain;
     for (const auto& [id, button] : commandButtons_) {
         (void)id;
@@ -34,7 +36,7 @@ void CMivoView::setUpKeyboard() {
               [](const QWidget* a, const QWidget* b) { return a->x() < b->x(); });
     chain.insert(chain.end(), pageButtons_.begin(), pageButtons_.end());
     for (ParameterPage* p : pages_) {
-        const std::vector<QWidget*> controls = readingOrder(p);
+        const std::vector<QWidget*> controls = groupOrder(p);
         chain.insert(chain.end(), controls.begin(), controls.end());
     }
     chainTabOrder(chain);

@@ -14,7 +14,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mivo {
 namespace {
@@ -27,6 +29,24 @@ constexpr const char* kLockedTip = QT_TRANSLATE_NOOP(
     "mivo::PageControls", "简易模式下已锁定：按上方的模式按钮切换到全功能模式即可修改。");
 
 constexpr int kGainPositions = 24; // 25 positions of 1 dB, +12 dB at the top
+// What the value boxes above the faders let be typed: digits and a point; a gain's sign too.
+constexpr std::uint8_t kLevelFilter = 2;
+constexpr std::uint8_t kGainFilter = 3;
+
+// A value box above a fader: typed into, committed as a frequency box is.
+CFilterEdit* makeFaderBox(QWidget* parent, std::uint8_t filter) {
+    auto* box = new CFilterEdit(parent);
+    box->setFilterMode(filter);
+    box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+// The number typed into a box, whole or with decimals; none for anything else.
+std::optional<double> typedNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
 
 QSlider* makeFader(QWidget* parent, int id, int maximum) {
     auto* slider = new QSlider(Qt::Vertical, parent);
@@ -117,29 +137,16 @@ void SpinArrows::resizeEvent(QResizeEvent*) {
 
 // --- DisplayOnlyEdit ------------------------------------------------------------------------
 
-DisplayOnlyEdit::DisplayOnlyEdit(QWidget* parent) : QLineEdit(parent) {
-    // Out of the Tab chain: Tab would land here only to be sent to the view. A click still
-    // takes the focus away from a box being typed into, which commits it.
-    setFocusPolicy(Qt::ClickFocus);
-    setAlignment(Qt::AlignCenter);
-}
-
-void DisplayOnlyEdit::focusInEvent(QFocusEvent* event) {
-    QLineEdit::focusInEvent(event);
-    if (QWidget* sink = focusSinkOf(this)) {
-        sink->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 // --- LevelFader ------------------------------------------------------------------------------
 
 LevelFader::LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId,
                        int maximum, OffsetFn offset)
     : QObject(parent), context_(context), offset_(std::move(offset)), maximum_(maximum),
-      slider_(makeFader(parent, sliderId, maximum)), edit_(new DisplayOnlyEdit(parent)) {
+      slider_(makeFader(parent, sliderId, maximum)), edit_(makeFaderBox(parent, kLevelFilter)) {
     setControlId(edit_, editId);
     context_.watch(edit_, offset_);
     onFaderNotification(slider_, this, [this] { notified(); });
+    connect(edit_, &CFilterEdit::focusLost, this, &LevelFader::typed);
 }
 
 void LevelFader::refresh() {
@@ -157,14 +164,35 @@ void LevelFader::notified() {
     if (position == maximum_ - stored) {
         return;
     }
-    const int value = maximum_ - position;
+    moveTo(maximum_ - position);
+}
+
+void LevelFader::typed() {
+    const int stored = context_.image()[offset()];
+    const std::optional<double> number = typedNumber(edit_->text());
+    if (!number || edit_->text() == qtext(levelText(stored))) {
+        edit_->setText(qtext(levelText(stored)));
+        return;
+    }
+    moveTo(std::clamp(static_cast<int>(std::lround(*number)), 0, maximum_));
+}
+
+void LevelFader::moveTo(int value) {
+    const std::size_t at = offset();
+    const int stored = context_.image()[at];
     const EditOutcome edit = context_.editor().moveTo(at, value);
     if (!edit.accepted) {
-        // The main level above its maximum: the thumb goes back.
+        // The main level above its maximum: the thumb and the text go back.
         const QSignalBlocker block(slider_);
         slider_->setValue(maximum_ - stored);
         slider_->setSliderPosition(maximum_ - stored);
+        edit_->setText(qtext(levelText(stored)));
         return;
+    }
+    {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(maximum_ - value);
+        slider_->setSliderPosition(maximum_ - value);
     }
     edit_->setText(qtext(levelText(value)));
     if (afterStore) {
@@ -224,7 +252,7 @@ BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, Off
     : QObject(parent), context_(context), offset_(std::move(bandOffset)), style_(style),
       typeButton_(new QPushButton(parent)),
       gainSlider_(makeFader(parent, ids.gainSlider, kGainPositions)),
-      gainEdit_(new DisplayOnlyEdit(parent)),
+      gainEdit_(makeFaderBox(parent, kGainFilter)),
       frequency_(new FrequencyBox(
           context, parent, ids.freqEdit, ids.freqArrows,
           [this] { return offset() + layout::kBandFreq; }, style.frequency)),
@@ -242,6 +270,7 @@ BandColumn::BandColumn(const PageContext& context, QWidget* parent, Ids ids, Off
     new ArrowKeys(qArrows_, qEdit_);
 
     onFaderNotification(gainSlider_, this, [this] { gainNotified(); });
+    connect(gainEdit_, &CFilterEdit::focusLost, this, &BandColumn::gainTyped);
     connect(typeButton_, &QPushButton::clicked, this, &BandColumn::typePressed);
     connect(qArrows_, &SpinArrows::stepped, this, &BandColumn::qStepped);
     frequency_->changed = [this](const EditOutcome& edit) { changedBand(edit); };
@@ -322,9 +351,29 @@ void BandColumn::gainNotified() {
     if (2 * position == 2 * kGainPositions - code) {
         return;
     }
-    const int stored = 2 * kGainPositions - 2 * position;
-    const EditOutcome edit = context_.editor().moveTo(at, stored);
-    gainEdit_->setText(qtext(gainText(stored)));
+    storeGain(2 * kGainPositions - 2 * position);
+}
+
+void BandColumn::gainTyped() {
+    const int code = context_.image()[offset() + layout::kBandGain];
+    const std::optional<double> decibels = typedNumber(gainEdit_->text());
+    if (!decibels || gainEdit_->text() == qtext(gainText(code))) {
+        gainEdit_->setText(qtext(gainText(code)));
+        return;
+    }
+    // Whole decibels, as the fader stores them: the code is twice the gain above -12 dB.
+    const int steps = std::clamp(static_cast<int>(std::lround(*decibels)), -kGainPositions / 2,
+                                 kGainPositions / 2);
+    storeGain(2 * steps + kGainPositions);
+    const QSignalBlocker block(gainSlider_);
+    gainSlider_->setValue(gainPosition(context_.image()[offset() + layout::kBandGain]));
+    gainSlider_->setSliderPosition(gainSlider_->value());
+}
+
+void BandColumn::storeGain(int code) {
+    const std::size_t at = offset() + layout::kBandGain;
+    const EditOutcome edit = context_.editor().moveTo(at, code);
+    gainEdit_->setText(qtext(gainText(context_.image()[at])));
     changedBand(edit);
 }
 

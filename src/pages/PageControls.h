@@ -3,6 +3,7 @@
 #include "edit/EditRules.h"
 #include "model/ValueScales.h"
 #include "pages/PageContext.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -21,8 +22,6 @@ class QSlider;
 class QToolButton;
 
 namespace mivo {
-
-class CFilterEdit;
 
 // Up-down arrows beside a box. They keep no value: each click, auto-repeat or Up/Down key
 // reports one step, -1 for up and +1 for down, and the page decides what it means.
@@ -48,20 +47,10 @@ private:
     QToolButton* down_;
 };
 
-// A box that only shows a value: it hands the focus straight on to the view, so it can never
-// be typed into.
-class DisplayOnlyEdit : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit DisplayOnlyEdit(QWidget* parent);
-
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-};
-
 // A vertical fader over a level byte, with its value box: position 0 is the top, the stored
 // value is maximum - position, and a notification acts only when the position moved away from
-// the one the stored value implies.
+// the one the stored value implies. A number typed into the box moves the fader there (brought
+// into its range) when the box is left or Enter is pressed, as a frequency box takes its text.
 class LevelFader : public QObject {
     Q_OBJECT
 public:
@@ -79,12 +68,14 @@ public:
 
 private:
     void notified();
+    void typed();
+    void moveTo(int value);
 
     const PageContext& context_;
     OffsetFn offset_;
     int maximum_;
     QSlider* slider_;
-    QLineEdit* edit_;
+    CFilterEdit* edit_;
 };
 
 // How a frequency box writes its text.
@@ -132,7 +123,8 @@ private:
     QString written_;
 };
 
-// One equaliser band: type button, gain fader and text, frequency box, Q box with arrows.
+// One equaliser band: type button, gain fader and its box (a typed whole number of decibels
+// moves the fader, as the level boxes take theirs), frequency box, Q box with arrows.
 class BandColumn : public QObject {
     Q_OBJECT
 public:
@@ -172,6 +164,8 @@ public:
 private:
     std::array<QWidget*, 5> lockable() const;
     void gainNotified();
+    void gainTyped();
+    void storeGain(int code);
     void typePressed();
     void qStepped(int delta);
     void changedBand(const EditOutcome& edit);
@@ -181,7 +175,7 @@ private:
     Style style_;
     QPushButton* typeButton_;
     QSlider* gainSlider_;
-    QLineEdit* gainEdit_;
+    CFilterEdit* gainEdit_;
     FrequencyBox* frequency_;
     QLineEdit* qEdit_;
     SpinArrows* qArrows_;

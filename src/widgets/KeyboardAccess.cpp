@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -33,6 +34,29 @@ private:
     QAbstractButton* button_;
 };
 
+// Rows from top to bottom, each from left to right: an item starts a new row when its top lies
+// more than `rowTolerance` below the row's first top.
+template <typename T, typename At>
+void sortInReadingOrder(std::vector<T>& items, At at, int rowTolerance) {
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const T& a, const T& b) { return at(a).y() < at(b).y(); });
+    std::vector<std::vector<T>> rows;
+    for (T& item : items) {
+        if (rows.empty() || at(item).y() > at(rows.back().front()).y() + rowTolerance) {
+            rows.emplace_back();
+        }
+        rows.back().push_back(std::move(item));
+    }
+    items.clear();
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [&](const T& a, const T& b) { return at(a).x() < at(b).x(); });
+        for (T& item : row) {
+            items.push_back(std::move(item));
+        }
+    }
+}
+
 bool reachableByTab(const QWidget* w) {
     return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->focusProxy() == nullptr;
 }
@@ -44,33 +68,50 @@ void pressOnEnter(QAbstractButton* button) {
 }
 
 std::vector<QWidget*> readingOrder(QWidget* root, int rowTolerance) {
-    struct Placed {
-        QWidget* widget;
-        QPoint at;
-    };
-    std::vector<Placed> placed;
+    std::vector<QWidget*> found;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (reachableByTab(w)) {
-            placed.push_back({w, w->mapTo(root, QPoint(0, 0))});
+            found.push_back(w);
         }
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.at.y() < b.at.y(); });
-    // Rows: a control starts a new row when its top lies below the row's first top.
-    std::vector<std::vector<Placed>> rows;
-    for (const Placed& p : placed) {
-        if (rows.empty() || p.at.y() > rows.back().front().at.y() + rowTolerance) {
-            rows.emplace_back();
-        }
-        rows.back().push_back(p);
+    sortInReadingOrder(
+        found, [root](const QWidget* w) { return w->mapTo(root, QPoint(0, 0)); }, rowTolerance);
+    return found;
+}
+
+std::vector<QWidget*> groupOrder(QWidget* root, int rowTolerance) {
+    struct Unit {
+        QPoint at;
+        std::vector<QWidget*> members;
+    };
+    std::vector<QRect> frames;
+    std::vector<Unit> units;
+    for (const QGroupBox* g : root->findChildren<QGroupBox*>()) {
+        frames.emplace_back(g->mapTo(root, QPoint(0, 0)), g->size());
+        units.push_back({frames.back().topLeft(), {}});
     }
+    const std::size_t groups = frames.size();
+    for (QWidget* w : readingOrder(root, rowTolerance)) {
+        const QPoint centre = w->mapTo(root, w->rect().center());
+        std::size_t in = groups;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const bool smaller = in == groups || frames[g].width() * frames[g].height() <
+                                                     frames[in].width() * frames[in].height();
+            if (frames[g].contains(centre) && smaller) {
+                in = g;
+            }
+        }
+        if (in == groups) {
+            units.push_back({w->mapTo(root, QPoint(0, 0)), {w}});
+        } else {
+            units[in].members.push_back(w);
+        }
+    }
+    sortInReadingOrder(
+        units, [](const Unit& u) { return u.at; }, rowTolerance);
     std::vector<QWidget*> order;
-    for (auto& row : rows) {
-        std::stable_sort(row.begin(), row.end(),
-                         [](const Placed& a, const Placed& b) { return a.at.x() < b.at.x(); });
-        for (const Placed& p : row) {
-            order.push_back(p.widget);
-        }
+    for (const Unit& u : units) {
+        order.insert(order.end(), u.members.begin(), u.members.end());
     }
     return order;
 }

@@ -17,6 +17,11 @@ void pressOnEnter(QAbstractButton* button);
 // row from left to right. Controls whose tops lie within `rowTolerance` pixels share a row.
 std::vector<QWidget*> readingOrder(QWidget* root, int rowTolerance = 8);
 
+// The same widgets group box by group box: the groups (and any widget in none) in reading order
+// of their top-left corners, each group's widgets in reading order within it. A widget belongs
+// to the smallest group box whose frame holds its centre.
+std::vector<QWidget*> groupOrder(QWidget* root, int rowTolerance = 8);
+
 // Links the widgets into one Tab chain in the order given.
 void chainTabOrder(const std::vector<QWidget*>& widgets);
 

@@ -6,16 +6,20 @@
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/EditHistory.h"
+#include "app/FilePaths.h"
 #include "app/HistoryWindow.h"
 #include "app/Language.h"
+#include "app/LocalTime.h"
 #include "app/MainMenus.h"
 #include "edit/ImageDifference.h"
 #include "link/fakes/LinkFakes.h"
 #include "model/FieldTable.h"
 #include "pages/ChangeMarks.h"
+#include "pages/FieldTitles.h"
 #include "pages/PageControls.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
+#include "presets/PresetFile.h"
 #include "render/ResponseGraphPainter.h"
 #include "sim/ProcessorSimulator.h"
 
@@ -489,8 +493,8 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
     ASSERT_EQ(history.table()->rowCount(), 2) << "the other port's snapshot is not listed";
     EXPECT_EQ(history.table()->item(0, 1)->text(), "写入设备") << "newest first";
     EXPECT_EQ(history.table()->item(1, 1)->text(), "从设备读取");
-    EXPECT_EQ(history.table()->item(0, 2)->text().toStdString(),
-              store.list("/dev/ttyUSB0")[0].lastSeen);
+    EXPECT_EQ(history.table()->item(0, 2)->text(),
+              localTimeText(store.list("/dev/ttyUSB0")[0].lastSeen));
     EXPECT_NE(history.table()->item(0, 2)->text(), history.table()->item(0, 0)->text());
 
     history.table()->selectRow(1);
@@ -506,6 +510,91 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
     CompareWindow window(*view, frame.get());
     ASSERT_TRUE(window.comparePresetFile(compare.at(0).at(0).toString(), "snapshot"));
     EXPECT_EQ(window.listedOffsets(), (std::vector<std::size_t>{kMusLimiter}));
+}
+
+TEST_F(EditorTest, HistoryShowsLocalTimesAndOpensARowOnDoubleClick) {
+    const SnapshotStore store(dir.filePath("history").toStdString());
+    ParameterImage read;
+    read.ResetToDefaults();
+    read.set(kMicLimiter, 20);
+    ASSERT_TRUE(store.save("/dev/ttyUSB0", SnapshotKind::Read, read).ok);
+    HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
+    const std::string utc = store.list("/dev/ttyUSB0").at(0).time;
+    EXPECT_EQ(history.table()->item(0, 0)->text(), localTimeText(utc));
+    EXPECT_FALSE(history.table()->horizontalHeaderItem(0)->text().contains("UTC"));
+    history.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
+    QWidget* cells = history.table()->viewport();
+    const QRect row = history.table()->visualItemRect(history.table()->item(0, 1));
+    ASSERT_TRUE(history.findChild<QPushButton*>("historyOpen")->isEnabled());
+    // As a user does it: the first click's press, then the double-click.
+    QTest::mouseClick(cells, Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(console.image, read);
+}
+
+// Save goes to the preset that is open; Save As and the page's button always ask.
+TEST_F(EditorTest, SaveWritesTheOpenPresetSaveAsAsks) {
+    const QString opened = dir.filePath("opened.cfg");
+    ParameterImage image;
+    image.ResetToDefaults();
+    ASSERT_TRUE(savePreset(filePath(opened), image).ok());
+    dialogs.openAnswers = {opened};
+    view->OpenPreset();
+    ASSERT_EQ(view->presetFile(), opened);
+    EXPECT_EQ(action("actionSavePreset")->shortcut(), QKeySequence(QKeySequence::Save));
+    EXPECT_EQ(action("actionSavePresetAs")->shortcut(), QKeySequence("Ctrl+Shift+S"));
+
+    pressArrow(CMivoView::MicPage, 1167, SpinArrows::kUp);
+    const ParameterImage edited = console.image;
+    action("actionSavePreset")->trigger();
+    EXPECT_TRUE(dialogs.saveAnswers.empty());
+    ParameterImage onDisk;
+    ASSERT_TRUE(loadPreset(filePath(opened), onDisk).ok());
+    EXPECT_EQ(onDisk, edited) << "saved over the open preset, without asking";
+    EXPECT_FALSE(frame->windowTitle().endsWith("*"));
+
+    const QString other = dir.filePath("other.cfg");
+    dialogs.saveAnswers = {other};
+    action("actionSavePresetAs")->trigger();
+    EXPECT_TRUE(dialogs.saveAnswers.empty()) << "Save As asked for the name";
+    EXPECT_TRUE(QFile::exists(other));
+    EXPECT_EQ(view->presetFile(), other) << "the new name is the open preset now";
+
+    dialogs.saveAnswers = {QString()}; // cancelled
+    view->commandButton(button::kSavePreset)->click();
+    EXPECT_TRUE(dialogs.saveAnswers.empty()) << "the page's button keeps its dialog";
+}
+
+// A snapshot opened from the history, or a file refused as a preset, is never saved over.
+TEST_F(EditorTest, SaveAsksWhenTheOpenFileIsNoPresetToSaveOver) {
+    const QString text = dir.filePath("notes.cfg");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a preset\n");
+    file.close();
+    dialogs.openAnswers = {text};
+    view->OpenPreset();
+    dialogs.saveAnswers = {QString()};
+    action("actionSavePreset")->trigger();
+    EXPECT_TRUE(dialogs.saveAnswers.empty()) << "asked for a name";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("not a preset\n"));
+    file.close();
+
+    ParameterImage snapshot;
+    snapshot.ResetToDefaults();
+    const QString kept = dir.filePath("snapshot.cfg");
+    ASSERT_TRUE(savePreset(filePath(kept), snapshot).ok());
+    view->LoadImage(snapshot, kept);
+    pressArrow(CMivoView::MicPage, 1167, SpinArrows::kUp);
+    dialogs.saveAnswers = {QString()};
+    dialogs.unsavedAnswers = {};
+    action("actionSavePreset")->trigger();
+    EXPECT_TRUE(dialogs.saveAnswers.empty()) << "asked for a name";
+    ParameterImage onDisk;
+    ASSERT_TRUE(loadPreset(filePath(kept), onDisk).ok());
+    EXPECT_EQ(onDisk, snapshot);
 }
 
 TEST_F(EditorTest, CompareDrawsBothSettingsOnTheChosenPage) {
@@ -609,6 +698,71 @@ TEST_P(EditorTexts, MenusStatusAndCompareReadInTheLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, EditorTexts,
                          ::testing::Values(Language::Chinese, Language::English));
+
+class UndoNames : public ::testing::TestWithParam<Language> {};
+
+// The Edit menu names the step it would undo or redo, and Ctrl+Y redoes on every platform.
+TEST_P(UndoNames, UndoAndRedoNameTheStepCtrlYRedoes) {
+    const LanguageScope scope(GetParam());
+    const bool english = GetParam() == Language::English;
+    ConsoleState console;
+    FakePort port;
+    FakeDialogs dialogs;
+    auto* view = new CMivoView(console, port, dialogs);
+    CMainFrame frame(view);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    auto* undo = frame.findChild<QAction*>("actionUndo");
+    auto* redo = frame.findChild<QAction*>("actionRedo");
+    const QString plainUndo = undo->text();
+
+    view->page(CMivoView::MicPage)
+        ->findChild<QSlider*>("1094")
+        ->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const ParameterImage edited = console.image;
+    EXPECT_EQ(undo->text(), english ? "&Undo Mic main level" : "撤销 话筒主音量(&U)");
+
+    undo->trigger();
+    EXPECT_EQ(undo->text(), plainUndo) << "nothing left to undo";
+    EXPECT_EQ(redo->text(), english ? "&Redo Mic main level" : "重做 话筒主音量(&R)");
+    ASSERT_NE(console.image, edited);
+    QTest::keyClick(&frame, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(console.image, edited) << "Ctrl+Y redid the step";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, UndoNames,
+                         ::testing::Values(Language::Chinese, Language::English));
+
+// How the steps read: each field by its words, bands counted from 1, effect records unnumbered.
+TEST(FieldTitles, NameFieldsInTheLanguage) {
+    const struct {
+        const char* field;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"micMainLevel", "Mic main level", "话筒主音量"},
+        {"micEq[2].gain", "Mic EQ 3 gain", "话筒均衡 3 增益"},
+        {"fxRecord[1].toLeftRight", "Effect to left/right", "效果到左右"},
+        {"outRoomEq[6].q", "Output room EQ 7 Q", "输出房间均衡 7 Q"},
+        {"musToAux2", "Music to aux 2", "音乐到辅助 2"},
+    };
+    for (const auto& c : cases) {
+        {
+            const LanguageScope scope(Language::English);
+            EXPECT_EQ(fieldTitle(c.field), QString::fromUtf8(c.english)) << c.field;
+        }
+        const LanguageScope scope(Language::Chinese);
+        EXPECT_EQ(fieldTitle(c.field), QString::fromUtf8(c.chinese)) << c.field;
+    }
+    // Every field reads as words, never as its code.
+    const LanguageScope scope(Language::English);
+    for (const FieldInfo& f : FieldTable()) {
+        const QString title = fieldTitle(f.name);
+        EXPECT_FALSE(title.isEmpty()) << f.name;
+        EXPECT_NE(title.toStdString(), f.name);
+    }
+}
 
 } // namespace
 } // namespace mivo

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,14 +46,13 @@ protected:
     }
 
     // What a user operates: buttons, faders and boxes, shown and enabled. Not the arrows beside a
-    // box (its Up and Down keys step them) nor a box that only shows a fader's value.
+    // box (its Up and Down keys step them).
     std::vector<QWidget*> operable() const {
         std::vector<QWidget*> found;
         for (QWidget* w : view->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QPushButton*>(w) != nullptr ||
                                  qobject_cast<QSlider*>(w) != nullptr ||
-                                 (qobject_cast<QLineEdit*>(w) != nullptr &&
-                                  qobject_cast<DisplayOnlyEdit*>(w) == nullptr);
+                                 qobject_cast<QLineEdit*>(w) != nullptr;
             if (control && w->isVisibleTo(view.get()) && w->isEnabled()) {
                 found.push_back(w);
             }
@@ -83,7 +83,7 @@ protected:
     std::unique_ptr<CMivoView> view;
 };
 
-TEST_P(KeyboardTest, TabReachesEveryControlOnceInReadingOrder) {
+TEST_P(KeyboardTest, TabReachesEveryControlOnceGroupByGroup) {
     const int pageIndex = GetParam();
     view->SelectPage(pageIndex);
     QApplication::processEvents();
@@ -111,14 +111,61 @@ TEST_P(KeyboardTest, TabReachesEveryControlOnceInReadingOrder) {
     for (auto it = firstOnPage; it != chain.end(); ++it) {
         EXPECT_TRUE(page->isAncestorOf(*it)) << describe(*it) << " among the page's controls";
     }
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        const QPoint a = at(chain[i - 1]);
-        const QPoint b = at(chain[i]);
-        const bool rightOnSameRow = std::abs(b.y() - a.y()) <= 8 && b.x() > a.x();
-        EXPECT_TRUE(rightOnSameRow || b.y() > a.y())
-            << describe(chain[i]) << " at (" << b.x() << "," << b.y() << ") after "
-            << describe(chain[i - 1]) << " at (" << a.x() << "," << a.y() << ")";
+    // Group box by group box: each group's controls one after another, in reading order within
+    // it, and the groups in reading order of their corners.
+    const auto groupOf = [&](const QWidget* w) -> const QGroupBox* {
+        const QGroupBox* found = nullptr;
+        for (const QGroupBox* g : page->findChildren<QGroupBox*>()) {
+            const QRect frame(g->mapTo(page, QPoint(0, 0)), g->size());
+            const bool smaller =
+                found == nullptr || g->width() * g->height() < found->width() * found->height();
+            if (frame.contains(w->mapTo(page, w->rect().center())) && smaller) {
+                found = g;
+            }
+        }
+        return found;
+    };
+    const auto inReadingOrder = [](QPoint a, QPoint b) {
+        return (std::abs(b.y() - a.y()) <= 8 && b.x() > a.x()) || b.y() > a.y() + 8;
+    };
+    std::vector<const QGroupBox*> left;
+    for (auto it = firstOnPage + 1; it != chain.end(); ++it) {
+        const QGroupBox* before = groupOf(*(it - 1));
+        const QGroupBox* now = groupOf(*it);
+        if (now != nullptr && now == before) {
+            EXPECT_TRUE(inReadingOrder(at(*(it - 1)), at(*it)))
+                << describe(*it) << " after " << describe(*(it - 1)) << " in one group";
+        } else if (before != nullptr) {
+            left.push_back(before);
+        }
+        if (now != nullptr) {
+            EXPECT_EQ(std::count(left.begin(), left.end(), now), 0)
+                << describe(*it) << ": its group was left before";
+        }
     }
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        EXPECT_TRUE(inReadingOrder(left[i - 1]->pos(), left[i]->pos()))
+            << "group at (" << left[i]->x() << "," << left[i]->y() << ") before the one at ("
+            << left[i - 1]->x() << "," << left[i - 1]->y() << ")";
+    }
+}
+
+// On the effect page: mode and extension, the effect's own parameters, then the levels.
+TEST_F(KeyboardTest, EffectPageTabsThroughItsParametersBeforeTheLevels) {
+    const std::vector<QWidget*> chain = tabChain(view->pageButton(CMivoView::EffectPage));
+    const auto position = [&](const char* id) {
+        const auto it = std::find_if(chain.begin(), chain.end(),
+                                     [&](QWidget* w) { return w->objectName() == id; });
+        return it - chain.begin();
+    };
+    const auto mode = position("1108");    // the mode box
+    const auto echoMix = position("1023"); // the last of the effect's parameters
+    const auto mainLevel = position("1094");
+    const auto firstBandType = position("1079"); // its first band's gain box
+    ASSERT_LT(firstBandType, static_cast<std::ptrdiff_t>(chain.size()));
+    EXPECT_LT(echoMix, mainLevel) << "the parameters before the level faders";
+    EXPECT_LT(mainLevel, firstBandType) << "the levels before the equaliser";
+    EXPECT_LT(mode, echoMix);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, KeyboardTest,

@@ -1,4 +1,5 @@
 #include "pages/PageControls.h"
+#include "model/DisplayTexts.h"
 #include "model/ValueScales.h"
 #include "widgets/CFilterEdit.h"
 
@@ -92,12 +93,71 @@ TEST_F(PageControlsTest, FaderSendsNothingWhileUnlinkedAndCanRefuse) {
     EXPECT_TRUE(sink.frames.empty());
 }
 
-TEST_F(PageControlsTest, DisplayOnlyBoxHandsTheFocusOn) {
+// Types into a box as a user does: over the whole text, then Enter.
+void typeInto(QLineEdit* box, const char* text) {
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromUtf8(text));
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The box above a level fader takes a typed number on Enter, brought into the fader's range, as
+// if the fader had been moved there; anything else puts the value back.
+TEST_F(PageControlsTest, LevelBoxTakesATypedValueOnEnter) {
+    const struct {
+        const char* typed;
+        int stored; // from 10
+        const char* shown;
+    } cases[] = {
+        {"30", 30, "30"},   {"75", 50, "50"}, // past the top: the maximum
+        {"12.6", 13, "13"}, {"-5", 5, "5"},   // a sign cannot be typed
+        {"", 10, "10"},     {"10", 10, "10"}, // unchanged: nothing is sent
+        {"ab", 10, "10"},
+    };
     auto* fader = new LevelFader(context, page, 1094, 1093, 50, fixedOffset(kMicMain));
+    fader->edit()->setGeometry(0, 0, 50, 20);
     show();
-    fader->edit()->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(view.hasFocus());
+    for (const auto& c : cases) {
+        console.image.set(kMicMain, 10);
+        fader->refresh();
+        sink.frames.clear();
+        typeInto(fader->edit(), c.typed);
+        EXPECT_EQ(console.image[kMicMain], c.stored) << "'" << c.typed << "'";
+        EXPECT_EQ(fader->edit()->text().toStdString(), c.shown) << "'" << c.typed << "'";
+        EXPECT_EQ(fader->slider()->sliderPosition(), 50 - c.stored) << "'" << c.typed << "'";
+        EXPECT_EQ(sink.frames.size(), c.stored == 10 ? 0u : 1u) << "'" << c.typed << "'";
+    }
+    EXPECT_EQ(fader->edit()->focusPolicy() & Qt::TabFocus, Qt::TabFocus) << "reached by Tab";
+
+    // The main level may not pass its maximum: refused, the box shows the stored value again.
+    console.image.set(layout::kMicMaxLevel, 30);
+    console.image.set(kMicMain, 20);
+    fader->refresh();
+    sink.frames.clear();
+    typeInto(fader->edit(), "40");
+    EXPECT_EQ(console.image[kMicMain], 20);
+    EXPECT_EQ(fader->edit()->text(), "20");
+    EXPECT_TRUE(sink.frames.empty());
+}
+
+// A band's gain box takes whole decibels, -12 to +12, and moves the gain fader with them.
+TEST_F(PageControlsTest, GainBoxTakesTypedDecibelsOnEnter) {
+    BandColumn* band = musicBand(page, context);
+    band->gainEdit()->setGeometry(0, 260, 50, 20);
+    show();
+    const struct {
+        const char* typed;
+        int code;
+    } cases[] = {{"5", 34}, {"-3", 18}, {"20", 48}, {"-12", 0}, {"+4", 32}, {"2.4", 28}};
+    for (const auto& c : cases) {
+        sink.frames.clear();
+        typeInto(band->gainEdit(), c.typed);
+        const int code = console.image[kMusBand3 + layout::kBandGain];
+        EXPECT_EQ(code, c.code) << c.typed;
+        EXPECT_EQ(band->gainEdit()->text().toStdString(), gainText(c.code)) << c.typed;
+        EXPECT_EQ(band->gainSlider()->sliderPosition(), 24 - c.code / 2) << c.typed;
+        EXPECT_FALSE(sink.frames.empty()) << c.typed;
+    }
 }
 
 TEST_F(PageControlsTest, TypeButtonCyclesAndEnablesByType) {

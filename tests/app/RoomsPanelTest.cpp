@@ -8,6 +8,7 @@
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/HistoryWindow.h"
+#include "app/LocalTime.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
@@ -174,7 +175,7 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     EXPECT_EQ(cell(3, RoomsPanel::StateColumn), "与预设一致");
     EXPECT_FALSE(panel->table()->item(2, RoomsPanel::StateColumn)->toolTip().isEmpty());
     // The rooms that answered have their setting kept; the snapshot column says when.
-    EXPECT_EQ(cell(0, RoomsPanel::SnapshotColumn).toStdString(), history("A01").at(0).time);
+    EXPECT_EQ(cell(0, RoomsPanel::SnapshotColumn), localTimeText(history("A01").at(0).time));
     EXPECT_EQ(cell(2, RoomsPanel::SnapshotColumn), "无");
     EXPECT_TRUE(button("checkAllRooms")->isEnabled());
     EXPECT_TRUE(dialogs.shown.empty());
@@ -225,7 +226,9 @@ TEST_F(RoomsPanelTest, TheWindowsReadsAndWritesForARoomGoIntoThatRoomsHistory) {
     ASSERT_EQ(history("B02").size(), 1u);
     EXPECT_EQ(history("B02")[0].kind, SnapshotKind::Read);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return cell(1, RoomsPanel::SnapshotColumn).toStdString() == history("B02")[0].time; },
+        [&] {
+            return cell(1, RoomsPanel::SnapshotColumn) == localTimeText(history("B02")[0].time);
+        },
         3000));
 
     // The window's own whole write while linked to the room, and History… lists the room's.

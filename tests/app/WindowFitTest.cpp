@@ -4,13 +4,18 @@
 #include "app/CMivoView.h"
 #include "app/LastFolder.h"
 #include "link/fakes/LinkFakes.h"
+#include "pages/ParameterPage.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,40 @@ TEST_F(WindowFitTest, StaysInsideTheAvailableAreaAndScrollsWhereItIsTooSmall) {
             EXPECT_EQ(area->size(), client) << "nothing around the view where it fits";
         }
     }
+}
+
+// Scrolling a page that does not fit over a fader scrolls the page; the fader takes the wheel
+// once it has the keyboard focus.
+TEST_F(WindowFitTest, TheWheelScrollsThePageUnlessTheFaderHasTheFocus) {
+    frame.fitInto({0, 0, 1024, 600});
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    view->SelectPage(CMivoView::MicPage);
+    QApplication::processEvents();
+    auto* fader = view->page(CMivoView::MicPage)->findChild<QSlider*>("1094");
+    ASSERT_NE(fader, nullptr);
+    const QScrollBar* down = frame.scrollArea()->verticalScrollBar();
+    ASSERT_GT(down->maximum(), 0);
+    const auto wheel = [&] {
+        const QPointF at(fader->width() / 2.0, fader->height() / 2.0);
+        QWheelEvent event(at, fader->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(fader, &event);
+    };
+    view->commandButton(button::kOpenPreset)->setFocus();
+    const ParameterImage before = console.image;
+    const int position = fader->sliderPosition();
+    wheel();
+    EXPECT_EQ(fader->sliderPosition(), position);
+    EXPECT_EQ(console.image, before) << "no value changed";
+    EXPECT_GT(down->value(), 0) << "the page scrolled";
+
+    fader->setFocus(Qt::TabFocusReason);
+    const int scrolled = down->value();
+    wheel();
+    EXPECT_NE(fader->sliderPosition(), position) << "focused, the fader takes the wheel";
+    EXPECT_NE(console.image, before);
+    EXPECT_EQ(down->value(), scrolled);
 }
 
 TEST(LastFolder, TheDialogsStartWhereAFileWasChosenLast) {
