@@ -880,6 +880,19 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     </message>
 </context>
 <context>
+    <name>mivo::ResponseGraph</name>
+    <message>
+        <source>频段 %1
+频率 %2
+增益 %3 dB
+Q %4</source>
+        <translation>Band %1
+Frequency %2
+Gain %3 dB
+Q %4</translation>
+    </message>
+</context>
+<context>
     <name>mivo::RoomsPanel</name>
     <message>
         <source>房间</source>

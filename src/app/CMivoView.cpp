@@ -125,6 +125,8 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
     history_->applied = [this] { historyApplied(); };
     for (ParameterPage* p : pages_) {
         p->setEditObserver([this](const EditOutcome& edit) { history_->recordEdit(edit); });
+        p->setDragObserver(
+            [this](bool started) { started ? history_->beginGroup() : history_->endGroup(); });
     }
     connect(history_, &EditHistory::changed, this, [this] {
         refreshChangeMarks();

@@ -307,8 +307,8 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
     return layoutOf(computePageCurves(page, image, geometry), geometry, text);
 }
 
-void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry, PanelTextFn text) {
+PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
+                               const PanelGeometry& geometry, PanelTextFn text) {
     const PageCurves curves = computePageCurves(page, image, geometry);
     const PanelLayout layout = layoutOf(curves, geometry, text);
 
@@ -327,6 +327,20 @@ void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage&
         label += curve.markerCount;
     }
     drawLegend(painter, curves, layout.legend, text);
+    painter.restore();
+    return layout;
+}
+
+void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected) {
+    constexpr int kRingMargin = 3;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(argb(panel::kLabelText));
+    pen.setWidthF(selected ? 2.0 : 1.0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(
+        QRectF(markerBox.adjusted(-kRingMargin, -kRingMargin, kRingMargin, kRingMargin)));
     painter.restore();
 }
 

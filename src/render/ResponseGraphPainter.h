@@ -40,8 +40,12 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
 // Draws one page's response panel: black background, grid with its labels, the page's curves
 // with their band markers and, on the output page, the crossover overlay and a legend naming the
 // curves. Needs only QtGui, so that the command-line tool renders panels without a display.
-void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry, PanelTextFn text = nullptr);
+// Returns where it put everything, so that the widget can find its band points.
+PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
+                               const PanelGeometry& geometry, PanelTextFn text = nullptr);
+
+// A ring around a band point: the one under the mouse, or (bolder) the one the keyboard moves.
+void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected);
 
 // The curves of `page` drawn from `other` over a panel already painted: dashed and white, so that
 // they stand apart from the console's own curves by their line, not by colour alone.
