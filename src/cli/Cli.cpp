@@ -98,6 +98,7 @@ const std::vector<const Command*>& allCommands() {
             list.push_back(&c);
         }
         list.push_back(&venueCommand());
+        list.push_back(&eqCommand());
         return list;
     }();
     return commands;

@@ -37,6 +37,8 @@ const Command& plotCommand();
 const std::vector<Command>& historyCommands();
 // One command over every room of a venue at the same time.
 const Command& venueCommand();
+// Filter files fitted into an equaliser section, and a section exported as filter text.
+const Command& eqCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 
