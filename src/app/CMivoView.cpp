@@ -390,7 +390,8 @@ void CMivoView::LoadImage(const ParameterImage& image, const QString& file) {
     history_->takeReference();
 }
 
-void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets) {
+void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
+                           const QString& stepText) {
     if (offsets.empty()) {
         return;
     }
@@ -401,7 +402,7 @@ void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::s
     ParameterImage replay = before;
     sendWhileLinked(console_, port_, step.redo(replay));
     RefreshAllPages();
-    history_->recordWhole(tr(kTakeStep), EditStep::Sends::AllLive);
+    history_->recordWhole(stepText.isEmpty() ? tr(kTakeStep) : stepText, EditStep::Sends::AllLive);
 }
 
 bool CMivoView::ReadProcessor(std::function<void(const ParameterImage&)> done) {

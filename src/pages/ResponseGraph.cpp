@@ -1,12 +1,13 @@
 #include "pages/ResponseGraph.h"
 
 #include "edit/EditRules.h"
+#include "graph/CurveComputation.h"
 #include "graph/ResponseMath.h"
 #include "model/ValueScales.h"
 #include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
-#include "widgets/CFilterEdit.h"
 #include "render/ResponseGraphPainter.h"
+#include "widgets/CFilterEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +32,10 @@ constexpr int kGainCodesPerDb = 2;
 // %1 the band's label, %2 its frequency, %3 its gain, %4 its Q, as its boxes show them.
 constexpr const char* kPointText =
     QT_TRANSLATE_NOOP("mivo::ResponseGraph", "频段 %1\n频率 %2\n增益 %3 dB\nQ %4");
+// %1 what was added to the measurement's levels to bring its average to 0 dB, signed.
+constexpr const char* kMeasurementLegend =
+    QT_TRANSLATE_NOOP("mivo::ResponseGraph", "测量曲线（偏移 %1 dB）");
+constexpr const char* kPredictedLegend = QT_TRANSLATE_NOOP("mivo::ResponseGraph", "预测结果");
 } // namespace
 
 ResponseGraph::ResponseGraph(GraphPage page, const ParameterImage& image, QWidget* parent)
@@ -61,6 +66,7 @@ void ResponseGraph::redraw() {
             }
         }
     }
+    paintMeasurement(painter);
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const bool hovered = hovered_ == i;
         const bool selected = selected_ == i && hasFocus();
@@ -70,6 +76,27 @@ void ResponseGraph::redraw() {
     }
     painter.end();
     update();
+}
+
+void ResponseGraph::setMeasurement(std::optional<tuning::Measurement> measurement) {
+    measurement_ = std::move(measurement);
+    redraw();
+}
+
+void ResponseGraph::paintMeasurement(QPainter& painter) const {
+    if (!measurement_) {
+        return;
+    }
+    const GridDb equaliser = curveDb(pageCurves(page_).front(), image_);
+    const GridDb predicted = tuning::predictedDb(*measurement_, equaliser);
+    paintGridCurve(painter, page_, geometry_, measurement_->gridDb, measurementPen(),
+                   &measurement_->covered);
+    paintGridCurve(painter, page_, geometry_, predicted, predictedPen(), &measurement_->covered);
+    const QString offset = (measurement_->offsetDb >= 0 ? QStringLiteral("+") : QString()) +
+                           QString::number(measurement_->offsetDb, 'f', 1);
+    paintCurveLegend(painter, geometry_,
+                     {{measurementPen(), tr(kMeasurementLegend).arg(offset)},
+                      {predictedPen(), tr(kPredictedLegend)}});
 }
 
 void ResponseGraph::paintEvent(QPaintEvent*) {

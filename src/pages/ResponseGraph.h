@@ -3,6 +3,7 @@
 #include "graph/PanelGeometry.h"
 #include "graph/ResponseCurveSet.h"
 #include "model/ParameterImage.h"
+#include "tuning/Measurement.h"
 
 #include <QImage>
 #include <QRect>
@@ -43,6 +44,11 @@ public:
     // Told when a drag starts (true) and ends (false), so that it is paced and undone as one.
     std::function<void(bool started)> dragged;
 
+    // A measurement drawn over the curves, with what the room gives with the page's equaliser
+    // (its first curve) added: both follow every redraw. One a page; none clears it.
+    void setMeasurement(std::optional<tuning::Measurement> measurement);
+    const std::optional<tuning::Measurement>& measurement() const { return measurement_; }
+
     // The band points as the last redraw placed them, in drawing order.
     struct BandPoint {
         QRect box;              // the marker's ellipse box
@@ -75,7 +81,7 @@ private:
         double grabDy;
     };
 
-    void placePoints();
+    void paintMeasurement(QPainter& painter) const;
     std::optional<std::size_t> pointAt(QPointF at) const;
     BandColumn* columnOf(std::size_t point) const;
     double pointX(std::size_t point, int index) const;
@@ -89,6 +95,7 @@ private:
     QImage buffer_;
     PanelGeometry geometry_;
     std::function<BandColumn*(std::size_t)> columnOf_;
+    std::optional<tuning::Measurement> measurement_;
     std::vector<BandPoint> points_;
     std::optional<std::size_t> hovered_;
     std::optional<std::size_t> selected_;

@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -356,6 +357,95 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int widt
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text) {
     const PanelSize size = panelSize(page);
     return renderResponsePanel(page, image, size.width, size.height, text);
+}
+
+void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
+                    const GridDb& db, const QPen& pen,
+                    const std::array<bool, kGridPointCount>* covered) {
+    const double shift = curveDefinition(pageCurves(page).front()).xShift;
+    painter.save();
+    painter.setClipRect(plotAreaOf(geometry), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPolygonF run;
+    const auto drawRun = [&] {
+        if (run.size() > 1) {
+            painter.drawPolyline(run);
+        }
+        run.clear();
+    };
+    for (std::size_t j = 1; j < kGridPointCount; ++j) {
+        if (covered != nullptr && !(*covered)[j]) {
+            drawRun();
+            continue;
+        }
+        // Held to the panel's neighbourhood, so that a deep notch cannot make a wild coordinate.
+        const double y = std::clamp(geometry.zeroDbY - db[j] * geometry.pixelsPerDb,
+                                    -static_cast<double>(geometry.height), 2.0 * geometry.height);
+        run << QPointF(static_cast<double>(geometry.x(gridFrequency(static_cast<int>(j)))) + shift,
+                       y);
+    }
+    drawRun();
+    painter.restore();
+}
+
+QPen measurementPen() {
+    QPen pen(QColor(255, 140, 0));
+    pen.setWidthF(panel::kCurvePenWidth);
+    return pen;
+}
+
+QPen predictedPen() {
+    QPen pen(Qt::white);
+    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+QPen askedFiltersPen() {
+    QPen pen(Qt::white);
+    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+QPen fittedBandsPen() {
+    QPen pen(QColor(0, 230, 230));
+    pen.setWidthF(panel::kCurvePenWidth);
+    return pen;
+}
+
+void paintCurveLegend(QPainter& painter, const PanelGeometry& geometry,
+                      const std::vector<std::pair<QPen, QString>>& entries) {
+    if (entries.empty()) {
+        return;
+    }
+    const QRect plot = plotAreaOf(geometry);
+    const QFont font = panelFont(panel::kMarkerFontWeight);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const auto& entry : entries) {
+        widest = std::max(widest, metrics.horizontalAdvance(entry.second));
+    }
+    const QRect box(plot.left() + 2, plot.top() + 2,
+                    2 * kLegendPadding + kLegendStroke + kLegendGap + widest,
+                    2 * kLegendPadding + static_cast<int>(entries.size()) * metrics.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(box, argb(kLegendBackground));
+    painter.setFont(font);
+    int y = box.top() + kLegendPadding;
+    for (const auto& [pen, text] : entries) {
+        const int strokeY = y + metrics.height() / 2;
+        const int strokeLeft = box.left() + kLegendPadding;
+        painter.setPen(pen);
+        painter.drawLine(strokeLeft, strokeY, strokeLeft + kLegendStroke, strokeY);
+        painter.setPen(argb(panel::kLabelText));
+        drawTextAt(painter, strokeLeft + kLegendStroke + kLegendGap, y, text);
+        y += metrics.height();
+    }
+    painter.restore();
 }
 
 QPen consoleCurvePen(GraphPage page) {

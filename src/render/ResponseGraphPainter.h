@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/PanelGeometry.h"
+#include "graph/ResponseMath.h"
 #include "model/ParameterImage.h"
 
 #include <QImage>
@@ -8,7 +9,9 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -55,6 +58,24 @@ void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage
 // compared curves.
 QPen consoleCurvePen(GraphPage page);
 QPen comparedCurvePen();
+
+// A curve given in decibels at the grid points, over a panel already painted, clipped to the
+// grid and placed as the page's own curves are (with their shift). Points not `covered` are
+// left out, so that a measurement shows only where it reaches.
+void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
+                    const GridDb& db, const QPen& pen,
+                    const std::array<bool, kGridPointCount>* covered = nullptr);
+// A measurement and what the room gives with the page's equaliser, and a file's filters beside
+// what the bands make of them. The second pen of each pair is dashed: told apart by their line,
+// not by colour alone.
+QPen measurementPen();
+QPen predictedPen();
+QPen askedFiltersPen();
+QPen fittedBandsPen();
+// A legend of extra curves in the plot's top-left corner: each entry a stroke of its pen and its
+// text.
+void paintCurveLegend(QPainter& painter, const PanelGeometry& geometry,
+                      const std::vector<std::pair<QPen, QString>>& entries);
 
 // The panel of `page` at its own size (or the given one), drawn into a fresh image.
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text = nullptr);
