@@ -147,6 +147,9 @@ void EqImportDialog::fillTable() {
             table_->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
     }
+    // Every column readable without scrolling sideways.
+    table_->resizeColumnsToContents();
+    table_->setMinimumWidth(table_->horizontalHeader()->length() + 2 * table_->frameWidth());
 }
 
 void EqImportDialog::drawGraph() {
