@@ -51,10 +51,12 @@ ResponseGraph::ResponseGraph(GraphPage page, const ParameterImage& image, QWidge
 void ResponseGraph::redraw() {
     if (buffer_.size() != size()) {
         buffer_ = QImage(size(), QImage::Format_RGB32);
+        geometry_ = panelGeometry(width(), height());
+        grid_ = renderPanelGrid(geometry_);
     }
-    geometry_ = panelGeometry(width(), height());
     QPainter painter(&buffer_);
-    const PanelLayout layout = paintResponsePanel(painter, page_, image_, geometry_, &shownText);
+    const PanelLayout layout =
+        paintResponsePanel(painter, page_, image_, geometry_, &shownText, &grid_);
     points_.clear();
     std::size_t marker = 0;
     for (const CurveId id : pageCurves(page_)) {

@@ -93,6 +93,7 @@ private:
     GraphPage page_;
     const ParameterImage& image_;
     QImage buffer_;
+    QImage grid_; // background, grid and labels of the current size
     PanelGeometry geometry_;
     std::function<BandColumn*(std::size_t)> columnOf_;
     std::optional<tuning::Measurement> measurement_;

@@ -309,13 +309,18 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
 }
 
 PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                               const PanelGeometry& geometry, PanelTextFn text) {
+                               const PanelGeometry& geometry, PanelTextFn text,
+                               const QImage* grid) {
     const PageCurves curves = computePageCurves(page, image, geometry);
     const PanelLayout layout = layoutOf(curves, geometry, text);
 
     painter.save();
     painter.setClipRect(QRect(0, 0, geometry.width, geometry.height));
-    drawGrid(painter, geometry);
+    if (grid != nullptr && grid->width() == geometry.width && grid->height() == geometry.height) {
+        painter.drawImage(0, 0, *grid);
+    } else {
+        drawGrid(painter, geometry);
+    }
     std::size_t label = 0;
     for (std::size_t i = 0; i < curves.ids.size(); ++i) {
         if (const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i])) {
@@ -330,6 +335,13 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
     drawLegend(painter, curves, layout.legend, text);
     painter.restore();
     return layout;
+}
+
+QImage renderPanelGrid(const PanelGeometry& geometry) {
+    QImage out(geometry.width, geometry.height, QImage::Format_RGB32);
+    QPainter painter(&out);
+    drawGrid(painter, geometry);
+    return out;
 }
 
 void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected) {
@@ -359,13 +371,17 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTex
     return renderResponsePanel(page, image, size.width, size.height, text);
 }
 
+constexpr double kOverlayPenWidth = 2.0;
+
 void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
                     const GridDb& db, const QPen& pen,
                     const std::array<bool, kGridPointCount>* covered) {
     const double shift = curveDefinition(pageCurves(page).front()).xShift;
     painter.save();
     painter.setClipRect(plotAreaOf(geometry), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Not antialiased: a measurement is bumpy, and an antialiased wide pen over a bumpy line
+    // costs the raster engine some ten times more, on every redraw of an edit.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     QPolygonF run;
@@ -392,27 +408,27 @@ void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geom
 
 QPen measurementPen() {
     QPen pen(QColor(255, 140, 0));
-    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setWidthF(kOverlayPenWidth);
     return pen;
 }
 
 QPen predictedPen() {
     QPen pen(Qt::white);
-    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setWidthF(kOverlayPenWidth);
     pen.setStyle(Qt::DashLine);
     return pen;
 }
 
 QPen askedFiltersPen() {
     QPen pen(Qt::white);
-    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setWidthF(kOverlayPenWidth);
     pen.setStyle(Qt::DashLine);
     return pen;
 }
 
 QPen fittedBandsPen() {
     QPen pen(QColor(0, 230, 230));
-    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setWidthF(kOverlayPenWidth);
     return pen;
 }
 

@@ -43,9 +43,14 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
 // Draws one page's response panel: black background, grid with its labels, the page's curves
 // with their band markers and, on the output page, the crossover overlay and a legend naming the
 // curves. Needs only QtGui, so that the command-line tool renders panels without a display.
-// Returns where it put everything, so that the widget can find its band points.
+// Returns where it put everything, so that the widget can find its band points. `grid`, when
+// given, is renderPanelGrid's image for this geometry, copied in place of drawing the grid.
 PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                               const PanelGeometry& geometry, PanelTextFn text = nullptr);
+                               const PanelGeometry& geometry, PanelTextFn text = nullptr,
+                               const QImage* grid = nullptr);
+// The panel's background, grid lines and their labels: the same whatever the image holds, so a
+// widget that redraws on every edit draws them once.
+QImage renderPanelGrid(const PanelGeometry& geometry);
 
 // A ring around a band point: the one under the mouse, or (bolder) the one the keyboard moves.
 void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected);
