@@ -52,11 +52,11 @@ void ResponseGraph::redraw() {
     if (buffer_.size() != size()) {
         buffer_ = QImage(size(), QImage::Format_RGB32);
         geometry_ = panelGeometry(width(), height());
-        grid_ = renderPanelGrid(geometry_);
+        drawBackground();
     }
     QPainter painter(&buffer_);
     const PanelLayout layout =
-        paintResponsePanel(painter, page_, image_, geometry_, &shownText, &grid_);
+        paintResponsePanel(painter, page_, image_, geometry_, &shownText, &background_);
     points_.clear();
     std::size_t marker = 0;
     for (const CurveId id : pageCurves(page_)) {
@@ -68,7 +68,7 @@ void ResponseGraph::redraw() {
             }
         }
     }
-    paintMeasurement(painter);
+    paintPrediction(painter);
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const bool hovered = hovered_ == i;
         const bool selected = selected_ == i && hasFocus();
@@ -82,23 +82,33 @@ void ResponseGraph::redraw() {
 
 void ResponseGraph::setMeasurement(std::optional<tuning::Measurement> measurement) {
     measurement_ = std::move(measurement);
+    drawBackground();
     redraw();
 }
 
-void ResponseGraph::paintMeasurement(QPainter& painter) const {
+void ResponseGraph::drawBackground() {
+    background_ = renderPanelGrid(geometry_);
     if (!measurement_) {
         return;
     }
-    const GridDb equaliser = curveDb(pageCurves(page_).front(), image_);
-    const GridDb predicted = tuning::predictedDb(*measurement_, equaliser);
+    // The measurement and its legend change with no edit: they are drawn once, under the curves.
+    QPainter painter(&background_);
     paintGridCurve(painter, page_, geometry_, measurement_->gridDb, measurementPen(),
                    &measurement_->covered);
-    paintGridCurve(painter, page_, geometry_, predicted, predictedPen(), &measurement_->covered);
     const QString offset = (measurement_->offsetDb >= 0 ? QStringLiteral("+") : QString()) +
                            QString::number(measurement_->offsetDb, 'f', 1);
     paintCurveLegend(painter, geometry_,
                      {{measurementPen(), tr(kMeasurementLegend).arg(offset)},
                       {predictedPen(), tr(kPredictedLegend)}});
+}
+
+void ResponseGraph::paintPrediction(QPainter& painter) const {
+    if (!measurement_) {
+        return;
+    }
+    const GridDb equaliser = curveDb(pageCurves(page_).front(), image_);
+    paintGridCurve(painter, page_, geometry_, tuning::predictedDb(*measurement_, equaliser),
+                   predictedPen(), &measurement_->covered);
 }
 
 void ResponseGraph::paintEvent(QPaintEvent*) {

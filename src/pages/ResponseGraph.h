@@ -44,8 +44,9 @@ public:
     // Told when a drag starts (true) and ends (false), so that it is paced and undone as one.
     std::function<void(bool started)> dragged;
 
-    // A measurement drawn over the curves, with what the room gives with the page's equaliser
-    // (its first curve) added: both follow every redraw. One a page; none clears it.
+    // A measurement drawn under the curves, and dashed over them what the room gives with the
+    // page's equaliser (its first curve) added, which follows every redraw. One a page; none
+    // clears it.
     void setMeasurement(std::optional<tuning::Measurement> measurement);
     const std::optional<tuning::Measurement>& measurement() const { return measurement_; }
 
@@ -81,7 +82,8 @@ private:
         double grabDy;
     };
 
-    void paintMeasurement(QPainter& painter) const;
+    void drawBackground();
+    void paintPrediction(QPainter& painter) const;
     std::optional<std::size_t> pointAt(QPointF at) const;
     BandColumn* columnOf(std::size_t point) const;
     double pointX(std::size_t point, int index) const;
@@ -93,7 +95,8 @@ private:
     GraphPage page_;
     const ParameterImage& image_;
     QImage buffer_;
-    QImage grid_; // background, grid and labels of the current size
+    // Background, grid, labels and the measurement, at the current size: what no edit changes.
+    QImage background_;
     PanelGeometry geometry_;
     std::function<BandColumn*(std::size_t)> columnOf_;
     std::optional<tuning::Measurement> measurement_;
