@@ -3,6 +3,7 @@
 #include "cli/LinkSupport.h"
 #include "cli/WriteShield.h"
 
+#include "edit/EditRules.h"
 #include "edit/FieldEditor.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
@@ -176,13 +177,16 @@ int importIntoPreset(const CliArgs& args, const FilterFile& file, const EqSectio
                      std::ostream& out, std::ostream& err) {
     const auto in = args.option("--preset");
     const auto outFile = args.option("-o");
-    if (!args.flag("--dry-run") && !outFile) {
-        return usage(err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
-    }
     ParameterImage image;
     image.ResetToDefaults();
     if (in && !loadPresetForCli(*in, image, err)) {
         return kExitFailure;
+    }
+    // Nothing goes live into a preset, so any effect record can take the filters, as the
+    // effect page would after its mode button; the preset keeps its own mode.
+    const std::uint8_t mode = image[layout::kFxMode];
+    if (const auto record = effectRecordOf(section.bands.front())) {
+        image.set(layout::kFxMode, static_cast<std::uint8_t>(*record));
     }
     const EqFit fit = tuning::fitFilterFile(file, section, image);
     if (!fit.ok()) {
@@ -191,6 +195,7 @@ int importIntoPreset(const CliArgs& args, const FilterFile& file, const EqSectio
     }
     if (!args.flag("--dry-run")) {
         tuning::applyFit(fit, image);
+        image.set(layout::kFxMode, mode);
         const PresetResult saved = savePreset(native::pathFromUtf8(*outFile), image);
         if (!saved.ok()) {
             err << "mivo-cli: " << saved.message << '\n';
@@ -259,6 +264,9 @@ int runImport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     if (args.option("-o") && (port || venue)) {
         return usage(err, "-o goes with --preset");
+    }
+    if (preset && !args.flag("--dry-run") && !args.option("-o")) {
+        return usage(err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
     }
     const std::string& name = args.positional[1];
     const auto text = readText(name, err);

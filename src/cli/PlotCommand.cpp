@@ -1,15 +1,21 @@
 #include "cli/Commands.h"
 
 #include "graph/PanelGeometry.h"
+#include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
+#include "render/MeasurementPainter.h"
 #include "render/ResponseGraphPainter.h"
+#include "tuning/Measurement.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -49,11 +55,31 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication() {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// A measurement file read and put on the grid; nothing, after saying why, when it is not one.
+std::optional<tuning::Measurement> loadMeasurement(const std::string& name, std::ostream& err) {
+    std::ifstream in(native::pathFromUtf8(name), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        err << "mivo-cli: cannot read " << name << '\n';
+        return std::nullopt;
+    }
+    tuning::MeasurementResult r = tuning::parseMeasurement(text);
+    if (!r.measurement) {
+        err << "mivo-cli: " << name << ": " << r.error << '\n';
+    }
+    return std::move(r.measurement);
+}
+
+QString offsetText(double db) {
+    return QStringLiteral("Measurement (offset %1 dB)").arg(db, 0, 'f', 1);
+}
+
 int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto pageText = args.option("--page");
     const auto outFile = args.option("-o");
     if (args.positional.size() != 1 || !pageText || !outFile) {
-        err << "usage: mivo-cli plot FILE --page effect|mic|music|output -o OUT.png\n";
+        err << "usage: mivo-cli plot FILE --page effect|mic|music|output [--measurement FILE] -o "
+               "OUT.png\n";
         return kExitUsage;
     }
     const auto page = pageByName(*pageText);
@@ -65,8 +91,21 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (!loadPresetForCli(args.positional[0], image, err)) {
         return kExitFailure;
     }
+    std::optional<tuning::Measurement> measurement;
+    if (const auto file = args.option("--measurement")) {
+        measurement = loadMeasurement(*file, err);
+        if (!measurement) {
+            return kExitFailure;
+        }
+    }
     const auto app = ensureGuiApplication();
-    const QImage panel = renderResponsePanel(*page, image);
+    QImage panel = renderResponsePanel(*page, image);
+    if (measurement) {
+        QPainter painter(&panel);
+        paintMeasurement(painter, *page, image, *measurement,
+                         panelGeometry(panel.width(), panel.height()),
+                         {offsetText(measurement->offsetDb), QStringLiteral("Predicted")});
+    }
     if (isStandardOutput(*outFile)) {
         QByteArray png;
         QBuffer buffer(&png);
@@ -88,11 +127,13 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const Command& plotCommand() {
     static const Command command = {
         "plot",
-        "plot FILE --page NAME -o OUT.png",
-        {"--page", "-o"},
+        "plot FILE --page NAME [--measurement FILE] -o OUT.png",
+        {"--page", "-o", "--measurement"},
         runPlot,
         "render a page's response panel (effect, mic, music or output) to a PNG, without a "
-        "display (-o -: to stdout)"};
+        "display (-o -: to stdout); --measurement adds a measurement exported as text by the "
+        "measurement tool, offset to a 0 dB average, and dashed the result predicted with the "
+        "page's equaliser"};
     return command;
 }
 

@@ -44,7 +44,9 @@ BiquadCoefficients cookbookBiquad(const FilterSpec& f, double sampleRate) {
     const double a = std::pow(10.0, f.gainDb / 40.0);
     const double w0 = 2.0 * std::numbers::pi * f.frequencyHz / sampleRate;
     const double cs = std::cos(w0);
-    const double alpha = alphaOf(f, w0, a);
+    // Near Nyquist a wide bandwidth overflows sinh: the limiting shape is as good and finite.
+    constexpr double kMaxAlpha = 1e9;
+    const double alpha = std::min(alphaOf(f, w0, a), kMaxAlpha);
     const double rootA = 2.0 * std::sqrt(a) * alpha;
     switch (f.shape) {
     case FilterShape::Peaking:

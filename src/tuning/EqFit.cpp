@@ -30,6 +30,7 @@ constexpr double kImprovement = 1e-12;
 // 0.1 % (far below the 5.9 % between neighbours), Q and gain to the two decimals shown.
 constexpr double kFrequencyTolerance = 1e-3;
 constexpr double kValueTolerance = 0.004;
+constexpr double kShelfTolerance = 0.005;
 
 int typeCode(FilterShape s) {
     switch (s) {
@@ -116,10 +117,10 @@ bool consoleShelf(const FilterSpec& f) {
     switch (f.width) {
     case FilterWidth::None:
         return f.type != "LS" && f.type != "HS";
-    case FilterWidth::Q:
-        return std::abs(f.widthValue - kCornerShelfQ) < 1e-3;
+    case FilterWidth::Q: // "Q 0.71" as often as "Q 0.7071"
+        return std::abs(f.widthValue - kCornerShelfQ) < kShelfTolerance;
     case FilterWidth::Slope:
-        return std::abs(f.widthValue - 1.0) < 1e-3;
+        return std::abs(f.widthValue - 1.0) < kShelfTolerance;
     case FilterWidth::BandwidthOctaves:
         break;
     }
@@ -348,14 +349,14 @@ std::string fileRefusal(const FilterFile& file, const EqSection& section) {
     const std::string name(section.name);
     if (!untaken.empty()) {
         return joinLabels(untaken, true) + ": no band of " + name +
-               " takes that type (PK, LS, HS, LSC, HSC and NO fit); nothing was changed";
+               " takes that type (PK, LS, HS, LSC, HSC, LSQ, HSQ and NO fit); nothing was changed";
     }
     if (active.size() > section.bands.size()) {
         const std::vector<const FilterSpec*> extra(
             active.begin() + static_cast<long>(section.bands.size()), active.end());
         return std::to_string(active.size()) + " filters are on but " + name + " has " +
                std::to_string(section.bands.size()) + " bands: " + joinLabels(extra, false) +
-               " do not fit; nothing was changed";
+               (extra.size() == 1 ? " does" : " do") + " not fit; nothing was changed";
     }
     return {};
 }
@@ -417,24 +418,31 @@ EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const Para
     return fit;
 }
 
+std::vector<CodeChange> fitChanges(const EqFit& fit, const ParameterImage& image) {
+    std::vector<CodeChange> changes;
+    if (!fit.ok()) {
+        return changes;
+    }
+    for (const FittedBand& b : fit.bands) {
+        for (const CodeChange& c : {CodeChange{b.offset + kBandType, b.codes.type},
+                                    CodeChange{b.offset + kBandFreq, b.codes.freq},
+                                    CodeChange{b.offset + kBandGain, b.codes.gain},
+                                    CodeChange{b.offset + kBandQ, b.codes.q}}) {
+            if (image[c.offset] != c.code) {
+                changes.push_back(c);
+            }
+        }
+    }
+    return changes;
+}
+
 std::vector<EditOutcome> applyFit(const EqFit& fit, ParameterImage& image) {
     std::vector<EditOutcome> edits;
     FieldEditor editor(image);
-    for (const FittedBand& b : fit.bands) {
-        const std::array<std::pair<std::size_t, int>, 4> bytes = {{
-            {b.offset + kBandType, b.codes.type},
-            {b.offset + kBandFreq, b.codes.freq},
-            {b.offset + kBandGain, b.codes.gain},
-            {b.offset + kBandQ, b.codes.q},
-        }};
-        for (const auto& [offset, code] : bytes) {
-            if (image[offset] == code) {
-                continue;
-            }
-            edits.push_back(editor.set(offset, code));
-            if (!edits.back().accepted) {
-                return edits;
-            }
+    for (const CodeChange& c : fitChanges(fit, image)) {
+        edits.push_back(editor.set(c.offset, c.code));
+        if (!edits.back().accepted) {
+            break;
         }
     }
     return edits;

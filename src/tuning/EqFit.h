@@ -56,15 +56,25 @@ struct EqFit {
 };
 
 // Fits the active filters of `file`, in file order, to the bands of `section` in `image`: each
-// filter to its nearest codes, then all codes together over neighbouring codes until no single
-// move lowers the squared error. Bands left over become flat peaking bands (0 dB, frequency and
-// Q kept). Refused, with the filters named, when a filter's type fits no band or there are more
-// active filters than bands.
+// filter to its nearest codes (a filter exactly on the grid keeps them), then the other bands'
+// codes together, each band moving to the best of its neighbouring codes (one step of frequency,
+// gain and Q, alone or combined), until no move lowers the squared error. Bands left over become
+// flat peaking bands (0 dB, frequency and Q kept). Refused, with the filters named, when a filter's
+// type fits no band or there are more active filters than bands.
 EqFit fitFilterFile(const FilterFile& file, const EqSection& section, const ParameterImage& image);
 
 // The refusals that do not depend on the image (a type no band takes, too many filters), so that
 // a caller can refuse a file before it reads a processor; empty when there is none.
 std::string fileRefusal(const FilterFile& file, const EqSection& section);
+
+// One byte the fit changes, for a caller that stores it its own way (an undo step).
+struct CodeChange {
+    std::size_t offset = 0;
+    int code = 0;
+};
+// The bytes of the section whose codes the fit changes in `image`, band by band (type,
+// frequency, gain, Q); none for a refused fit. applyFit stores exactly these, in this order.
+std::vector<CodeChange> fitChanges(const EqFit& fit, const ParameterImage& image);
 
 // Stores the fitted codes by the pages' rules; the outcomes carry the live frames, in order.
 // Only bytes that change are edited. Nothing is stored for a refused fit.

@@ -12,6 +12,14 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kRewTitle = "filter settings file";
 
+// Far beyond any filter a measurement tool proposes, and within what keeps every biquad finite.
+constexpr double kMaxGainDb = 100.0;
+constexpr double kMinQ = 0.001;
+constexpr double kMaxQ = 1000.0;
+constexpr double kMaxOctaves = 10.0;
+constexpr double kMinSlopeDb = 0.01;
+constexpr double kMaxSlopeDb = 120.0;
+
 std::string lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -118,13 +126,16 @@ private:
 };
 
 FilterShape shapeOf(const std::string& type) {
-    static constexpr std::array<std::pair<std::string_view, FilterShape>, 8> kShapes = {{
+    // LSQ and HSQ are REW's shelves with a Q.
+    static constexpr std::array<std::pair<std::string_view, FilterShape>, 10> kShapes = {{
         {"PK", FilterShape::Peaking},
         {"PEQ", FilterShape::Peaking},
         {"LS", FilterShape::LowShelf},
         {"LSC", FilterShape::LowShelf},
         {"HS", FilterShape::HighShelf},
         {"HSC", FilterShape::HighShelf},
+        {"LSQ", FilterShape::LowShelf},
+        {"HSQ", FilterShape::HighShelf},
         {"NO", FilterShape::Notch},
         {"NOTCH", FilterShape::Notch},
     }};
@@ -176,8 +187,8 @@ std::string readFilter(LineReader& r, FilterSpec& f) {
     // A shelf slope in dB per octave right after the type ("LS 12dB", "LSC 6 dB").
     if (!r.done() && numberWord(r.peek())) {
         const auto slope = r.number({{"db", 1.0}});
-        if (!slope || !(*slope > 0.0)) {
-            return "a slope after the type is a number of dB above 0";
+        if (!slope || !(*slope >= kMinSlopeDb && *slope <= kMaxSlopeDb)) {
+            return "a slope after the type is a number of dB from 0.01 to 120";
         }
         f.width = FilterWidth::Slope;
         f.widthValue = *slope / 12.0;
@@ -195,15 +206,15 @@ std::string readFilter(LineReader& r, FilterSpec& f) {
             haveFc = true;
         } else if (key == "gain" && !haveGain) {
             const auto db = r.number({{"db", 1.0}});
-            if (!db) {
-                return "Gain needs a number of dB";
+            if (!db || std::abs(*db) > kMaxGainDb) {
+                return "Gain needs a number of dB from -100 to 100";
             }
             f.gainDb = *db;
             haveGain = true;
         } else if (key == "q" && f.width == FilterWidth::None) {
             const auto q = r.number({});
-            if (!q || !(*q > 0.0)) {
-                return "Q needs a number above 0";
+            if (!q || !(*q >= kMinQ && *q <= kMaxQ)) {
+                return "Q needs a number from 0.001 to 1000";
             }
             f.width = FilterWidth::Q;
             f.widthValue = *q;
@@ -212,8 +223,8 @@ std::string readFilter(LineReader& r, FilterSpec& f) {
                 return "BW needs Oct and a number of octaves";
             }
             const auto oct = r.number({});
-            if (!oct || !(*oct > 0.0)) {
-                return "BW Oct needs a number above 0";
+            if (!oct || !(*oct > 0.0 && *oct <= kMaxOctaves)) {
+                return "BW Oct needs a number of octaves above 0, up to 10";
             }
             f.width = FilterWidth::BandwidthOctaves;
             f.widthValue = *oct;
@@ -303,7 +314,7 @@ FilterFileResult parseFilterFile(std::string_view text) {
         const int lineNumber = static_cast<int>(n) + 1;
         const std::string_view original = trim(lines[n]);
         const std::string l = lower(original);
-        if (l.empty() || l.front() == '#') {
+        if (l.empty() || l.front() == '#' || (rewHeader && l == kRewTitle)) {
             continue;
         }
         const auto fail = [&](const std::string& why) {

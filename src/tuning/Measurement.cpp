@@ -8,6 +8,8 @@ namespace mivo::tuning {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Far beyond any sound level, and small enough that the average over the graph stays finite.
+constexpr double kMaxLevelDb = 1000.0;
 
 bool separator(char c) {
     return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
@@ -99,6 +101,9 @@ MeasurementResult parseMeasurement(std::string_view text) {
                                  values->size() == 3 ? std::optional((*values)[2]) : std::nullopt};
         if (!(p.hz > 0.0)) {
             return fail("the frequency must be above 0 Hz");
+        }
+        if (std::abs(p.spl) > kMaxLevelDb) {
+            return fail("the SPL must lie within -1000 and 1000 dB");
         }
         if (!m.points.empty() && p.hz <= m.points.back().hz) {
             return fail("the frequencies must rise from line to line");

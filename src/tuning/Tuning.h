@@ -10,6 +10,7 @@
 //   fit.bands[i]: filter asked (askedText(file.filters[*filter])) and codes held
 //     (heldText(offset, codes)); fit.error: max, RMS, where; fit.askedDb / fit.fittedDb: curves
 //   for (const EditOutcome& e : applyFit(fit, image)) send e.frames while linked;
+//   (or fitChanges(fit, image): the offsets and codes, to store as one undo step)
 // Exporting: exportEqualizerApo(*section, image).
 // A measurement: parseMeasurement(text) -> Measurement::gridDb (offset to 0 dB average,
 //   `covered` where it reaches), predictedDb(measurement, curveDb(page curve, image)).
