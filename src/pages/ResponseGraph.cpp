@@ -1,11 +1,11 @@
 #include "pages/ResponseGraph.h"
 
 #include "edit/EditRules.h"
-#include "graph/CurveComputation.h"
 #include "graph/ResponseMath.h"
 #include "model/ValueScales.h"
 #include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
+#include "render/MeasurementPainter.h"
 #include "render/ResponseGraphPainter.h"
 #include "widgets/CFilterEdit.h"
 
@@ -93,22 +93,17 @@ void ResponseGraph::drawBackground() {
     }
     // The measurement and its legend change with no edit: they are drawn once, under the curves.
     QPainter painter(&background_);
-    paintGridCurve(painter, page_, geometry_, measurement_->gridDb, measurementPen(),
-                   &measurement_->covered);
     const QString offset = (measurement_->offsetDb >= 0 ? QStringLiteral("+") : QString()) +
                            QString::number(measurement_->offsetDb, 'f', 1);
-    paintCurveLegend(painter, geometry_,
-                     {{measurementPen(), tr(kMeasurementLegend).arg(offset)},
-                      {predictedPen(), tr(kPredictedLegend)}});
+    paintMeasuredCurve(painter, page_, *measurement_, geometry_,
+                       {tr(kMeasurementLegend).arg(offset), tr(kPredictedLegend)});
 }
 
 void ResponseGraph::paintPrediction(QPainter& painter) const {
     if (!measurement_) {
         return;
     }
-    const GridDb equaliser = curveDb(pageCurves(page_).front(), image_);
-    paintGridCurve(painter, page_, geometry_, tuning::predictedDb(*measurement_, equaliser),
-                   predictedPen(), &measurement_->covered);
+    paintPredictedCurve(painter, page_, image_, *measurement_, geometry_);
 }
 
 void ResponseGraph::paintEvent(QPaintEvent*) {

@@ -406,17 +406,8 @@ void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geom
     painter.restore();
 }
 
-QPen measurementPen() {
-    QPen pen(QColor(255, 140, 0));
-    pen.setWidthF(kOverlayPenWidth);
-    return pen;
-}
-
-QPen predictedPen() {
-    QPen pen(Qt::white);
-    pen.setWidthF(kOverlayPenWidth);
-    pen.setStyle(Qt::DashLine);
-    return pen;
+QRect panelPlotArea(const PanelGeometry& geometry) {
+    return plotAreaOf(geometry);
 }
 
 QPen askedFiltersPen() {

@@ -70,13 +70,12 @@ QPen comparedCurvePen();
 void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
                     const GridDb& db, const QPen& pen,
                     const std::array<bool, kGridPointCount>* covered = nullptr);
-// A measurement and what the room gives with the page's equaliser, and a file's filters beside
-// what the bands make of them. The second pen of each pair is dashed: told apart by their line,
-// not by colour alone.
-QPen measurementPen();
-QPen predictedPen();
+// A file's filters beside what the bands make of them: the filters dashed, told apart by their
+// line, not by colour alone.
 QPen askedFiltersPen();
 QPen fittedBandsPen();
+// The grid's extent, which the curves are clipped to.
+QRect panelPlotArea(const PanelGeometry& geometry);
 // A legend of extra curves in the plot's top-left corner: each entry a stroke of its pen and its
 // text.
 void paintCurveLegend(QPainter& painter, const PanelGeometry& geometry,

@@ -9,6 +9,8 @@
 #include "app/MainMenus.h"
 #include "app/TuningActions.h"
 #include "graph/CurveComputation.h"
+#include "graph/ResponseCurveSet.h"
+#include "graph/ResponseMath.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
@@ -26,6 +28,8 @@
 
 #include <cmath>
 #include <deque>
+#include <numeric>
+#include <tuple>
 
 namespace mivo {
 namespace {
@@ -63,39 +67,24 @@ std::string measurementText() {
     return text;
 }
 
-// A measurement's colours in the back buffer: the solid orange line and the dashed white one.
-bool orange(QRgb c) {
-    return qRed(c) > 200 && qGreen(c) > 80 && qGreen(c) < 190 && qBlue(c) < 60;
+// The measurement's colour, solid and dashed alike.
+bool pink(QRgb c) {
+    return qRed(c) > 190 && qGreen(c) > 50 && qGreen(c) < 160 && qBlue(c) > 120;
 }
-bool white(QRgb c) {
-    return std::min({qRed(c), qGreen(c), qBlue(c)}) > 200;
-}
-bool orangeOrWhite(QRgb c) {
-    return orange(c) || white(c);
-}
-// The rows where a colour stands in each column of the plot, under the legend, leaving out the
-// band points (a white point fill over a white line is white).
-struct ColumnRows {
-    std::vector<double> meanY; // NaN where the colour is absent
-};
-ColumnRows columnRows(const QImage& image, const QRect& area, bool (*is)(QRgb),
-                      const std::vector<QRect>& leftOut = {}) {
-    ColumnRows out;
-    for (int x = area.left(); x <= area.right(); ++x) {
-        double sum = 0;
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            const bool hidden = std::any_of(leftOut.begin(), leftOut.end(), [&](const QRect& r) {
-                return r.adjusted(-2, -2, 2, 2).contains(x, y);
-            });
-            if (!hidden && is(image.pixel(x, y))) {
-                sum += y;
-                ++n;
-            }
+// The rows of column x between top and bottom where the measurement's colour stands.
+std::vector<int> pinkRows(const QImage& image, int x, int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = top; y <= bottom; ++y) {
+        if (pink(image.pixel(x, y))) {
+            rows.push_back(y);
         }
-        out.meanY.push_back(n > 0 ? sum / n : std::nan(""));
     }
-    return out;
+    return rows;
+}
+double mean(const std::vector<int>& rows) {
+    return rows.empty()
+               ? std::nan("")
+               : std::accumulate(rows.begin(), rows.end(), 0.0) / static_cast<double>(rows.size());
 }
 
 class TuningWindowTest : private pagetest::TestLanguage, public ::testing::TestWithParam<Language> {
@@ -154,23 +143,16 @@ TEST_P(TuningWindowTest, MeasurementAndItsDashedPredictionFollowAnEdit) {
     // Under the legend, from 30 Hz to 15 kHz.
     const QRect area(static_cast<int>(g.x(30.0)), g.plotTop + 45,
                      static_cast<int>(g.x(15000.0) - g.x(30.0)), g.plotBottom - g.plotTop - 45);
+    // With the page's equaliser flat the prediction lies on the measurement: one solid line.
     const QImage before = graph()->backBuffer().copy();
-    // With the page's equaliser flat the prediction lies on the measurement: the solid line
-    // shows through the dashes' gaps.
-    const ColumnRows line = columnRows(before, area, orangeOrWhite);
-    const ColumnRows predicted = columnRows(before, area, white);
-    const auto present = [](const ColumnRows& rows) {
-        return std::count_if(rows.meanY.begin(), rows.meanY.end(),
-                             [](double y) { return !std::isnan(y); });
-    };
-    const auto columns = static_cast<long>(area.width() + 1);
-    EXPECT_GT(present(line), columns * 8 / 10);
-    EXPECT_GT(present(columnRows(before, area, orange)), columns / 10) << "in the gaps";
-    EXPECT_GT(present(predicted), columns / 3);
-    EXPECT_LT(present(predicted), columns * 9 / 10) << "the prediction is dashed";
+    int drawn = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        drawn += pinkRows(before, x, area.top(), area.bottom()).empty() ? 0 : 1;
+    }
+    EXPECT_GT(drawn, area.width() * 9 / 10);
 
-    // +6 dB at 2 kHz on the music page's third band: the prediction rises beside it by what the
-    // band adds there, the measurement stays.
+    // +6 dB at 2 kHz on the music page's third band: the prediction rises by what the band adds,
+    // the measurement stays.
     const std::size_t band3 = band(kMusEq, 2);
     console.image.set(band3 + kBandType, 1);
     console.image.set(band3 + kBandFreq, 81);
@@ -185,29 +167,39 @@ TEST_P(TuningWindowTest, MeasurementAndItsDashedPredictionFollowAnEdit) {
     }
     ASSERT_EQ(console.image[band3 + kBandGain], 36);
     const QImage after = graph()->backBuffer().copy();
-    const double risePixels =
-        (curveDb(CurveId::Music, console.image)[kBeside] - flatDb) * g.pixelsPerDb;
-    ASSERT_GT(risePixels, 2 * g.pixelsPerDb);
-    const int column = static_cast<int>(g.x(gridFrequency(kBeside)) - 1.5) - area.left();
-    const auto rowsAround = [&](const QImage& image, bool (*is)(QRgb)) {
-        std::vector<QRect> points;
-        for (const ResponseGraph::BandPoint& p : graph()->bandPoints()) {
-            points.push_back(p.box);
-        }
-        const ColumnRows rows = columnRows(image, area.adjusted(column - 2, 0, 0, 0), is, points);
-        double sum = 0;
-        int n = 0;
-        for (int i = 0; i < 5; ++i) {
-            if (!std::isnan(rows.meanY[static_cast<std::size_t>(i)])) {
-                sum += rows.meanY[static_cast<std::size_t>(i)];
-                ++n;
-            }
-        }
-        return n > 0 ? sum / n : std::nan("");
+    const double rise = (curveDb(CurveId::Music, console.image)[kBeside] - flatDb) * g.pixelsPerDb;
+    ASSERT_GT(rise, 2 * g.pixelsPerDb);
+
+    const auto columnOf = [&](int index) {
+        return static_cast<int>(g.x(gridFrequency(index)) + kPageXShift);
     };
-    EXPECT_NEAR(rowsAround(flat, white) - rowsAround(after, white), risePixels, 2.0);
-    // Where the prediction left it, the measurement shows whole.
-    EXPECT_NEAR(rowsAround(flat, orangeOrWhite), rowsAround(after, orange), 1.0);
+    const auto split = [&](int x) {
+        const double measured = mean(pinkRows(flat, x, area.top(), area.bottom()));
+        const std::vector<int> rows = pinkRows(after, x, area.top(), area.bottom());
+        std::vector<int> low, high;
+        for (const int y : rows) {
+            (y < measured - 4 ? high : low).push_back(y);
+        }
+        return std::tuple{measured, mean(low), mean(high)};
+    };
+    const auto [measured, stays, predicted] = split(columnOf(kBeside));
+    EXPECT_NEAR(stays, measured, 1.5) << "the measurement stays";
+    EXPECT_NEAR(measured - predicted, rise, 2.0) << "the prediction follows the edit";
+
+    // Where the prediction stands clear of the measurement, its dashes leave columns empty.
+    int on = 0, off = 0;
+    for (int x = columnOf(76); x <= columnOf(86); ++x) {
+        const bool nearPoint =
+            std::any_of(graph()->bandPoints().begin(), graph()->bandPoints().end(),
+                        [&](const ResponseGraph::BandPoint& p) {
+                            return x >= p.box.left() - 2 && x <= p.box.right() + 2;
+                        });
+        if (!nearPoint) {
+            ++(std::isnan(std::get<2>(split(x))) ? off : on);
+        }
+    }
+    EXPECT_GT(on, 2 * off / 3) << "drawn";
+    EXPECT_GT(off, 3) << "not dashed";
 
     // One measurement a page: another page has none, and clearing takes this one away.
     view->SelectPage(CMivoView::OutputPage);
