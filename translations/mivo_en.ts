@@ -783,6 +783,61 @@
     </message>
 </context>
 <context>
+    <name>mivo::EqImportDialog</name>
+    <message>
+        <source>导入均衡 - %1</source>
+        <translation>Import equaliser - %1</translation>
+    </message>
+    <message>
+        <source>导入到：</source>
+        <translation>Import into:</translation>
+    </message>
+    <message>
+        <source>频段</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>文件中的滤波器</source>
+        <translation>Filter in the file</translation>
+    </message>
+    <message>
+        <source>原来</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>导入后</source>
+        <translation>After import</translation>
+    </message>
+    <message>
+        <source>代码（类型 频率 增益 Q）</source>
+        <translation>Codes (type frequency gain Q)</translation>
+    </message>
+    <message>
+        <source>（无：置平）</source>
+        <translation>(none: set flat)</translation>
+    </message>
+    <message>
+        <source>误差：最大 %1 dB（%2 Hz），均方根 %3 dB。逐个取整时：最大 %4 dB，均方根 %5 dB。</source>
+        <translation>Error: largest %1 dB (at %2 Hz), RMS %3 dB. Each filter rounded on its own: largest %4 dB, RMS %5 dB.</translation>
+    </message>
+    <message>
+        <source>文件中的前置增益 %1 dB 不会导入。</source>
+        <translation>The file&apos;s preamp of %1 dB is not imported.</translation>
+    </message>
+    <message>
+        <source>不能导入：%1</source>
+        <translation>Cannot import: %1</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>频段拟合结果</source>
+        <translation>Bands as fitted</translation>
+    </message>
+</context>
+<context>
     <name>mivo::HistoryWindow</name>
     <message>
         <source>历史记录</source>
@@ -934,6 +989,22 @@
     <message>
         <source>重做 %1(&amp;R)</source>
         <translation>&amp;Redo %1</translation>
+    </message>
+    <message>
+        <source>导入均衡(&amp;I)…</source>
+        <translation>&amp;Import equaliser…</translation>
+    </message>
+    <message>
+        <source>导出均衡(&amp;X)</source>
+        <translation>E&amp;xport equaliser</translation>
+    </message>
+    <message>
+        <source>测量曲线(&amp;M)…</source>
+        <translation>&amp;Measurement…</translation>
+    </message>
+    <message>
+        <source>清除测量曲线(&amp;L)</source>
+        <translation>C&amp;lear measurement</translation>
     </message>
 </context>
 <context>
@@ -1113,6 +1184,27 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     </message>
 </context>
 <context>
+    <name>mivo::ResponseGraph</name>
+    <message>
+        <source>频段 %1
+频率 %2
+增益 %3 dB
+Q %4</source>
+        <translation>Band %1
+Frequency %2
+Gain %3 dB
+Q %4</translation>
+    </message>
+    <message>
+        <source>测量曲线（偏移 %1 dB）</source>
+        <translation>Measurement (offset %1 dB)</translation>
+    </message>
+    <message>
+        <source>预测结果</source>
+        <translation>Predicted result</translation>
+    </message>
+</context>
+<context>
     <name>mivo::RoomsPanel</name>
     <message>
         <source>房间</source>
@@ -1236,6 +1328,49 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>正在断开…</source>
         <translation>Disconnecting…</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::TuningActions</name>
+    <message>
+        <source>导入均衡</source>
+        <translation>Import equaliser</translation>
+    </message>
+    <message>
+        <source>导出均衡</source>
+        <translation>Export equaliser</translation>
+    </message>
+    <message>
+        <source>测量曲线</source>
+        <translation>Measurement</translation>
+    </message>
+    <message>
+        <source>无法读取文件 %1。</source>
+        <translation>Cannot read the file %1.</translation>
+    </message>
+    <message>
+        <source>无法写入文件 %1。</source>
+        <translation>Cannot write the file %1.</translation>
+    </message>
+    <message>
+        <source>%1 不是滤波器文件：%2</source>
+        <translation>%1 is not a filter file: %2</translation>
+    </message>
+    <message>
+        <source>%1 不是测量文件：%2</source>
+        <translation>%1 is not a measurement file: %2</translation>
+    </message>
+    <message>
+        <source>导入均衡到 %1</source>
+        <translation>Import equaliser into %1</translation>
+    </message>
+    <message>
+        <source>滤波器文件 (*.txt *.cfg);;所有文件 (*)</source>
+        <translation>Filter files (*.txt *.cfg);;All files (*)</translation>
+    </message>
+    <message>
+        <source>测量文件 (*.txt);;所有文件 (*)</source>
+        <translation>Measurement files (*.txt);;All files (*)</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,19 @@
 // Figures for the window: one full repaint of each page's response panel into its back buffer,
-// and the start-up of the console to a shown window with its resident memory.
+// bare and with a measurement and its predicted result over it, and the start-up of the console to
+// a shown window with its resident memory.
 #include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ResponseGraph.h"
+#include "tuning/Measurement.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -21,8 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point processStart = Clock::now();
 
-void BM_RedrawGraph(benchmark::State& state) {
-    const auto page = static_cast<mivo::GraphPage>(state.range(0));
+mivo::ParameterImage shapedImage() {
     mivo::ParameterImage image;
     image.ResetToDefaults();
     // Some shape on every band so that no curve is trivially flat.
@@ -30,13 +32,51 @@ void BM_RedrawGraph(benchmark::State& state) {
     image.set(83, 10);
     image.set(136, 36);
     image.set(165, 14);
+    return image;
+}
+
+// A room measured from 15 Hz to 22 kHz at 1/48 octave, as a measurement tool exports it.
+mivo::tuning::Measurement roomMeasurement() {
+    std::string text = "* Freq(Hz) SPL(dB) Phase(degrees)\n";
+    for (double hz = 15.0; hz < 22000.0; hz *= std::pow(2.0, 1.0 / 48)) {
+        const double spl = 80.0 + 5.0 * std::sin(std::log2(hz)) + 3.0 * std::cos(3 * std::log2(hz));
+        text += std::to_string(hz) + " " + std::to_string(spl) + " 0\n";
+    }
+    return *mivo::tuning::parseMeasurement(text).measurement;
+}
+
+void redrawLoop(benchmark::State& state, bool withMeasurement) {
+    const auto page = static_cast<mivo::GraphPage>(state.range(0));
+    const mivo::ParameterImage image = shapedImage();
     mivo::ResponseGraph graph(page, image, nullptr);
+    if (withMeasurement) {
+        graph.setMeasurement(roomMeasurement());
+    }
     for (auto _ : state) {
         graph.redraw();
         benchmark::DoNotOptimize(graph.backBuffer().constBits());
     }
 }
+
+void BM_RedrawGraph(benchmark::State& state) {
+    redrawLoop(state, false);
+}
+// The measurement and the prediction are recomputed and drawn on every redraw, as an edit
+// makes them follow.
+void BM_RedrawGraphWithMeasurement(benchmark::State& state) {
+    redrawLoop(state, true);
+}
+
 BENCHMARK(BM_RedrawGraph)
+    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
+    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
+    ->Arg(static_cast<int>(mivo::GraphPage::Music))
+    ->Arg(static_cast<int>(mivo::GraphPage::Output))
+    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RedrawGraphWithMeasurement)
     ->Arg(static_cast<int>(mivo::GraphPage::Effect))
     ->Arg(static_cast<int>(mivo::GraphPage::Mic))
     ->Arg(static_cast<int>(mivo::GraphPage::Music))

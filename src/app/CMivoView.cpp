@@ -147,6 +147,8 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
     history_->applied = [this] { historyApplied(); };
     for (ParameterPage* p : pages_) {
         p->setEditObserver([this](const EditOutcome& edit) { history_->recordEdit(edit); });
+        p->setDragObserver(
+            [this](bool started) { started ? history_->beginGroup() : history_->endGroup(); });
     }
     connect(history_, &EditHistory::changed, this, [this] {
         refreshChangeMarks();
@@ -485,7 +487,8 @@ void CMivoView::LoadImage(const ParameterImage& image, const QString& file) {
     history_->takeReference();
 }
 
-void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets) {
+void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
+                           const QString& stepText) {
     if (offsets.empty()) {
         return;
     }
@@ -496,7 +499,7 @@ void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::s
     ParameterImage replay = before;
     sendWhileLinked(console_, port_, step.redo(replay));
     RefreshAllPages();
-    history_->recordWhole(tr(kTakeStep), EditStep::Sends::AllLive);
+    history_->recordWhole(stepText.isEmpty() ? tr(kTakeStep) : stepText, EditStep::Sends::AllLive);
 }
 
 bool CMivoView::ReadProcessor(std::function<void(const ParameterImage&)> done) {

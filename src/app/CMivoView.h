@@ -105,8 +105,10 @@ public:
     // Loads an image as a preset is loaded: one undoable step, sending nothing, the new
     // reference. `file` is what the status bar names.
     void LoadImage(const ParameterImage& image, const QString& file);
-    // Takes `offsets` over from `other` as one undoable step, sent live while linked.
-    void TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets);
+    // Takes `offsets` over from `other` as one undoable step, sent live while linked; the step
+    // is named `stepText`, or as a comparison's values are.
+    void TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
+                    const QString& stepText = {});
     // Reads the processor into `done` without touching the console's setting or link.
     bool ReadProcessor(std::function<void(const ParameterImage&)> done);
 

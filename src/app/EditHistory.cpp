@@ -16,14 +16,14 @@ constexpr int kControlStepId = 1;
 // One step on the stack. Pushing it does nothing: the edit it records is done and sent already.
 class EditCommand : public QUndoCommand {
 public:
-    EditCommand(EditHistory& history, EditStep step, const QString& text)
-        : history_(history), step_(std::move(step)) {
+    EditCommand(EditHistory& history, EditStep step, const QString& text, bool mergeable = true)
+        : history_(history), step_(std::move(step)), mergeable_(mergeable) {
         setText(text);
         sinceLast_.start();
     }
 
     int id() const override {
-        return step_.sends() == EditStep::Sends::AsEdited ? kControlStepId : -1;
+        return mergeable_ && step_.sends() == EditStep::Sends::AsEdited ? kControlStepId : -1;
     }
 
     bool mergeWith(const QUndoCommand* other) override {
@@ -52,6 +52,7 @@ private:
     EditHistory& history_;
     EditStep step_;
     QElapsedTimer sinceLast_;
+    bool mergeable_;
     bool pushed_ = true;
 };
 
@@ -65,10 +66,37 @@ void EditHistory::recordEdit(const EditOutcome& edit) {
     }
     EditStep step = EditStep::fromEdit(ground_, console_.image, edit);
     ground_ = console_.image;
+    if (grouping_) {
+        if (!group_) {
+            group_ = std::move(step);
+            groupText_ = QString::fromStdString(fieldAt(edit.offset).name);
+        } else {
+            group_->absorb(step);
+        }
+        emit changed();
+        return;
+    }
     if (!step.empty()) {
         stack_->push(
             new EditCommand(*this, std::move(step), fieldTitle(fieldAt(edit.offset).name)));
     }
+    emit changed();
+}
+
+void EditHistory::beginGroup() {
+    endGroup();
+    grouping_ = true;
+}
+
+void EditHistory::endGroup() {
+    if (!grouping_) {
+        return;
+    }
+    grouping_ = false;
+    if (group_ && !group_->empty()) {
+        stack_->push(new EditCommand(*this, std::move(*group_), groupText_, false));
+    }
+    group_.reset();
     emit changed();
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QUndoStack;
 
@@ -29,6 +30,10 @@ public:
 
     // A page's edit, stored and sent already.
     void recordEdit(const EditOutcome& edit);
+    // Between these, every edit goes into one step that merges with no other: a band point
+    // dragged on the graph moves frequency and gain, and is undone as one.
+    void beginGroup();
+    void endGroup();
     // The image changed as a whole (a preset loaded, values taken over): one step, which has
     // already sent what `sends` says.
     void recordWhole(const QString& text, EditStep::Sends sends);
@@ -59,6 +64,9 @@ private:
     FrameSink& sink_;
     QUndoStack* stack_;
     ParameterImage ground_; // the image as of the last step: the next step starts from it
+    bool grouping_ = false;
+    std::optional<EditStep> group_;
+    QString groupText_;
     ParameterImage reference_;
     int mergePauseMs_ = kMergePauseMs;
 };

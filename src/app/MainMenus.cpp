@@ -2,6 +2,7 @@
 
 #include "app/CMivoView.h"
 #include "app/EditHistory.h"
+#include "app/TuningActions.h"
 #include "link/LinkSequencer.h"
 
 #include <QAction>
@@ -44,6 +45,11 @@ constexpr const char* kHistoryItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "历�
 constexpr const char* kPortsItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "端口(&P)…");
 constexpr const char* kVenueItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "场所(&V)…");
 constexpr const char* kCompareItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "比较(&C)…");
+constexpr const char* kImportEqItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "导入均衡(&I)…");
+constexpr const char* kExportEqItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "导出均衡(&X)");
+constexpr const char* kMeasurementItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "测量曲线(&M)…");
+constexpr const char* kClearMeasurementItem =
+    QT_TRANSLATE_NOOP("mivo::MainMenus", "清除测量曲线(&L)");
 constexpr const char* kAboutItem = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于(&A)");
 constexpr const char* kAboutCaption = QT_TRANSLATE_NOOP("mivo::MainMenus", "关于 Mivo 控制台");
 // %1 the console's version, %2 Qt's.
@@ -70,6 +76,8 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(saveAs, &QAction::triggered, &view, [&view] { view.SavePreset(); });
     recentMenu_ = file->addMenu(tr(kRecentItem));
     recentMenu_->setObjectName("menuRecentPresets");
+    file->addSeparator();
+    addEqualiserItems(file);
     file->addSeparator();
     QAction* quit = add(file, "actionQuit", kQuitItem);
     quit->setShortcut(QKeySequence::Quit);
@@ -110,6 +118,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     viewMenu_ = viewMenu;
     connect(add(viewMenu, "actionCompare", kCompareItem), &QAction::triggered, this,
             &MainMenus::compareRequested);
+    addMeasurementItems(viewMenu);
 
     QMenu* help = bar->addMenu(tr(kHelpMenu));
     QAction* about = add(help, "actionAbout", kAboutItem);
@@ -120,6 +129,35 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(&view, &CMivoView::editorStateChanged, this, &MainMenus::sync);
     fillRecent();
     sync();
+}
+
+MainMenus::~MainMenus() = default;
+
+void MainMenus::addEqualiserItems(QMenu* file) {
+    tuningDialogs_ = std::make_unique<QtTuningDialogs>(&window_);
+    tuning_ = new TuningActions(view_, *tuningDialogs_, this);
+    connect(add(file, "actionImportEq", kImportEqItem), &QAction::triggered, tuning_,
+            &TuningActions::importEqualiser);
+    QMenu* exportMenu = file->addMenu(tr(kExportEqItem));
+    exportMenu->setObjectName("menuExportEq");
+    for (const tuning::EqSection& section : tuning::eqSections()) {
+        const QString name =
+            QString::fromUtf8(section.name.data(), static_cast<qsizetype>(section.name.size()));
+        QAction* a = exportMenu->addAction(name + QStringLiteral("…"));
+        a->setObjectName(QStringLiteral("actionExportEq:") + name);
+        connect(a, &QAction::triggered, tuning_,
+                [this, &section] { tuning_->exportEqualiser(section); });
+    }
+}
+
+void MainMenus::addMeasurementItems(QMenu* viewMenu) {
+    connect(add(viewMenu, "actionMeasurement", kMeasurementItem), &QAction::triggered, tuning_,
+            &TuningActions::loadMeasurement);
+    QAction* clear = add(viewMenu, "actionClearMeasurement", kClearMeasurementItem);
+    connect(clear, &QAction::triggered, tuning_, &TuningActions::clearMeasurement);
+    // Each page keeps its own measurement: the item follows the page shown when the menu opens.
+    connect(viewMenu, &QMenu::aboutToShow, this,
+            [this, clear] { clear->setEnabled(tuning_->shownPageHasMeasurement()); });
 }
 
 QAction* MainMenus::add(QMenu* menu, const char* name, const char* text) {
@@ -157,6 +195,7 @@ void MainMenus::sync() {
     action("actionWrite")->setEnabled(buttonWorks(button::kWrite));
     action("actionDisconnect")->setEnabled(buttonWorks(button::kDisconnect));
     action("actionCompare")->setEnabled(idle);
+    action("actionImportEq")->setEnabled(idle);
     action("actionHistory")->setEnabled(historyAvailable_ && historyAvailable_());
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMainWindow;
@@ -13,6 +14,8 @@ class QMenu;
 namespace mivo {
 
 class CMivoView;
+class QtTuningDialogs;
+class TuningActions;
 
 // The menu bar: File, Edit, Device, View, Help. Each item does what its button does and is
 // enabled exactly when that would work.
@@ -22,6 +25,7 @@ public:
     static constexpr int kMaxRecent = 8;
 
     MainMenus(QMainWindow& window, CMivoView& view);
+    ~MainMenus() override;
 
     QAction* action(const char* objectName) const;
     // Follows the buttons, the link and the history.
@@ -31,6 +35,7 @@ public:
     QStringList recent() const;
     // An item at the end of the View menu.
     void addViewItem(QAction* item);
+    TuningActions& tuning() const { return *tuning_; }
     void setHistoryAvailable(std::function<bool()> available) {
         historyAvailable_ = std::move(available);
         sync();
@@ -44,6 +49,10 @@ signals:
 
 private:
     QAction* add(QMenu* menu, const char* name, const char* text);
+    // File: import a filter file into a section, export a section.
+    void addEqualiserItems(QMenu* file);
+    // View: a measurement on the shown page's graph, and clearing it.
+    void addMeasurementItems(QMenu* viewMenu);
     void fillRecent();
     void about();
 
@@ -52,6 +61,8 @@ private:
     QMenu* recentMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     std::function<bool()> historyAvailable_;
+    std::unique_ptr<QtTuningDialogs> tuningDialogs_;
+    TuningActions* tuning_ = nullptr;
 };
 
 } // namespace mivo

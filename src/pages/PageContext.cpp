@@ -1,13 +1,18 @@
 #include "pages/PageContext.h"
 
 #include "pages/ChangeMarks.h"
+#include "pages/FrameThrottle.h"
 
 #include <QWidget>
 
 namespace mivo {
 
 void PageContext::send(const EditOutcome& edit) const {
-    sendWhileLinked(console, sink, edit);
+    if (throttle != nullptr && throttle->holding()) {
+        throttle->offer(edit);
+    } else {
+        sendWhileLinked(console, sink, edit);
+    }
     if (edited) {
         edited(edit);
     }

@@ -13,6 +13,7 @@ class QWidget;
 namespace mivo {
 
 class ChangeMarks;
+class FrameThrottle;
 
 // What a page's controls share: the image they edit, the rules that edit it, the line they send
 // on, the page's graph.
@@ -28,6 +29,8 @@ struct PageContext {
     ChangeMarks* marks = nullptr;
     // Told of every edit once it is stored and sent: the view keeps its undo history with it.
     std::function<void(const EditOutcome&)> edited;
+    // While a band point is dragged on the graph, its frames go out paced by this.
+    FrameThrottle* throttle = nullptr;
 
     ParameterImage& image() const { return console.image; }
     FieldEditor editor() const { return FieldEditor(console.image); }

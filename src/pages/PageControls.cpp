@@ -233,6 +233,15 @@ void FrequencyBox::step(int delta) {
     }
 }
 
+void FrequencyBox::moveTo(int index) {
+    const std::size_t at = offset_();
+    const EditOutcome edit = context_.editor().moveTo(at, index);
+    show(formats_.arrows.text(context_.image()[at]));
+    if (changed) {
+        changed(edit);
+    }
+}
+
 void FrequencyBox::commit() {
     const std::size_t at = offset_();
     // Leaving the box with the text it last wrote keeps the stored index.
@@ -340,6 +349,38 @@ void BandColumn::markLockedFields(bool gainLocked) {
     for (QWidget* w : lockable()) {
         markLocked(w, gainLocked || (w != gainEdit_ && w != gainSlider_));
     }
+}
+
+bool BandColumn::frequencyMovable() const {
+    return frequency_->edit()->isEnabled();
+}
+
+bool BandColumn::gainMovable() const {
+    return gainSlider_->isEnabled();
+}
+
+bool BandColumn::qMovable() const {
+    return qEdit_->isEnabled();
+}
+
+bool BandColumn::typeMovable() const {
+    return typeButton_->isEnabled();
+}
+
+void BandColumn::moveFrequencyTo(int index) {
+    frequency_->moveTo(index);
+}
+
+void BandColumn::moveGainTo(int code) {
+    const std::size_t at = offset() + layout::kBandGain;
+    const EditOutcome edit = context_.editor().moveTo(at, code);
+    gainEdit_->setText(qtext(gainText(code)));
+    {
+        const QSignalBlocker block(gainSlider_);
+        gainSlider_->setValue(gainPosition(code));
+        gainSlider_->setSliderPosition(gainPosition(code));
+    }
+    changedBand(edit);
 }
 
 void BandColumn::gainNotified() {

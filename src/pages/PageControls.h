@@ -106,6 +106,8 @@ public:
     CFilterEdit* edit() const { return edit_; }
     SpinArrows* arrows() const { return arrows_; }
     void refresh();
+    // The band point dragged on the graph to another grid index: written as the arrows write.
+    void moveTo(int index);
     std::function<void(const EditOutcome&)> changed;
 
 private:
@@ -157,6 +159,18 @@ public:
     void applyTypeRule();
     // Tooltips on what restricted editing locks: type, frequency and Q, and the gain as given.
     void markLockedFields(bool gainLocked);
+    // What the band's point on the graph may change: exactly what the band's boxes allow, so
+    // restricted editing and the type's rule hold there too.
+    bool frequencyMovable() const;
+    bool gainMovable() const;
+    bool qMovable() const;
+    bool typeMovable() const;
+    // The point moved: the same rules, texts, repaint and frame as the band's own controls.
+    void moveFrequencyTo(int index);
+    void moveGainTo(int code);
+    void stepQ(int delta) { qStepped(delta); }
+    void cycleType() { typePressed(); }
+
     // Runs after every change of the band, once it is stored, shown and repainted, before the
     // frame goes out (the microphone page's group link).
     std::function<void(const EditOutcome&)> afterChange;

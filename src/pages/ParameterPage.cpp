@@ -1,6 +1,7 @@
 #include "pages/ParameterPage.h"
 
 #include "pages/ChangeMarks.h"
+#include "pages/FrameThrottle.h"
 #include "pages/PageControls.h"
 #include "pages/ResponseGraph.h"
 
@@ -19,10 +20,32 @@ ParameterPage::ParameterPage(ConsoleState& console, FrameSink& sink, GraphPage p
       context_(
           console, sink, [this] { redrawGraph(); }, marks_.get()),
       graph_(new ResponseGraph(page, console.image, this)),
+      throttle_(new FrameThrottle(console, sink, this)),
       repaintOnMouseMove_(page == GraphPage::Effect || page == GraphPage::Mic) {
     setFixedSize(page == GraphPage::Output ? kOutputWidth : kWidth, kHeight);
     graph_->move(kGraphLeft, kGraphTop);
     setMouseTracking(repaintOnMouseMove_);
+    context_.throttle = throttle_;
+    graph_->setBandColumns([this](std::size_t bandOffset) -> BandColumn* {
+        for (BandColumn* band : bandColumns()) {
+            if (band->offset() == bandOffset) {
+                return band;
+            }
+        }
+        return nullptr;
+    });
+    graph_->dragged = [this](bool started) { dragged(started); };
+}
+
+void ParameterPage::dragged(bool started) {
+    if (started) {
+        throttle_->start();
+    } else {
+        throttle_->finish();
+    }
+    if (dragObserver_) {
+        dragObserver_(started);
+    }
 }
 
 ParameterPage::~ParameterPage() = default;

@@ -16,6 +16,7 @@ namespace mivo {
 
 class BandColumn;
 class ChangeMarks;
+class FrameThrottle;
 class ResponseGraph;
 
 // What every page offers the view: set its controls from the image, apply the full-function
@@ -41,6 +42,11 @@ public:
 
     // Every accepted edit of the page, once stored and sent.
     void setEditObserver(std::function<void(const EditOutcome&)> observer);
+    // A band point dragged on the graph: told at its start (true) and end (false), so that the
+    // edits in between become one step.
+    void setDragObserver(std::function<void(bool started)> observer) {
+        dragObserver_ = std::move(observer);
+    }
     // Marks the boxes whose byte differs from `reference`.
     void updateChangeMarks(const ParameterImage& reference);
     ChangeMarks& changeMarks() const { return *marks_; }
@@ -56,7 +62,11 @@ protected:
     PageContext context_;
 
 private:
+    void dragged(bool started);
+
     ResponseGraph* graph_;
+    FrameThrottle* throttle_;
+    std::function<void(bool)> dragObserver_;
     // The effect and microphone panels follow every mouse move over their page.
     bool repaintOnMouseMove_;
 };

@@ -40,9 +40,13 @@ QPainterPath pathOf(const GridDb& db, const std::array<bool, kGridPointCount>& c
 
 } // namespace
 
+// Wider than the page curves and not antialiased: a measurement is bumpy, and an antialiased
+// wide pen over a bumpy line costs the raster engine some ten times more, on every redraw.
+constexpr double kPenWidth = 2.0;
+
 QPen measurementPen() {
     QPen pen(kMeasurementColour);
-    pen.setWidthF(panel::kCurvePenWidth);
+    pen.setWidthF(kPenWidth);
     return pen;
 }
 
@@ -56,23 +60,30 @@ CurveId measuredCurve(GraphPage page) {
     return pageCurves(page).front();
 }
 
-void paintMeasurement(QPainter& painter, GraphPage page, const ParameterImage& image,
-                      const tuning::Measurement& measurement, const PanelGeometry& geometry,
-                      const MeasurementLegend& legend) {
-    const CurveId id = measuredCurve(page);
-    const double shift = curveDefinition(id).xShift;
-    const GridDb predicted = tuning::predictedDb(measurement, curveDb(id, image));
-    const QRect area = responsePanelLayout(page, image, geometry).plotArea;
+namespace {
 
+void drawPath(QPainter& painter, const QPainterPath& path, const QPen& pen,
+              const PanelGeometry& geometry) {
+    painter.save();
+    painter.setClipRect(panelPlotArea(geometry), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen);
+    painter.drawPath(path);
+    painter.restore();
+}
+
+} // namespace
+
+void paintMeasuredCurve(QPainter& painter, GraphPage page, const tuning::Measurement& measurement,
+                        const PanelGeometry& geometry, const MeasurementLegend& legend) {
+    const double shift = curveDefinition(measuredCurve(page)).xShift;
+    drawPath(painter, pathOf(measurement.gridDb, measurement.covered, geometry, shift),
+             measurementPen(), geometry);
+
+    const QRect area = panelPlotArea(geometry);
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(measurementPen());
-    painter.drawPath(pathOf(measurement.gridDb, measurement.covered, geometry, shift));
-    painter.setPen(predictedPen());
-    painter.drawPath(pathOf(predicted, measurement.covered, geometry, shift));
-
     QFont font(
         QString::fromUtf8(panel::kFontFamily.data(), static_cast<int>(panel::kFontFamily.size())));
     font.setPixelSize(panel::kFontPixelHeight);
@@ -90,6 +101,21 @@ void paintMeasurement(QPainter& painter, GraphPage page, const ParameterImage& i
         y += metrics.height();
     }
     painter.restore();
+}
+
+void paintPredictedCurve(QPainter& painter, GraphPage page, const ParameterImage& image,
+                         const tuning::Measurement& measurement, const PanelGeometry& geometry) {
+    const CurveId id = measuredCurve(page);
+    const GridDb predicted = tuning::predictedDb(measurement, curveDb(id, image));
+    drawPath(painter, pathOf(predicted, measurement.covered, geometry, curveDefinition(id).xShift),
+             predictedPen(), geometry);
+}
+
+void paintMeasurement(QPainter& painter, GraphPage page, const ParameterImage& image,
+                      const tuning::Measurement& measurement, const PanelGeometry& geometry,
+                      const MeasurementLegend& legend) {
+    paintMeasuredCurve(painter, page, measurement, geometry, legend);
+    paintPredictedCurve(painter, page, image, measurement, geometry);
 }
 
 } // namespace mivo

@@ -25,6 +25,12 @@ struct MeasurementLegend {
 void paintMeasurement(QPainter& painter, GraphPage page, const ParameterImage& image,
                       const tuning::Measurement& measurement, const PanelGeometry& geometry,
                       const MeasurementLegend& legend);
+// The two halves of it: the measurement with the legend, which no edit changes (a widget draws
+// them once, under its curves), and the prediction, which follows every edit.
+void paintMeasuredCurve(QPainter& painter, GraphPage page, const tuning::Measurement& measurement,
+                        const PanelGeometry& geometry, const MeasurementLegend& legend);
+void paintPredictedCurve(QPainter& painter, GraphPage page, const ParameterImage& image,
+                         const tuning::Measurement& measurement, const PanelGeometry& geometry);
 
 QPen measurementPen();
 QPen predictedPen();

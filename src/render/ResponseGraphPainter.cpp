@@ -12,6 +12,7 @@
 #include <QPen>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -307,14 +308,19 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
     return layoutOf(computePageCurves(page, image, geometry), geometry, text);
 }
 
-void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry, PanelTextFn text) {
+PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
+                               const PanelGeometry& geometry, PanelTextFn text,
+                               const QImage* grid) {
     const PageCurves curves = computePageCurves(page, image, geometry);
     const PanelLayout layout = layoutOf(curves, geometry, text);
 
     painter.save();
     painter.setClipRect(QRect(0, 0, geometry.width, geometry.height));
-    drawGrid(painter, geometry);
+    if (grid != nullptr && grid->width() == geometry.width && grid->height() == geometry.height) {
+        painter.drawImage(0, 0, *grid);
+    } else {
+        drawGrid(painter, geometry);
+    }
     std::size_t label = 0;
     for (std::size_t i = 0; i < curves.ids.size(); ++i) {
         if (const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i])) {
@@ -327,6 +333,27 @@ void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage&
         label += curve.markerCount;
     }
     drawLegend(painter, curves, layout.legend, text);
+    painter.restore();
+    return layout;
+}
+
+QImage renderPanelGrid(const PanelGeometry& geometry) {
+    QImage out(geometry.width, geometry.height, QImage::Format_RGB32);
+    QPainter painter(&out);
+    drawGrid(painter, geometry);
+    return out;
+}
+
+void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected) {
+    constexpr int kRingMargin = 3;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(argb(panel::kLabelText));
+    pen.setWidthF(selected ? 2.0 : 1.0);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(
+        QRectF(markerBox.adjusted(-kRingMargin, -kRingMargin, kRingMargin, kRingMargin)));
     painter.restore();
 }
 
@@ -342,6 +369,90 @@ QImage renderResponsePanel(GraphPage page, const ParameterImage& image, int widt
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text) {
     const PanelSize size = panelSize(page);
     return renderResponsePanel(page, image, size.width, size.height, text);
+}
+
+constexpr double kOverlayPenWidth = 2.0;
+
+void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
+                    const GridDb& db, const QPen& pen,
+                    const std::array<bool, kGridPointCount>* covered) {
+    const double shift = curveDefinition(pageCurves(page).front()).xShift;
+    painter.save();
+    painter.setClipRect(plotAreaOf(geometry), Qt::IntersectClip);
+    // Not antialiased: a measurement is bumpy, and an antialiased wide pen over a bumpy line
+    // costs the raster engine some ten times more, on every redraw of an edit.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPolygonF run;
+    const auto drawRun = [&] {
+        if (run.size() > 1) {
+            painter.drawPolyline(run);
+        }
+        run.clear();
+    };
+    for (std::size_t j = 1; j < kGridPointCount; ++j) {
+        if (covered != nullptr && !(*covered)[j]) {
+            drawRun();
+            continue;
+        }
+        // Held to the panel's neighbourhood, so that a deep notch cannot make a wild coordinate.
+        const double y = std::clamp(geometry.zeroDbY - db[j] * geometry.pixelsPerDb,
+                                    -static_cast<double>(geometry.height), 2.0 * geometry.height);
+        run << QPointF(static_cast<double>(geometry.x(gridFrequency(static_cast<int>(j)))) + shift,
+                       y);
+    }
+    drawRun();
+    painter.restore();
+}
+
+QRect panelPlotArea(const PanelGeometry& geometry) {
+    return plotAreaOf(geometry);
+}
+
+QPen askedFiltersPen() {
+    QPen pen(Qt::white);
+    pen.setWidthF(kOverlayPenWidth);
+    pen.setStyle(Qt::DashLine);
+    return pen;
+}
+
+QPen fittedBandsPen() {
+    QPen pen(QColor(0, 230, 230));
+    pen.setWidthF(kOverlayPenWidth);
+    return pen;
+}
+
+void paintCurveLegend(QPainter& painter, const PanelGeometry& geometry,
+                      const std::vector<std::pair<QPen, QString>>& entries) {
+    if (entries.empty()) {
+        return;
+    }
+    const QRect plot = plotAreaOf(geometry);
+    const QFont font = panelFont(panel::kMarkerFontWeight);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const auto& entry : entries) {
+        widest = std::max(widest, metrics.horizontalAdvance(entry.second));
+    }
+    const QRect box(plot.left() + 2, plot.top() + 2,
+                    2 * kLegendPadding + kLegendStroke + kLegendGap + widest,
+                    2 * kLegendPadding + static_cast<int>(entries.size()) * metrics.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(box, argb(kLegendBackground));
+    painter.setFont(font);
+    int y = box.top() + kLegendPadding;
+    for (const auto& [pen, text] : entries) {
+        const int strokeY = y + metrics.height() / 2;
+        const int strokeLeft = box.left() + kLegendPadding;
+        painter.setPen(pen);
+        painter.drawLine(strokeLeft, strokeY, strokeLeft + kLegendStroke, strokeY);
+        painter.setPen(argb(panel::kLabelText));
+        drawTextAt(painter, strokeLeft + kLegendStroke + kLegendGap, y, text);
+        y += metrics.height();
+    }
+    painter.restore();
 }
 
 QPen consoleCurvePen(GraphPage page) {

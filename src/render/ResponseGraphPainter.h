@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/PanelGeometry.h"
+#include "graph/ResponseMath.h"
 #include "model/ParameterImage.h"
 
 #include <QImage>
@@ -8,7 +9,9 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -40,8 +43,17 @@ PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
 // Draws one page's response panel: black background, grid with its labels, the page's curves
 // with their band markers and, on the output page, the crossover overlay and a legend naming the
 // curves. Needs only QtGui, so that the command-line tool renders panels without a display.
-void paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                        const PanelGeometry& geometry, PanelTextFn text = nullptr);
+// Returns where it put everything, so that the widget can find its band points. `grid`, when
+// given, is renderPanelGrid's image for this geometry, copied in place of drawing the grid.
+PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
+                               const PanelGeometry& geometry, PanelTextFn text = nullptr,
+                               const QImage* grid = nullptr);
+// The panel's background, grid lines and their labels: the same whatever the image holds, so a
+// widget that redraws on every edit draws them once.
+QImage renderPanelGrid(const PanelGeometry& geometry);
+
+// A ring around a band point: the one under the mouse, or (bolder) the one the keyboard moves.
+void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected);
 
 // The curves of `page` drawn from `other` over a panel already painted: dashed and white, so that
 // they stand apart from the console's own curves by their line, not by colour alone.
@@ -51,6 +63,23 @@ void paintComparedCurves(QPainter& painter, GraphPage page, const ParameterImage
 // compared curves.
 QPen consoleCurvePen(GraphPage page);
 QPen comparedCurvePen();
+
+// A curve given in decibels at the grid points, over a panel already painted, clipped to the
+// grid and placed as the page's own curves are (with their shift). Points not `covered` are
+// left out, so that a measurement shows only where it reaches.
+void paintGridCurve(QPainter& painter, GraphPage page, const PanelGeometry& geometry,
+                    const GridDb& db, const QPen& pen,
+                    const std::array<bool, kGridPointCount>* covered = nullptr);
+// A file's filters beside what the bands make of them: the filters dashed, told apart by their
+// line, not by colour alone.
+QPen askedFiltersPen();
+QPen fittedBandsPen();
+// The grid's extent, which the curves are clipped to.
+QRect panelPlotArea(const PanelGeometry& geometry);
+// A legend of extra curves in the plot's top-left corner: each entry a stroke of its pen and its
+// text.
+void paintCurveLegend(QPainter& painter, const PanelGeometry& geometry,
+                      const std::vector<std::pair<QPen, QString>>& entries);
 
 // The panel of `page` at its own size (or the given one), drawn into a fresh image.
 QImage renderResponsePanel(GraphPage page, const ParameterImage& image, PanelTextFn text = nullptr);

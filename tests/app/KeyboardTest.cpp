@@ -5,6 +5,7 @@
 #include "model/FieldTable.h"
 #include "pages/PageControls.h"
 #include "pages/ParameterPage.h"
+#include "pages/ResponseGraph.h"
 #include "widgets/CFilterEdit.h"
 #include "widgets/CHoverButton.h"
 #include "widgets/KeyboardAccess.h"
@@ -45,12 +46,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     }
 
-    // What a user operates: buttons, faders and boxes, shown and enabled. Not the arrows beside a
-    // box (its Up and Down keys step them).
+    // What a user operates: buttons, faders, boxes and the graph's band points, shown and
+    // enabled. Not the arrows beside a box (its Up and Down keys step them).
     std::vector<QWidget*> operable() const {
         std::vector<QWidget*> found;
         for (QWidget* w : view->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QPushButton*>(w) != nullptr ||
+                                 qobject_cast<ResponseGraph*>(w) != nullptr ||
                                  qobject_cast<QSlider*>(w) != nullptr ||
                                  qobject_cast<QLineEdit*>(w) != nullptr;
             if (control && w->isVisibleTo(view.get()) && w->isEnabled()) {

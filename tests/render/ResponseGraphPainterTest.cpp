@@ -178,5 +178,23 @@ TEST(ResponseGraphPainter, OnlyTheOutputPageHasALegendInTheGivenLanguage) {
     EXPECT_NE(chinese.copy(layout.legend), translated.copy(layout.legend));
 }
 
+// A widget copies the grid it drew once instead of drawing it again: the panel comes out the
+// same to the pixel, on every page and with the crowded labels.
+TEST(ResponseGraphPainter, ACopiedGridDrawsTheSamePanel) {
+    for (const auto& [page, image] :
+         {std::pair{GraphPage::Mic, crowdedMic()}, std::pair{GraphPage::Output, resetOutput()},
+          std::pair{GraphPage::Effect, resetOutput()}, std::pair{GraphPage::Music, crowdedMic()}}) {
+        const PanelSize size = panelSize(page);
+        const PanelGeometry geometry = panelGeometry(size.width, size.height);
+        const QImage grid = renderPanelGrid(geometry);
+        QImage copied(size.width, size.height, QImage::Format_RGB32);
+        copied.fill(Qt::red);
+        QPainter painter(&copied);
+        paintResponsePanel(painter, page, image, geometry, nullptr, &grid);
+        painter.end();
+        EXPECT_EQ(copied, renderResponsePanel(page, image)) << static_cast<int>(page);
+    }
+}
+
 } // namespace
 } // namespace mivo
