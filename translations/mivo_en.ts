@@ -588,6 +588,61 @@
     </message>
 </context>
 <context>
+    <name>mivo::EqImportDialog</name>
+    <message>
+        <source>导入均衡 - %1</source>
+        <translation>Import equaliser - %1</translation>
+    </message>
+    <message>
+        <source>导入到：</source>
+        <translation>Import into:</translation>
+    </message>
+    <message>
+        <source>频段</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>文件中的滤波器</source>
+        <translation>Filter in the file</translation>
+    </message>
+    <message>
+        <source>原来</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>导入后</source>
+        <translation>After import</translation>
+    </message>
+    <message>
+        <source>代码（类型 频率 增益 Q）</source>
+        <translation>Codes (type frequency gain Q)</translation>
+    </message>
+    <message>
+        <source>（无：置平）</source>
+        <translation>(none: set flat)</translation>
+    </message>
+    <message>
+        <source>误差：最大 %1 dB（%2 Hz），均方根 %3 dB。逐个取整时：最大 %4 dB，均方根 %5 dB。</source>
+        <translation>Error: largest %1 dB (at %2 Hz), RMS %3 dB. Each filter rounded on its own: largest %4 dB, RMS %5 dB.</translation>
+    </message>
+    <message>
+        <source>文件中的前置增益 %1 dB 不会导入。</source>
+        <translation>The file&apos;s preamp of %1 dB is not imported.</translation>
+    </message>
+    <message>
+        <source>不能导入：%1</source>
+        <translation>Cannot import: %1</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>频段拟合结果</source>
+        <translation>Bands as fitted</translation>
+    </message>
+</context>
+<context>
     <name>mivo::FieldTitles</name>
     <message>
         <source>左右</source>
@@ -780,61 +835,6 @@
     <message>
         <source>回声</source>
         <translation>echo</translation>
-    </message>
-</context>
-<context>
-    <name>mivo::EqImportDialog</name>
-    <message>
-        <source>导入均衡 - %1</source>
-        <translation>Import equaliser - %1</translation>
-    </message>
-    <message>
-        <source>导入到：</source>
-        <translation>Import into:</translation>
-    </message>
-    <message>
-        <source>频段</source>
-        <translation>Band</translation>
-    </message>
-    <message>
-        <source>文件中的滤波器</source>
-        <translation>Filter in the file</translation>
-    </message>
-    <message>
-        <source>原来</source>
-        <translation>Before</translation>
-    </message>
-    <message>
-        <source>导入后</source>
-        <translation>After import</translation>
-    </message>
-    <message>
-        <source>代码（类型 频率 增益 Q）</source>
-        <translation>Codes (type frequency gain Q)</translation>
-    </message>
-    <message>
-        <source>（无：置平）</source>
-        <translation>(none: set flat)</translation>
-    </message>
-    <message>
-        <source>误差：最大 %1 dB（%2 Hz），均方根 %3 dB。逐个取整时：最大 %4 dB，均方根 %5 dB。</source>
-        <translation>Error: largest %1 dB (at %2 Hz), RMS %3 dB. Each filter rounded on its own: largest %4 dB, RMS %5 dB.</translation>
-    </message>
-    <message>
-        <source>文件中的前置增益 %1 dB 不会导入。</source>
-        <translation>The file&apos;s preamp of %1 dB is not imported.</translation>
-    </message>
-    <message>
-        <source>不能导入：%1</source>
-        <translation>Cannot import: %1</translation>
-    </message>
-    <message>
-        <source>应用</source>
-        <translation>Apply</translation>
-    </message>
-    <message>
-        <source>频段拟合结果</source>
-        <translation>Bands as fitted</translation>
     </message>
 </context>
 <context>
