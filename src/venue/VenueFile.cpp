@@ -4,9 +4,7 @@
 #include "presets/NativeFile.h"
 #include "presets/PresetFile.h"
 
-// The program's own code raises no exceptions: a parse failure comes back as a value.
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
+#include "venue/CheckedToml.h"
 
 #include <algorithm>
 #include <cctype>
@@ -173,21 +171,60 @@ private:
     std::string error_;
 };
 
+// Whether toml++ fails one of its own checks on the text.
+bool breaksToml(std::string_view text) {
+    try {
+        (void)toml::parse(text);
+    } catch (const toml::parse_error&) {
+    } catch (const checked_toml::InvariantBroken&) {
+        return true;
+    }
+    return false;
+}
+
+// toml++ tells no position when one of its checks fails: the line is the first one at which the
+// file's beginning alone already fails it.
+int brokenLine(std::string_view text) {
+    std::vector<std::size_t> ends; // just past each line's end
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        ends.push_back(at + 1);
+    }
+    if (ends.empty() || ends.back() != text.size()) {
+        ends.push_back(text.size());
+    }
+    std::size_t lo = 0;
+    std::size_t hi = ends.size() - 1; // the whole text fails
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (breaksToml(text.substr(0, ends[mid]))) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return static_cast<int>(lo) + 1;
+}
+
 } // namespace
 
 VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file) {
     VenueLoaded loaded;
     Parser parser(file);
-    toml::parse_result parsed = toml::parse(text);
-    if (!parsed) {
-        const toml::parse_error& e = parsed.error();
+    toml::table doc;
+    try {
+        doc = toml::parse(text);
+    } catch (const toml::parse_error& e) {
         loaded.error =
             parser.where(static_cast<int>(e.source().begin.line)) + std::string(e.description());
+        return loaded;
+    } catch (const checked_toml::InvariantBroken&) {
+        loaded.error = parser.where(brokenLine(text)) + "not valid TOML";
         return loaded;
     }
     Venue venue;
     venue.file = file;
-    if (!parser.top(parsed.table(), venue)) {
+    if (!parser.top(doc, venue)) {
         loaded.error = parser.error();
         return loaded;
     }

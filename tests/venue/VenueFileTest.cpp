@@ -100,6 +100,11 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
         {"rooms = 3\n", 1, "no rooms"},
         {"[rooms]\nA01 = \"p\"\n", 2, "must be a table"},
         {"history = \"\"\n[rooms.A01]\nport = \"p\"\n", 1, "names no folder"},
+        // Inputs on which the TOML library's own checks fail (an abort, or undefined behaviour
+        // in a release build, unless they are refusals).
+        {"name = \"x\"\n[%rooms.A]\nport = \"p\"\n", 2, "not valid TOML"},
+        {"name = \"x\"\n\n[rooms.\"\u00c41\"\u00c41]\nport = \"p\"\n", 3, "expected ']'"},
+        {"[rooms.A]\nport = \"p\" \u00e9\n", 2, "expected a comment or whitespace"},
     };
     for (const auto& c : cases) {
         const VenueLoaded loaded = parse(c.text);
@@ -109,6 +114,14 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
         EXPECT_NE(loaded.error.find(c.reason), std::string::npos)
             << c.text << " -> " << loaded.error;
     }
+}
+
+// The TOML library's whitespace table has holes among the non-ASCII letters.
+TEST_F(VenueFileTest, ANonAsciiLetterAfterALineEndingBackslashIsText) {
+    const VenueLoaded loaded = parse("name = \"\"\"Salle \\\n  \u00c9t\u00e9\"\"\"\n"
+                                     "[rooms.A]\nport = \"p\"\n");
+    ASSERT_TRUE(loaded.venue) << loaded.error;
+    EXPECT_EQ(loaded.venue->name, "Salle \u00c9t\u00e9");
 }
 
 TEST_F(VenueFileTest, AMissingFileIsNamed) {
