@@ -29,8 +29,8 @@ struct Refusal {
 
 class Parser {
 public:
-    explicit Parser(const std::filesystem::path& file)
-        : folder_(file.parent_path()), shown_(native::utf8Name(file)) {}
+    Parser(const std::filesystem::path& file, const HostResolver& resolve)
+        : folder_(file.parent_path()), shown_(native::utf8Name(file)), resolve_(resolve) {}
 
     std::string where(int line) const { return shown_ + ":" + std::to_string(line) + ": "; }
 
@@ -146,11 +146,27 @@ public:
     bool shared(const Venue& venue) {
         std::map<std::string, const VenueRoom*> ports;
         std::map<std::string, const VenueRoom*> folders;
+        std::map<std::string, std::vector<std::string>, std::less<>> hosts;
+        const HostResolver resolveOnce = [&](std::string_view host) {
+            auto found = hosts.find(host);
+            if (found == hosts.end()) {
+                found = hosts.emplace(std::string(host), resolve_(host)).first;
+            }
+            return found->second;
+        };
         for (const VenueRoom& room : venue.rooms) {
-            const auto [p, newPort] = ports.emplace(room.port, &room);
-            if (!newPort) {
-                return fail(room.line, "rooms '" + p->second->name + "' and '" + room.name +
-                                           "' are both on port " + room.port);
+            // One port may be spelled many ways: a host by name or address, a device through
+            // a symbolic link.
+            for (const std::string& key : portKeys(room.port, resolveOnce)) {
+                const auto [p, newPort] = ports.emplace(key, &room);
+                if (!newPort && p->second != &room) {
+                    const std::string& first = p->second->port;
+                    return fail(
+                        room.line,
+                        "rooms '" + p->second->name + "' and '" + room.name +
+                            "' are both on port " + first +
+                            (first == room.port ? "" : " (also written " + room.port + ")"));
+                }
             }
             // Windows and macOS do not tell upper from lower case in a folder name.
             std::string folder = safeFileName(room.name);
@@ -168,6 +184,7 @@ public:
 private:
     std::filesystem::path folder_;
     std::string shown_;
+    const HostResolver& resolve_;
     std::string error_;
 };
 
@@ -208,9 +225,10 @@ int brokenLine(std::string_view text) {
 
 } // namespace
 
-VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file) {
+VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file,
+                       const HostResolver& resolve) {
     VenueLoaded loaded;
-    Parser parser(file);
+    Parser parser(file, resolve);
     toml::table doc;
     try {
         doc = toml::parse(text);
@@ -232,7 +250,7 @@ VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file)
     return loaded;
 }
 
-VenueLoaded loadVenue(const std::filesystem::path& file) {
+VenueLoaded loadVenue(const std::filesystem::path& file, const HostResolver& resolve) {
     VenueLoaded loaded;
     std::error_code error;
     std::FILE* f = native::openForReading(file, error);
@@ -257,7 +275,7 @@ VenueLoaded loadVenue(const std::filesystem::path& file) {
         return loaded;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    return parseVenue(text, error ? file : absolute);
+    return parseVenue(text, error ? file : absolute, resolve);
 }
 
 bool selectRooms(const Venue& venue, std::string_view list, std::vector<const VenueRoom*>& rooms,
