@@ -8,9 +8,7 @@
 #include "presets/PresetFile.h"
 #include "venue/PrintableText.h"
 
-// The program's own code raises no exceptions: a parse failure comes back as a value.
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
+#include "venue/CheckedToml.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,8 +45,8 @@ struct Refusal {
 
 class Parser {
 public:
-    explicit Parser(const std::filesystem::path& file)
-        : folder_(file.parent_path()), shown_(native::utf8Name(file)) {}
+    Parser(const std::filesystem::path& file, const HostResolver& resolve)
+        : folder_(file.parent_path()), shown_(native::utf8Name(file)), resolve_(resolve) {}
 
     std::string where(int line) const { return shown_ + ":" + std::to_string(line) + ": "; }
 
@@ -340,11 +338,27 @@ public:
     bool shared(const Venue& venue) {
         std::map<std::string, const VenueRoom*> ports;
         std::map<std::string, const VenueRoom*> folders;
+        std::map<std::string, std::vector<std::string>, std::less<>> hosts;
+        const HostResolver resolveOnce = [&](std::string_view host) {
+            auto found = hosts.find(host);
+            if (found == hosts.end()) {
+                found = hosts.emplace(std::string(host), resolve_(host)).first;
+            }
+            return found->second;
+        };
         for (const VenueRoom& room : venue.rooms) {
-            const auto [p, newPort] = ports.emplace(room.port, &room);
-            if (!newPort) {
-                return fail(room.line, "rooms '" + p->second->name + "' and '" + room.name +
-                                           "' are both on port " + room.port);
+            // One port may be spelled many ways: a host by name or address, a device through
+            // a symbolic link.
+            for (const std::string& key : portKeys(room.port, resolveOnce)) {
+                const auto [p, newPort] = ports.emplace(key, &room);
+                if (!newPort && p->second != &room) {
+                    const std::string& first = p->second->port;
+                    return fail(
+                        room.line,
+                        "rooms '" + p->second->name + "' and '" + room.name +
+                            "' are both on port " + first +
+                            (first == room.port ? "" : " (also written " + room.port + ")"));
+                }
             }
             // Windows and macOS do not tell upper from lower case in a folder name, in any
             // alphabet.
@@ -362,24 +376,65 @@ public:
 private:
     std::filesystem::path folder_;
     std::string shown_;
+    const HostResolver& resolve_;
     std::string error_;
 };
 
+// Whether toml++ fails one of its own checks on the text.
+bool breaksToml(std::string_view text) {
+    try {
+        (void)toml::parse(text);
+    } catch (const toml::parse_error&) {
+    } catch (const checked_toml::InvariantBroken&) {
+        return true;
+    }
+    return false;
+}
+
+// toml++ tells no position when one of its checks fails: the line is the first one at which the
+// file's beginning alone already fails it.
+int brokenLine(std::string_view text) {
+    std::vector<std::size_t> ends; // just past each line's end
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        ends.push_back(at + 1);
+    }
+    if (ends.empty() || ends.back() != text.size()) {
+        ends.push_back(text.size());
+    }
+    std::size_t lo = 0;
+    std::size_t hi = ends.size() - 1; // the whole text fails
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (breaksToml(text.substr(0, ends[mid]))) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return static_cast<int>(lo) + 1;
+}
+
 } // namespace
 
-VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file) {
+VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file,
+                       const HostResolver& resolve) {
     VenueLoaded loaded;
-    Parser parser(file);
-    toml::parse_result parsed = toml::parse(text);
-    if (!parsed) {
-        const toml::parse_error& e = parsed.error();
+    Parser parser(file, resolve);
+    toml::table doc;
+    try {
+        doc = toml::parse(text);
+    } catch (const toml::parse_error& e) {
         loaded.error =
             parser.where(static_cast<int>(e.source().begin.line)) + std::string(e.description());
+        return loaded;
+    } catch (const checked_toml::InvariantBroken&) {
+        loaded.error = parser.where(brokenLine(text)) + "not valid TOML";
         return loaded;
     }
     Venue venue;
     venue.file = file;
-    if (!parser.top(parsed.table(), venue)) {
+    if (!parser.top(doc, venue)) {
         loaded.error = parser.error();
         return loaded;
     }
@@ -387,7 +442,7 @@ VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file)
     return loaded;
 }
 
-VenueLoaded loadVenue(const std::filesystem::path& file) {
+VenueLoaded loadVenue(const std::filesystem::path& file, const HostResolver& resolve) {
     VenueLoaded loaded;
     std::error_code error;
     std::FILE* f = native::openForReading(file, error);
@@ -412,7 +467,7 @@ VenueLoaded loadVenue(const std::filesystem::path& file) {
         return loaded;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    return parseVenue(text, error ? file : absolute);
+    return parseVenue(text, error ? file : absolute, resolve);
 }
 
 bool selectRooms(const Venue& venue, std::string_view list, std::vector<const VenueRoom*>& rooms,

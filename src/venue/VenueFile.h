@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ParameterImage.h"
+#include "venue/PortIdentity.h"
 
 #include <chrono>
 #include <cstdint>
@@ -63,10 +64,12 @@ struct VenueLoaded {
     std::string error;
 };
 
-// The TOML venue file; paths in it are relative to the file's folder.
-VenueLoaded loadVenue(const std::filesystem::path& file);
+// The TOML venue file; paths in it are relative to the file's folder. Host names in the rooms'
+// ports are looked up with `resolve` to tell whether two rooms share one port.
+VenueLoaded loadVenue(const std::filesystem::path& file, const HostResolver& resolve = resolveHost);
 // The same from text already read, `file` giving the folder and the name in messages.
-VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file);
+VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file,
+                       const HostResolver& resolve = resolveHost);
 
 // The rooms named in a comma-separated list ("A01,VIP 1"), in the venue's order; all rooms
 // for an empty list. False, with the unknown name in `error`, when a name is not a room.

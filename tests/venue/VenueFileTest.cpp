@@ -28,10 +28,10 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    VenueLoaded parse(const std::string& text) {
+    VenueLoaded parse(const std::string& text, const HostResolver& resolve = resolveHost) {
         const fs::path file = dir / "venue.toml";
         std::ofstream(file, std::ios::binary) << text;
-        return loadVenue(file);
+        return loadVenue(file, resolve);
     }
 
     fs::path dir;
@@ -111,6 +111,11 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
         {"rooms = 3\n", 1, "no rooms"},
         {"[rooms]\nA01 = \"p\"\n", 2, "must be a table"},
         {"history = \"\"\n[rooms.A01]\nport = \"p\"\n", 1, "names no folder"},
+        // Inputs on which the TOML library's own checks fail (an abort, or undefined behaviour
+        // in a release build, unless they are refusals).
+        {"name = \"x\"\n[%rooms.A]\nport = \"p\"\n", 2, "not valid TOML"},
+        {"name = \"x\"\n\n[rooms.\"\u00c41\"\u00c41]\nport = \"p\"\n", 3, "expected ']'"},
+        {"[rooms.A]\nport = \"p\" \u00e9\n", 2, "expected a comment or whitespace"},
     };
     for (const auto& c : cases) {
         const VenueLoaded loaded = parse(c.text);
@@ -187,6 +192,72 @@ TEST_F(VenueFileTest, RefusesAServerOrRolesTableWithAnError) {
         EXPECT_NE(loaded.error.find(where), std::string::npos) << c.text << " -> " << loaded.error;
         EXPECT_NE(loaded.error.find(c.reason), std::string::npos)
             << c.text << " -> " << loaded.error;
+    }
+}
+
+// The TOML library's whitespace table has holes among the non-ASCII letters.
+TEST_F(VenueFileTest, ANonAsciiLetterAfterALineEndingBackslashIsText) {
+    const VenueLoaded loaded = parse("name = \"\"\"Salle \\\n  \u00c9t\u00e9\"\"\"\n"
+                                     "[rooms.A]\nport = \"p\"\n");
+    ASSERT_TRUE(loaded.venue) << loaded.error;
+    EXPECT_EQ(loaded.venue->name, "Salle \u00c9t\u00e9");
+}
+
+TEST_F(VenueFileTest, TwoRoomsOnOnePortSpelledTwoWaysAreRefused) {
+    // Addresses go to the system's resolver; names are made up, and the rest resolve to nothing.
+    const HostResolver resolve = [](std::string_view host) -> std::vector<std::string> {
+        if (host == "Bridge" || host == "bridge") {
+            return {"10.0.0.5", "fd00::5"};
+        }
+        if (host == "localhost" ||
+            host.find_first_not_of("0123456789.:abcdef") == std::string_view::npos) {
+            return resolveHost(host);
+        }
+        return {};
+    };
+    const std::string devices = (dir / "dev").string();
+    fs::create_directories(dir / "dev");
+    std::ofstream(dir / "dev" / "ttyS9") << "";
+    std::ofstream(dir / "dev" / "ttyS8") << "";
+    std::error_code linked;
+    fs::create_symlink(dir / "dev" / "ttyS9", dir / "dev" / "printer", linked);
+
+    const struct {
+        std::string first;
+        std::string second;
+        bool shared;
+    } cases[] = {
+        {"tcp://10.0.0.21:4001", "TCP://10.0.0.21:4001", true},
+        {"tcp://127.1:4001", "tcp://127.0.0.1:4001", true},
+        {"tcp://localhost:4001", "TCP://127.0.0.1:4001", true},
+        {"tcp://bridge:4001", "rfc2217://10.0.0.5:4001", true},
+        {"tcp://Bridge:4001", "tcp://[fd00:0::5]:4001", true},
+        {"tcp://Unknown-Host:4001", "tcp://unknown-host:4001", true},
+        {"tcp://10.0.0.5:4001", "tcp://10.0.0.5:4002", false},
+        {"tcp://bridge:4001", "tcp://10.0.0.6:4001", false},
+#ifndef _WIN32
+        {devices + "/ttyS9", devices + "//ttyS9", true},
+        {devices + "/ttyS9", devices + "/../dev/ttyS9", true},
+        {devices + "/ttyS9", devices + "/printer", !linked},
+        {devices + "/ttyS9", devices + "/ttyS8", false},
+#else
+        {"COM3", "\\\\.\\com3", true},
+        {"COM3", "COM13", false},
+#endif
+    };
+    for (const auto& c : cases) {
+        const VenueLoaded loaded =
+            parse("[rooms.A01]\nport = '" + c.first + "'\n[rooms.A02]\nport = '" + c.second + "'\n",
+                  resolve);
+        if (!c.shared) {
+            EXPECT_TRUE(loaded.venue) << c.first << " " << c.second << ": " << loaded.error;
+            continue;
+        }
+        EXPECT_FALSE(loaded.venue) << c.first << " " << c.second;
+        EXPECT_NE(loaded.error.find("venue.toml:3: rooms 'A01' and 'A02' are both on port " +
+                                    c.first + " (also written " + c.second + ")"),
+                  std::string::npos)
+            << loaded.error;
     }
 }
 
