@@ -3,8 +3,7 @@
 #include "access/Secrets.h"
 #include "presets/NativeFile.h"
 
-#define TOML_EXCEPTIONS 0
-#include <toml++/toml.h>
+#include "venue/CheckedToml.h"
 
 #include <algorithm>
 #include <fstream>
@@ -166,16 +165,15 @@ std::optional<UsersFile> loadUsersFile(const std::filesystem::path& path, std::s
         error = shown + ": " + (readFailed ? "could not be read" : "too large for a users file");
         return std::nullopt;
     }
-    toml::parse_result parsed = toml::parse(text);
+    checked_toml::Failure failure;
+    const std::optional<toml::table> parsed = checked_toml::parse(text, failure);
     if (!parsed) {
-        const toml::parse_error& e = parsed.error();
-        error = shown + ":" + std::to_string(e.source().begin.line) + ": " +
-                std::string(e.description());
+        error = shown + ":" + std::to_string(failure.line) + ": " + failure.reason;
         return std::nullopt;
     }
     Reader reader(shown);
     UsersFile file;
-    for (const auto& [key, node] : parsed.table()) {
+    for (const auto& [key, node] : *parsed) {
         if (key != kUsersKey) {
             reader.fail(lineOf(key), "unknown key '" + std::string(key.str()) +
                                          "' (a users file holds [users.NAME] tables)");

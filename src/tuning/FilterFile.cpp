@@ -1,5 +1,7 @@
 #include "tuning/FilterFile.h"
 
+#include "tuning/TextLines.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,7 +11,6 @@
 namespace mivo::tuning {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kRewTitle = "filter settings file";
 
 // Far beyond any filter a measurement tool proposes, and within what keeps every biquad finite.
@@ -157,7 +158,9 @@ bool isTypeWord(std::string_view w) {
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string out(1, '"');
+    out.append(text).push_back('"');
+    return out;
 }
 
 // The words after "Filter N:". Empty on success, else why the line is not a filter.
@@ -284,20 +287,8 @@ bool readFilterHead(LineReader& r, FilterSpec& f, int line) {
 } // namespace
 
 FilterFileResult parseFilterFile(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
     FilterFile file;
-    std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        lines.push_back(text.substr(start, stop - start));
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
+    const std::vector<std::string_view> lines = textLines(text);
     // REW's own export opens with its title; its header (version, date, notes, equaliser) is
     // free text up to the first filter.
     bool rewHeader = false;

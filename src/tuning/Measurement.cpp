@@ -1,5 +1,7 @@
 #include "tuning/Measurement.h"
 
+#include "tuning/TextLines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,7 +9,6 @@
 namespace mivo::tuning {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Far beyond any sound level, and small enough that the average over the graph stays finite.
 constexpr double kMaxLevelDb = 1000.0;
 
@@ -72,21 +73,12 @@ double interpolate(const std::vector<MeasurementPoint>& p, double hz) {
 } // namespace
 
 MeasurementResult parseMeasurement(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
     Measurement m;
     int lineNumber = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        const std::string_view line = trimmed(text.substr(start, stop - start));
-        start = stop + 1;
+    for (const std::string_view whole : textLines(text)) {
+        const std::string_view line = trimmed(whole);
         ++lineNumber;
         if (line.empty() || line.front() == '*') {
-            if (end == std::string_view::npos) {
-                break;
-            }
             continue;
         }
         const auto fail = [&](const std::string& why) {
@@ -109,9 +101,6 @@ MeasurementResult parseMeasurement(std::string_view text) {
             return fail("the frequencies must rise from line to line");
         }
         m.points.push_back(p);
-        if (end == std::string_view::npos) {
-            break;
-        }
     }
     if (m.points.size() < 2) {
         return {std::nullopt, "the file holds fewer than two measurement points"};

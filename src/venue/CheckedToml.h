@@ -14,6 +14,8 @@
 //
 // Include this header, never <toml++/toml.h>: every translation unit must see the library's
 // inline code the same way.
+#include <cstdint>
+
 #define TOML_EXCEPTIONS 1
 #include <toml++/impl/preprocessor.h>
 
@@ -43,3 +45,21 @@ struct InvariantBroken {};
 #define TOML_UNREACHABLE ::mivo::checked_toml::fail()
 
 #include <toml++/toml.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mivo::checked_toml {
+
+// Where and why a text is not TOML.
+struct Failure {
+    int line = 1;
+    std::string reason;
+};
+
+// Parses a whole document; nothing, with the failure, when it is not TOML, whichever of the
+// library's checks found it.
+std::optional<toml::table> parse(std::string_view text, Failure& failure);
+
+} // namespace mivo::checked_toml

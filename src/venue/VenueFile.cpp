@@ -39,6 +39,14 @@ constexpr std::size_t kMaxFolderNameBytes = 255;
 // A venue file of a hundred rooms is a few kilobytes; anything much larger is not one.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 
+// A key in quotes for a message. Built forwards: GCC 12 warns (-Wrestrict) on a literal
+// prepended to a temporary string.
+std::string quotedKey(std::string_view key) {
+    std::string text(1, '\'');
+    text.append(key).push_back('\'');
+    return text;
+}
+
 struct Refusal {
     std::string text;
 };
@@ -67,7 +75,7 @@ public:
     bool text(const toml::node& node, std::string_view key, std::string& out) {
         const auto* value = node.as_string();
         if (value == nullptr) {
-            return fail(lineOf(node), "'" + std::string(key) + "' must be a text in quotes");
+            return fail(lineOf(node), quotedKey(key) + " must be a text in quotes");
         }
         out = value->get();
         return true;
@@ -180,7 +188,7 @@ public:
             return false;
         }
         if (value.empty()) {
-            return fail(lineOf(node), "'" + std::string(key) + "' names no file");
+            return fail(lineOf(node), quotedKey(key) + " names no file");
         }
         out = resolve(value);
         return true;
@@ -380,58 +388,19 @@ private:
     std::string error_;
 };
 
-// Whether toml++ fails one of its own checks on the text.
-bool breaksToml(std::string_view text) {
-    try {
-        (void)toml::parse(text);
-    } catch (const toml::parse_error&) {
-    } catch (const checked_toml::InvariantBroken&) {
-        return true;
-    }
-    return false;
-}
-
-// toml++ tells no position when one of its checks fails: the line is the first one at which the
-// file's beginning alone already fails it.
-int brokenLine(std::string_view text) {
-    std::vector<std::size_t> ends; // just past each line's end
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-         at = text.find('\n', at + 1)) {
-        ends.push_back(at + 1);
-    }
-    if (ends.empty() || ends.back() != text.size()) {
-        ends.push_back(text.size());
-    }
-    std::size_t lo = 0;
-    std::size_t hi = ends.size() - 1; // the whole text fails
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (breaksToml(text.substr(0, ends[mid]))) {
-            hi = mid;
-        } else {
-            lo = mid + 1;
-        }
-    }
-    return static_cast<int>(lo) + 1;
-}
-
 } // namespace
 
 VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file,
                        const HostResolver& resolve) {
     VenueLoaded loaded;
     Parser parser(file, resolve);
-    toml::table doc;
-    try {
-        doc = toml::parse(text);
-    } catch (const toml::parse_error& e) {
-        loaded.error =
-            parser.where(static_cast<int>(e.source().begin.line)) + std::string(e.description());
-        return loaded;
-    } catch (const checked_toml::InvariantBroken&) {
-        loaded.error = parser.where(brokenLine(text)) + "not valid TOML";
+    checked_toml::Failure failure;
+    const std::optional<toml::table> parsed = checked_toml::parse(text, failure);
+    if (!parsed) {
+        loaded.error = parser.where(failure.line) + failure.reason;
         return loaded;
     }
+    const toml::table& doc = *parsed;
     Venue venue;
     venue.file = file;
     if (!parser.top(doc, venue)) {
