@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     changed.set(59, 21);
     std::vector<mivo::bench::SimulatedVenue::Room> rooms;
     for (int i = 0; i < count; ++i) {
-        rooms.push_back({"R" + std::to_string(i + 1), i % 4 == 1 ? changed : preset, {}});
+        // Appended, not prepended: GCC 12 warns (-Wrestrict) on a literal plus a temporary.
+        rooms.push_back(
+            {std::string("R").append(std::to_string(i + 1)), i % 4 == 1 ? changed : preset, {}});
     }
     mivo::bench::SimulatedVenue venue;
     if (!venue.start(preset, rooms)) {
