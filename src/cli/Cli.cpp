@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ShownTexts.h"
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <algorithm>
 

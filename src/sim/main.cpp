@@ -1,5 +1,6 @@
 // mivo-sim: the processor simulator on a pseudo-terminal, for trying the console without
 // hardware and for scripted tests. Prints the device path first, serves until SIGINT/SIGTERM.
+#include "link/NetworkPortName.h"
 #include "sim/PtySimulator.h"
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,28 +44,6 @@ constexpr const char* kUsage =
     "  --help          show this text\n"
     "  --version       show the version\n";
 
-// "tcp://127.0.0.1:4001" into the simulator's listen address.
-bool parseListenAddress(std::string_view text, mivo::PtySimulator::Options& options) {
-    constexpr std::string_view kScheme = "tcp://";
-    if (!text.starts_with(kScheme)) {
-        return false;
-    }
-    text.remove_prefix(kScheme.size());
-    const auto colon = text.rfind(':');
-    if (colon == std::string_view::npos || colon == 0) {
-        return false;
-    }
-    const std::string port(text.substr(colon + 1));
-    char* end = nullptr;
-    const long number = std::strtol(port.c_str(), &end, 10);
-    if (port.empty() || *end != '\0' || number < 0 || number > 65535) {
-        return false;
-    }
-    options.listenHost = std::string(text.substr(0, colon));
-    options.listenPort = static_cast<std::uint16_t>(number);
-    return true;
-}
-
 int usage(const std::string& problem) {
     std::cerr << "mivo-sim: " << problem << '\n' << kUsage;
     return 2;
@@ -93,9 +73,12 @@ int main(int argc, char** argv) {
             options.faults.dropOnWrite = true;
         } else if (arg == "--listen") {
             const char* v = value();
-            if (v == nullptr || !parseListenAddress(v, options)) {
+            const auto address = v == nullptr ? std::nullopt : parseListenAddress(v);
+            if (!address) {
                 return usage("--listen takes tcp://ADDRESS:PORT, e.g. tcp://127.0.0.1:4001");
             }
+            options.listenHost = address->host;
+            options.listenPort = address->port;
         } else if (arg == "--delay" || arg == "--image" || arg == "--store" || arg == "--log") {
             const char* v = value();
             if (v == nullptr) {
