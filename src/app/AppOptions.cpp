@@ -1,6 +1,6 @@
 #include "app/AppOptions.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/PortFailureText.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "app/PortsDialog.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -12,16 +12,6 @@
 namespace mivo::cli {
 namespace {
 
-constexpr const char* kUserUsage =
-    "user add|passwd|remove|list [NAME] --users FILE [--role viewer|staff|manager|installer] "
-    "[--rooms ROOM,...]";
-constexpr const char* kAuditUsage = "audit verify FILE";
-
-int usage(std::ostream& err, const std::string& problem, const char* text) {
-    err << "mivo-cli: " << problem << "\nusage: mivo-cli " << text << '\n';
-    return kExitUsage;
-}
-
 std::vector<std::string> splitRooms(const std::string& list) {
     std::vector<std::string> rooms;
     std::string room;
@@ -72,24 +62,24 @@ bool takeNewSecret(UserEntry& user, std::ostream& err) {
 int runUser(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto& words = args.positional;
     if (words.empty()) {
-        return usage(err, "user needs add, passwd, remove or list", kUserUsage);
+        return usageError(args, err, "user needs add, passwd, remove or list");
     }
     const std::string& action = words[0];
     const bool named = action == "add" || action == "passwd" || action == "remove";
     if (!named && action != "list") {
-        return usage(err, "unknown user action '" + action + "'", kUserUsage);
+        return usageError(args, err, "unknown user action '" + action + "'");
     }
     if (words.size() != (named ? 2u : 1u)) {
-        return usage(err,
-                     named ? "user " + action + " takes one user NAME" : "user list takes no NAME",
-                     kUserUsage);
+        return usageError(args, err,
+                          named ? "user " + action + " takes one user NAME"
+                                : "user list takes no NAME");
     }
     const auto usersOption = args.option("--users");
     if (!usersOption) {
-        return usage(err, "user needs --users FILE", kUserUsage);
+        return usageError(args, err, "user needs --users FILE");
     }
     if ((args.option("--role") || args.option("--rooms")) && action != "add") {
-        return usage(err, "--role and --rooms go with user add", kUserUsage);
+        return usageError(args, err, "--role and --rooms go with user add");
     }
     const std::filesystem::path file = native::pathFromUtf8(*usersOption);
     std::string error;
@@ -106,7 +96,7 @@ int runUser(const CliArgs& args, std::ostream& out, std::ostream& err) {
     }
     const std::string& name = words[1];
     if (const std::string problem = userNameProblem(name); !problem.empty()) {
-        return usage(err, problem, kUserUsage);
+        return usageError(args, err, problem);
     }
     UserEntry* existing = users->find(name);
     if (action == "add") {
@@ -117,18 +107,18 @@ int runUser(const CliArgs& args, std::ostream& out, std::ostream& err) {
         }
         const auto roleText = args.option("--role");
         if (!roleText) {
-            return usage(err, "user add needs --role", kUserUsage);
+            return usageError(args, err, "user add needs --role");
         }
         const auto role = parseRole(*roleText);
         if (!role) {
-            return usage(err, "--role takes viewer, staff, manager or installer", kUserUsage);
+            return usageError(args, err, "--role takes viewer, staff, manager or installer");
         }
         UserEntry user{name, *role, {}, {}};
         if (const auto rooms = args.option("--rooms")) {
             user.rooms = splitRooms(*rooms);
             for (const std::string& r : user.rooms) {
                 if (r.empty()) {
-                    return usage(err, "--rooms names each room, separated by commas", kUserUsage);
+                    return usageError(args, err, "--rooms names each room, separated by commas");
                 }
             }
         }
@@ -160,7 +150,7 @@ int runUser(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runAudit(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto& words = args.positional;
     if (words.size() != 2 || words[0] != "verify") {
-        return usage(err, "audit takes verify FILE", kAuditUsage);
+        return usageError(args, err, "audit takes verify FILE");
     }
     const std::filesystem::path file = native::pathFromUtf8(words[1]);
     const std::string shown = native::utf8Name(file);
@@ -197,7 +187,8 @@ int runAudit(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const std::vector<Command>& accessCommands() {
     static const std::vector<Command> commands = {
         {"user",
-         kUserUsage,
+         "user add|passwd|remove|list [NAME] --users FILE [--role viewer|staff|manager|installer] "
+         "[--rooms ROOM,...]",
          {"--users", "--role", "--rooms"},
          runUser,
          "the venue server's users file: add a user with a role (and the rooms they may reach; "
@@ -206,7 +197,7 @@ const std::vector<Command>& accessCommands() {
          "twice without echo, or read as one line from standard input when that is no "
          "terminal; only its Argon2id hash is kept"},
         {"audit",
-         kAuditUsage,
+         "audit verify FILE",
          {},
          runAudit,
          "checks that the venue server's audit trail (audit.jsonl) is whole: exit 0 with the "

@@ -2,7 +2,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ShownTexts.h"
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <algorithm>
 
@@ -54,7 +54,7 @@ void printHelp(std::ostream& os) {
 }
 
 void printCommandHelp(std::ostream& os, const Command& c) {
-    os << "usage: mivo-cli " << c.usage << '\n';
+    printUsage(os, c.usage);
     if (c.summary != nullptr) {
         os << '\n' << c.summary << '\n';
     }
@@ -84,6 +84,18 @@ std::string commandLine(const std::vector<std::string>& words) {
 }
 
 } // namespace
+
+void printUsage(std::ostream& os, const std::string& usage) {
+    os << "usage: mivo-cli " << usage << '\n';
+}
+
+int usageError(const CliArgs& args, std::ostream& err, const std::string& problem) {
+    if (!problem.empty()) {
+        err << "mivo-cli: " << problem << '\n';
+    }
+    printUsage(err, args.usage);
+    return kExitUsage;
+}
 
 const std::vector<const Command*>& allCommands() {
     static const std::vector<const Command*> commands = [] {
@@ -134,13 +146,14 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         std::string error;
         auto args = parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
         if (!args) {
-            err << "mivo-cli: " << error << "\nusage: mivo-cli " << c.usage << '\n';
+            err << "mivo-cli: " << error << '\n';
+            printUsage(err, c.usage);
             return kExitUsage;
         }
         args->commandLine = commandLine(words);
+        args->usage = c.usage;
         if (!cliLanguage(*args)) {
-            err << "mivo-cli: --lang takes en or zh\nusage: mivo-cli " << c.usage << '\n';
-            return kExitUsage;
+            return usageError(*args, err, "--lang takes en or zh");
         }
         if (const auto port = args->option("--port");
             port && looksLikeNetworkPortName(*port) && !parseNetworkPortName(*port)) {

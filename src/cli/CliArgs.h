@@ -23,6 +23,8 @@ struct CliArgs {
     std::set<std::string> flags;
     // The whole command line, for the log.
     std::string commandLine;
+    // The command's declared usage, which its usage errors print.
+    std::string usage;
 
     std::optional<std::string> option(const std::string& name) const;
     bool flag(const std::string& name) const { return flags.count(name) != 0; }

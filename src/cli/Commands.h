@@ -45,6 +45,13 @@ const Command& eqCommand();
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& allCommands();
 
+// "usage: mivo-cli USAGE": the first line of the command's --help and the last of its usage
+// errors.
+void printUsage(std::ostream& os, const std::string& usage);
+// A usage error of the running command: the problem, when there is one, then its usage.
+// Returns the usage exit status.
+int usageError(const CliArgs& args, std::ostream& err, const std::string& problem = {});
+
 // Loads a preset (a UTF-8 name) as the console would, or with `asStored` its bytes as they
 // stand; on failure prints why on `err`. A preset with codes outside their fields' ranges loads,
 // with a warning on `err` naming them unless `warnRange` is false.

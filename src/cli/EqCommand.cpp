@@ -27,19 +27,6 @@ using tuning::EqFit;
 using tuning::EqSection;
 using tuning::FilterFile;
 
-constexpr const char* kUsage =
-    "eq import FILE --section NAME [--preset IN.cfg -o OUT.cfg | --port DEVICE | --venue VENUE "
-    "[--rooms ROOM,...]] [--dry-run] [--json] [--log FILE] | eq export FILE.cfg --section NAME "
-    "[-o OUT.txt]";
-
-int usage(std::ostream& err, const std::string& why) {
-    if (!why.empty()) {
-        err << "mivo-cli: " << why << '\n';
-    }
-    err << "usage: mivo-cli " << kUsage << '\n';
-    return kExitUsage;
-}
-
 std::optional<std::string> readText(const std::string& name, std::ostream& err) {
     std::ifstream in(native::pathFromUtf8(name), std::ios::binary);
     if (!in) {
@@ -57,12 +44,12 @@ std::optional<std::string> readText(const std::string& name, std::ostream& err) 
 const EqSection* sectionOf(const CliArgs& args, std::ostream& err) {
     const auto name = args.option("--section");
     if (!name) {
-        usage(err, "--section NAME is needed (" + tuning::sectionNames() + ")");
+        usageError(args, err, "--section NAME is needed (" + tuning::sectionNames() + ")");
         return nullptr;
     }
     const EqSection* section = tuning::findEqSection(*name);
     if (section == nullptr) {
-        usage(err, "unknown section '" + *name + "' (" + tuning::sectionNames() + ")");
+        usageError(args, err, "unknown section '" + *name + "' (" + tuning::sectionNames() + ")");
     }
     return section;
 }
@@ -217,7 +204,7 @@ int importIntoVenue(const CliArgs& args, const FilterFile& file, const EqSection
     std::vector<const VenueRoom*> rooms;
     std::string error;
     if (!selectRooms(*loaded.venue, args.option("--rooms").value_or(""), rooms, error)) {
-        return usage(err, error);
+        return usageError(args, err, error);
     }
     CommandLog log;
     if (!log.open(args, err)) {
@@ -243,7 +230,7 @@ int importIntoVenue(const CliArgs& args, const FilterFile& file, const EqSection
 
 int runImport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 2) {
-        return usage(err, "");
+        return usageError(args, err);
     }
     const EqSection* section = sectionOf(args, err);
     if (section == nullptr) {
@@ -253,20 +240,21 @@ int runImport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const bool port = args.option("--port").has_value();
     const bool venue = args.option("--venue").has_value();
     if (int(preset) + int(port) + int(venue) > 1) {
-        return usage(err, "--preset, --port and --venue go one at a time");
+        return usageError(args, err, "--preset, --port and --venue go one at a time");
     }
     if (!preset && !port && !venue && !args.flag("--dry-run")) {
-        return usage(err, "say where the filters go: --preset IN.cfg -o OUT.cfg, --port DEVICE "
+        return usageError(args, err,
+                          "say where the filters go: --preset IN.cfg -o OUT.cfg, --port DEVICE "
                           "or --venue VENUE (or --dry-run for the report alone)");
     }
     if (args.option("--rooms") && !venue) {
-        return usage(err, "--rooms goes with --venue");
+        return usageError(args, err, "--rooms goes with --venue");
     }
     if (args.option("-o") && (port || venue)) {
-        return usage(err, "-o goes with --preset");
+        return usageError(args, err, "-o goes with --preset");
     }
     if (preset && !args.flag("--dry-run") && !args.option("-o")) {
-        return usage(err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
+        return usageError(args, err, "--preset IN.cfg needs -o OUT.cfg (or --dry-run)");
     }
     const std::string& name = args.positional[1];
     const auto text = readText(name, err);
@@ -302,7 +290,7 @@ int runImport(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int runExport(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 2) {
-        return usage(err, "");
+        return usageError(args, err);
     }
     const EqSection* section = sectionOf(args, err);
     if (section == nullptr) {
@@ -330,7 +318,7 @@ int runExport(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int runEq(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.empty()) {
-        return usage(err, "");
+        return usageError(args, err);
     }
     if (args.positional[0] == "import") {
         return runImport(args, out, err);
@@ -338,7 +326,7 @@ int runEq(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional[0] == "export") {
         return runExport(args, out, err);
     }
-    return usage(err, "unknown eq command '" + args.positional[0] + "'");
+    return usageError(args, err, "unknown eq command '" + args.positional[0] + "'");
 }
 
 } // namespace
@@ -346,7 +334,9 @@ int runEq(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const Command& eqCommand() {
     static const Command command = {
         "eq",
-        kUsage,
+        "eq import FILE --section NAME [--preset IN.cfg -o OUT.cfg | --port DEVICE | --venue VENUE "
+        "[--rooms ROOM,...]] [--dry-run] [--json] [--log FILE] | eq export FILE.cfg --section NAME "
+        "[-o OUT.txt]",
         {"--section", "--preset", "-o", "--port", "--venue", "--rooms", "--log"},
         runEq,
         "import a filter file (Equalizer APO text, REW filter settings) into one equaliser "

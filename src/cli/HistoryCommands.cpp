@@ -15,11 +15,6 @@
 namespace mivo::cli {
 namespace {
 
-constexpr const char* kHistoryUsage = "history [--port DEVICE | --room ROOM --venue VENUE]";
-constexpr const char* kRestoreUsage =
-    "restore SNAPSHOT (--port DEVICE | --room ROOM --venue VENUE) [--no-backup] [--lang en|zh] "
-    "[--log FILE]";
-
 // The device whose history a command uses: a port, or one room of a venue (its port, and its
 // history under its name in the venue's folder).
 struct HistoryTarget {
@@ -29,15 +24,14 @@ struct HistoryTarget {
 
 // Nothing, after saying why, when the options do not name one port or one room of a venue;
 // `status` is then the exit status.
-std::optional<HistoryTarget> historyTarget(const CliArgs& args, const char* usage,
-                                           std::ostream& err, int& status) {
+std::optional<HistoryTarget> historyTarget(const CliArgs& args, std::ostream& err, int& status) {
     const auto port = args.option("--port");
     const auto room = args.option("--room");
     const auto venueFile = args.option("--venue");
     status = kExitUsage;
     if (port.has_value() == (room.has_value() || venueFile.has_value()) ||
         room.has_value() != venueFile.has_value()) {
-        err << "usage: mivo-cli " << usage << '\n';
+        usageError(args, err);
         return std::nullopt;
     }
     HistoryTarget target;
@@ -67,10 +61,9 @@ std::optional<HistoryTarget> historyTarget(const CliArgs& args, const char* usag
 int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
     int status = kExitUsage;
     if (!args.positional.empty()) {
-        err << "usage: mivo-cli " << kHistoryUsage << '\n';
-        return status;
+        return usageError(args, err);
     }
-    const auto target = historyTarget(args, kHistoryUsage, err, status);
+    const auto target = historyTarget(args, err, status);
     if (!target) {
         return status;
     }
@@ -92,10 +85,9 @@ int runHistory(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
     int status = kExitUsage;
     if (args.positional.size() != 1) {
-        err << "usage: mivo-cli " << kRestoreUsage << '\n';
-        return status;
+        return usageError(args, err);
     }
-    const auto target = historyTarget(args, kRestoreUsage, err, status);
+    const auto target = historyTarget(args, err, status);
     if (!target) {
         return status;
     }
@@ -135,14 +127,15 @@ int runRestore(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const std::vector<Command>& historyCommands() {
     static const std::vector<Command> commands = {
         {"history",
-         kHistoryUsage,
+         "history [--port DEVICE | --room ROOM --venue VENUE]",
          {"--port", "--room", "--venue"},
          runHistory,
          "list the snapshots kept of a device or of a venue's room, newest first: UTC time, "
          "UTC time last found on the processor, what happened (read, write, before-write) and "
          "the file, tab-separated"},
         {"restore",
-         kRestoreUsage,
+         "restore SNAPSHOT (--port DEVICE | --room ROOM --venue VENUE) [--no-backup] "
+         "[--lang en|zh] [--log FILE]",
          {"--port", "--room", "--venue", "--log", "--lang"},
          runRestore,
          "write a snapshot (or any preset) back into the processor of a port or of a venue's "

@@ -134,8 +134,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     const auto file = args.option("-o");
     if (!device || !file || !args.positional.empty()) {
-        err << "usage: mivo-cli read --port DEVICE -o FILE [--log FILE]\n";
-        return kExitUsage;
+        return usageError(args, err);
     }
     // A target that could never take the file is refused before the processor is touched.
     const bool toStdout = isStandardOutput(*file);
@@ -177,8 +176,7 @@ int runRead(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runWrite(const CliArgs& args, std::ostream&, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device || args.positional.size() != 1) {
-        err << "usage: mivo-cli write FILE --port DEVICE [--force] [--no-backup] [--log FILE]\n";
-        return kExitUsage;
+        return usageError(args, err);
     }
     ParameterImage image;
     if (!loadPresetForCli(args.positional[0], image, err, false, /*warnRange=*/false)) {
@@ -222,8 +220,7 @@ int runWrite(const CliArgs& args, std::ostream&, std::ostream& err) {
 int runGet(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device) {
-        err << "usage: mivo-cli get --port DEVICE [--log FILE] [FIELD...]\n";
-        return kExitUsage;
+        return usageError(args, err);
     }
     const auto named = namedFields(args.positional, err);
     if (!named) {
@@ -260,8 +257,7 @@ int runGet(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runCompare(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device || args.positional.size() != 1) {
-        err << "usage: mivo-cli compare FILE --port DEVICE [--log FILE]\n";
-        return kExitUsage;
+        return usageError(args, err);
     }
     // As stored: a file from `read` holds the processor's own bytes, sends included.
     ParameterImage preset;

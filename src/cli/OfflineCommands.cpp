@@ -81,15 +81,10 @@ void printDifference(std::ostream& out, const FieldInfo& field, std::uint8_t a, 
 
 namespace {
 
-int usage(std::ostream& err, const char* text) {
-    err << "usage: mivo-cli " << text << '\n';
-    return kExitUsage;
-}
-
 int runDefaults(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto file = args.option("-o");
     if (!file || !args.positional.empty()) {
-        return usage(err, "defaults -o FILE");
+        return usageError(args, err);
     }
     ParameterImage image;
     image.ResetToDefaults();
@@ -108,7 +103,7 @@ int runDefaults(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int runShow(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 1) {
-        return usage(err, "show FILE");
+        return usageError(args, err);
     }
     ParameterImage image;
     if (!loadPresetForCli(args.positional[0], image, err)) {
@@ -123,7 +118,7 @@ int runShow(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 2) {
-        return usage(err, "diff A B");
+        return usageError(args, err);
     }
     ParameterImage a;
     ParameterImage b;
@@ -146,7 +141,7 @@ int runDiff(const CliArgs& args, std::ostream& out, std::ostream& err) {
 int runResponse(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto curveName = args.option("--curve");
     if (args.positional.size() != 1 || !curveName) {
-        return usage(err, "response FILE --curve effect|mic|music|room|centre|bass|crossover");
+        return usageError(args, err);
     }
     const auto curve = curveByName(*curveName);
     if (!curve) {

@@ -84,9 +84,7 @@ int runPlot(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto pageText = args.option("--page");
     const auto outFile = args.option("-o");
     if (args.positional.size() != 1 || !pageText || !outFile) {
-        err << "usage: mivo-cli plot FILE --page effect|mic|music|output [--measurement FILE] -o "
-               "OUT.png\n";
-        return kExitUsage;
+        return usageError(args, err);
     }
     const auto page = pageByName(*pageText);
     if (!page) {

@@ -15,10 +15,6 @@
 namespace mivo::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "set --port DEVICE [--text] [--lang en|zh] [--no-verify] [--no-backup] [--log FILE] "
-    "FIELD VALUE [FIELD VALUE]...";
-
 struct Change {
     const FieldInfo* field;
     std::string value; // as given
@@ -35,8 +31,7 @@ std::optional<std::vector<Change>> readChanges(const CliArgs& args, std::ostream
                                                int& exitCode) {
     const auto& words = args.positional;
     if (words.empty() || words.size() % 2 != 0) {
-        err << "usage: mivo-cli " << kUsage << '\n';
-        exitCode = kExitUsage;
+        exitCode = usageError(args, err);
         return std::nullopt;
     }
     std::vector<Change> changes;
@@ -85,8 +80,7 @@ int failAndEnd(LinkSession& session, std::ostream& err, const std::string& messa
 int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
     const auto device = args.option("--port");
     if (!device) {
-        err << "usage: mivo-cli " << kUsage << '\n';
-        return kExitUsage;
+        return usageError(args, err);
     }
     int exitCode = kExitOk;
     const auto changes = readChanges(args, err, exitCode);
@@ -217,7 +211,8 @@ int runSet(const CliArgs& args, std::ostream& out, std::ostream& err) {
 
 Command setCommand() {
     return {"set",
-            kUsage,
+            "set --port DEVICE [--text] [--lang en|zh] [--no-verify] [--no-backup] [--log FILE] "
+            "FIELD VALUE [FIELD VALUE]...",
             {"--port", "--log", "--lang"},
             runSet,
             "change single fields live by the rules of the page that owns each, then read back "

@@ -16,36 +16,25 @@
 namespace mivo::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
-    "[--json] [--lang en|zh] [--force] [--no-backup]";
-
-int usage(std::ostream& err, const std::string& why) {
-    if (!why.empty()) {
-        err << "mivo-cli: " << why << '\n';
-    }
-    err << "usage: mivo-cli " << kUsage << '\n';
-    return kExitUsage;
-}
-
 int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     if (args.positional.size() != 2) {
-        return usage(err, "");
+        return usageError(args, err);
     }
     const auto action = venueActionByName(args.positional[0]);
     if (!action) {
-        return usage(err, "unknown venue command '" + args.positional[0] + "'");
+        return usageError(args, err, "unknown venue command '" + args.positional[0] + "'");
     }
     const bool writing = *action == VenueAction::Write;
     if (!writing && (args.flag("--force") || args.flag("--no-backup"))) {
-        return usage(err, "--force and --no-backup go with venue write only");
+        return usageError(args, err, "--force and --no-backup go with venue write only");
     }
     int jobs = 0;
     if (const auto text = args.option("--jobs")) {
         const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), jobs);
         if (ec != std::errc() || end != text->data() + text->size() || jobs < 1 ||
             jobs > VenueRunner::kMaxJobs) {
-            return usage(err, "--jobs takes a number of rooms from 1 to " +
+            return usageError(args, err,
+                              "--jobs takes a number of rooms from 1 to " +
                                   std::to_string(VenueRunner::kMaxJobs));
         }
     }
@@ -64,12 +53,12 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
     // unset variable than a wish to reach them all.
     const auto roomList = args.option("--rooms");
     if (roomList && roomList->empty()) {
-        return usage(err, "--rooms names no room (leave it out for every room)");
+        return usageError(args, err, "--rooms names no room (leave it out for every room)");
     }
     std::vector<const VenueRoom*> rooms;
     std::string error;
     if (!selectRooms(venue, roomList.value_or(""), rooms, error)) {
-        return usage(err, error);
+        return usageError(args, err, error);
     }
     if (*action == VenueAction::Check || writing) {
         for (const VenueRoom* room : rooms) {
@@ -132,7 +121,8 @@ int runVenue(const CliArgs& args, std::ostream& out, std::ostream& err) {
 const Command& venueCommand() {
     static const Command command = {
         "venue",
-        kUsage,
+        "venue status|backup|check|write VENUE [--rooms ROOM,...] [--jobs N] "
+        "[--json] [--lang en|zh] [--force] [--no-backup]",
         {"--rooms", "--jobs", "--lang"},
         runVenue,
         "the same over every room of a venue file (or those named), all at once or --jobs at a "

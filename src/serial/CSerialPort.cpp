@@ -1,6 +1,6 @@
 #include "serial/CSerialPort.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 #include "serial/PortConnection.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "serial/LinkRecorder.h"
 
+#include "link/NetworkPortName.h"
 #include "serial/CSerialPort.h"
-#include "serial/NetworkPortName.h"
 
 #include <algorithm>
 #include <filesystem>

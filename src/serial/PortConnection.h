@@ -1,8 +1,8 @@
 #pragma once
 
+#include "link/NetworkPortName.h"
+#include "link/TelnetComPort.h"
 #include "serial/CSerialPort.h"
-#include "serial/NetworkPortName.h"
-#include "serial/TelnetComPort.h"
 
 #include <QObject>
 #include <QSerialPort>

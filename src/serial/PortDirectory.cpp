@@ -1,6 +1,6 @@
 #include "serial/PortDirectory.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

@@ -10,12 +10,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
 
 namespace mivo::cli {
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
@@ -62,6 +64,47 @@ TEST_F(CliConventionsTest, EveryCommandPrintsItsOwnUsageForHelp) {
             EXPECT_THAT(out.str(), StartsWith(std::string("usage: mivo-cli ") + c->usage + "\n"));
             EXPECT_THAT(out.str(), HasSubstr(c->summary));
             EXPECT_EQ(err.str(), "");
+        }
+    }
+}
+
+// A usage error ends with the usage --help prints, whether the option parser or the command
+// itself finds it; nothing else is touched.
+TEST_F(CliConventionsTest, EveryUsageErrorPrintsTheUsageHelpPrints) {
+    const std::map<std::string, std::vector<std::string>> commandErrors = {
+        {"defaults", {"defaults"}},
+        {"show", {"show"}},
+        {"diff", {"diff", "a.cfg"}},
+        {"response", {"response", "a.cfg"}},
+        {"plot", {"plot", "a.cfg", "-o", "a.png"}},
+        {"read", {"read", "--port", "/dev/null"}},
+        {"write", {"write", "--port", "/dev/null"}},
+        {"get", {"get", "micMainLevel"}},
+        {"set", {"set", "--port", "/dev/null", "micMainLevel"}},
+        {"compare", {"compare", "--port", "/dev/null"}},
+        {"history", {"history", "--port", "/dev/null", "--room", "A01"}},
+        {"restore", {"restore", "--port", "/dev/null"}},
+        {"venue", {"venue", "status"}},
+        {"user", {"user", "list"}},
+        {"audit", {"audit", "check", "audit.jsonl"}},
+        {"eq", {"eq", "fit", "filters.txt"}},
+    };
+    for (const Command* c : allCommands()) {
+        SCOPED_TRACE(c->name);
+        ASSERT_EQ(run({c->name, "--help"}), 0);
+        const std::string help = out.str();
+        const std::string usage = help.substr(0, help.find('\n') + 1);
+        ASSERT_THAT(usage, StartsWith(std::string("usage: mivo-cli ") + c->name));
+
+        const auto own = commandErrors.find(c->name);
+        ASSERT_NE(own, commandErrors.end()) << "no usage error for this command";
+        for (const std::vector<std::string>& words :
+             {own->second, std::vector<std::string>{c->name, "--bogus"},
+              std::vector<std::string>{c->name, "--lang", "fr"}}) {
+            SCOPED_TRACE(words.back());
+            EXPECT_EQ(run(words), 2);
+            EXPECT_THAT(err.str(), EndsWith(usage));
+            EXPECT_EQ(out.str(), "");
         }
     }
 }

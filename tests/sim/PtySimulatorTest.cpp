@@ -180,5 +180,64 @@ TEST_P(MivoSimProcess, PrintsItsDeviceServesAndEndsOnSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, MivoSimProcess, ::testing::Values(SIGTERM, SIGINT));
 
+// --listen takes the console's own network port names, port 0 letting the system choose; a
+// usage error ends with the text --help prints.
+TEST(MivoSimListen, ServesTheAddressGivenAndRefusesOthersAsUsageErrors) {
+    const auto start = [](const char* option, const char* value, std::string& printed) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            return pid_t{-1};
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(out[1], STDERR_FILENO);
+            ::execl(MIVO_SIM_EXECUTABLE, "mivo-sim", option, value, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        // Two lines when it serves, the device and the address; everything when it refuses.
+        int lines = 0;
+        char c = 0;
+        while ((lines < 2 || !printed.starts_with("/dev/")) && ::read(out[0], &c, 1) == 1) {
+            printed += c;
+            lines += c == '\n' ? 1 : 0;
+        }
+        ::close(out[0]);
+        return pid;
+    };
+    const auto exitStatus = [](pid_t pid) {
+        int status = 0;
+        return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    std::string help;
+    const pid_t helping = start("--help", nullptr, help);
+    ASSERT_GT(helping, 0);
+    EXPECT_EQ(exitStatus(helping), 0);
+    ASSERT_THAT(help, ::testing::StartsWith("usage: mivo-sim "));
+
+    std::string printed;
+    const pid_t serving = start("--listen", "TCP://127.0.0.1:0", printed);
+    ASSERT_GT(serving, 0);
+    EXPECT_THAT(printed,
+                ::testing::MatchesRegex("/dev/[^\n]*\ntcp://127\\.0\\.0\\.1:[1-9][0-9]*\n"));
+    ::kill(serving, SIGTERM);
+    EXPECT_EQ(exitStatus(serving), 0);
+
+    for (const char* refused : {"rfc2217://127.0.0.1:0", "tcp://127.0.0.1", "tcp://127.0.0.1:+5",
+                                "tcp://two words:0", "tcp://127.0.0.1:65536"}) {
+        SCOPED_TRACE(refused);
+        std::string message;
+        const pid_t pid = start("--listen", refused, message);
+        ASSERT_GT(pid, 0);
+        ::kill(pid, SIGTERM); // one that serves all the same ends, with 0
+        EXPECT_EQ(exitStatus(pid), 2);
+        EXPECT_EQ(message,
+                  "mivo-sim: --listen takes tcp://ADDRESS:PORT, e.g. tcp://127.0.0.1:4001\n" +
+                      help);
+    }
+}
+
 } // namespace
 } // namespace mivo

@@ -1,5 +1,5 @@
-#include "serial/NetworkPortName.h"
-#include "serial/TelnetComPort.h"
+#include "link/NetworkPortName.h"
+#include "link/TelnetComPort.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -60,6 +60,29 @@ TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
     }
     EXPECT_TRUE(looksLikeNetworkPortName("tcp://host"));
     EXPECT_FALSE(looksLikeNetworkPortName("/dev/ttyS0"));
+}
+
+// A listening end serves raw TCP only and may leave the port to the system.
+TEST(NetworkPortName, ListenAddressesAreTcpWithAnyPort) {
+    const struct {
+        const char* text;
+        std::optional<NetworkPortName> expected;
+    } cases[] = {
+        {"tcp://127.0.0.1:0", NetworkPortName{Kind::Tcp, "127.0.0.1", 0}},
+        {"TCP://127.0.0.1:4001", NetworkPortName{Kind::Tcp, "127.0.0.1", 4001}},
+        {"tcp://[::1]:0", NetworkPortName{Kind::Tcp, "::1", 0}},
+        {"rfc2217://127.0.0.1:4001", std::nullopt},
+        {"tcp://127.0.0.1:65536", std::nullopt},
+        {"tcp://127.0.0.1:-1", std::nullopt},
+        {"tcp://127.0.0.1:", std::nullopt},
+        {"tcp://:0", std::nullopt},
+        {"127.0.0.1:4001", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseListenAddress(c.text), c.expected) << c.text;
+    }
+    // A port to connect to is never 0.
+    EXPECT_EQ(parseNetworkPortName("tcp://127.0.0.1:0"), std::nullopt);
 }
 
 std::string iac(std::initializer_list<int> bytes) {

@@ -1,4 +1,4 @@
-#include "serial/TelnetComPort.h"
+#include "link/TelnetComPort.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 
 #include <algorithm>
 #include <cctype>
@@ -82,26 +82,20 @@ bool isIpv6Address(std::string_view text) {
            groups <= 7;
 }
 
-std::optional<std::uint16_t> portOf(std::string_view digits) {
+std::optional<std::uint16_t> portOf(std::string_view digits, bool anyPort) {
     if (digits.empty() || digits.size() > 5 ||
         !std::all_of(digits.begin(), digits.end(),
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
         return std::nullopt;
     }
     const int value = std::stoi(std::string(digits));
-    if (value < 1 || value > 65535) {
+    if (value < (anyPort ? 0 : 1) || value > 65535) {
         return std::nullopt;
     }
     return static_cast<std::uint16_t>(value);
 }
 
-} // namespace
-
-bool looksLikeNetworkPortName(std::string_view name) {
-    return startsWithNoCase(name, kTcpScheme) || startsWithNoCase(name, kRfc2217Scheme);
-}
-
-std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
+std::optional<NetworkPortName> parse(std::string_view name, bool anyPort) {
     NetworkPortName result;
     if (startsWithNoCase(name, kTcpScheme)) {
         result.kind = NetworkPortName::Kind::Tcp;
@@ -138,13 +132,31 @@ std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
     if (host.empty() || !rest.starts_with(':')) {
         return std::nullopt;
     }
-    const auto port = portOf(rest.substr(1));
+    const auto port = portOf(rest.substr(1), anyPort);
     if (!port) {
         return std::nullopt;
     }
     result.host = std::string(host);
     result.port = *port;
     return result;
+}
+
+} // namespace
+
+bool looksLikeNetworkPortName(std::string_view name) {
+    return startsWithNoCase(name, kTcpScheme) || startsWithNoCase(name, kRfc2217Scheme);
+}
+
+std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
+    return parse(name, false);
+}
+
+std::optional<NetworkPortName> parseListenAddress(std::string_view name) {
+    auto address = parse(name, true);
+    if (!address || address->kind != NetworkPortName::Kind::Tcp) {
+        return std::nullopt;
+    }
+    return address;
 }
 
 } // namespace mivo

@@ -22,6 +22,10 @@ struct NetworkPortName {
 // None for a name that is not one of the two forms: a local device then.
 std::optional<NetworkPortName> parseNetworkPortName(std::string_view name);
 
+// Where a simulator or server listens: "tcp://ADDRESS:PORT" as above, where port 0 lets the
+// system choose one. None for any other name, an "rfc2217://" one included.
+std::optional<NetworkPortName> parseListenAddress(std::string_view name);
+
 // Whether the name starts like a network port, well formed or not.
 bool looksLikeNetworkPortName(std::string_view name);
 
