@@ -2,7 +2,7 @@
 // name back out gives the same port.
 #include "FuzzInput.h"
 
-#include "serial/NetworkPortName.h"
+#include "link/NetworkPortName.h"
 #include "venue/PortIdentity.h"
 
 #include <string>

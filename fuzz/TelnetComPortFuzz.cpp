@@ -2,7 +2,7 @@
 // not depend on where the bytes were cut, and the console's own escaped data comes back intact.
 #include "FuzzInput.h"
 
-#include "serial/TelnetComPort.h"
+#include "link/TelnetComPort.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "venue/PortIdentity.h"
 
+#include "link/NetworkPortName.h"
 #include "presets/NativeFile.h"
-#include "serial/NetworkPortName.h"
 
 #include <algorithm>
 #include <cctype>
