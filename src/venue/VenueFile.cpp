@@ -319,8 +319,8 @@ public:
         const FieldInfo* field = findField(name);
         if (field == nullptr) {
             std::string hint;
-            for (const std::string& near : nearestFieldNames(name)) {
-                hint += (hint.empty() ? " (did you mean " : ", ") + near;
+            for (const std::string& candidate : nearestFieldNames(name)) {
+                hint += (hint.empty() ? " (did you mean " : ", ") + candidate;
             }
             return fail(lineOf(key), "[roles." + role + "]: no field '" + name + "'" +
                                          (hint.empty() ? "" : hint + "?)"));
