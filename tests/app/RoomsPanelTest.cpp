@@ -250,6 +250,18 @@ TEST_F(RoomsPanelTest, AFailedRoomSaysWhyInTheWindowsLanguage) {
         }
     }
     EXPECT_TRUE(dialogs.shown.empty());
+
+    // A write's box says which step failed, in the same words.
+    panel->selectRoom(3);
+    click("writeRoomPreset");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const QString box = dialogs.shown[0].text;
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(box.contains(QString::fromUtf8("写入前的读取失败（未写入任何内容）：") +
+                             QString::fromStdString(cases[3].port) +
+                             QString::fromUtf8("：连接已中断")))
+        << box.toStdString();
 }
 
 TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
