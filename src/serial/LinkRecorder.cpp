@@ -96,14 +96,17 @@ LinkFailure LinkRecorder::failure(bool ended) const {
         failure.device = currentDevice().value_or(std::string());
         return failure;
     }
+    const std::string_view said = messages_.empty() ? std::string_view() : messages_.back();
+    // Only a scan that found no processor failed for its ports' sake.
+    if (said != linktext::kNoSerialPort && said != linktext::kNoPortOpens &&
+        said != linktext::kNoDeviceAnswers) {
+        return failure;
+    }
     if (!openProblems_.empty()) {
         failure.kind = LinkFailure::Kind::Problem;
         failure.problem = openProblems_.back();
         failure.device = failure.problem.device;
-        return failure;
-    }
-    const std::string_view said = messages_.empty() ? std::string_view() : messages_.back();
-    if (said == linktext::kNoDeviceAnswers) {
+    } else if (said == linktext::kNoDeviceAnswers) {
         failure.kind = LinkFailure::Kind::NoAnswer;
         // The scan has gone past its last port: that one was greeted last.
         const auto& found = sequencer_.foundPorts();
