@@ -1100,6 +1100,18 @@
         <source>%1 秒内没有应答</source>
         <translation>no answer within %1 s</translation>
     </message>
+    <message>
+        <source>连接已中断</source>
+        <translation>the connection was dropped</translation>
+    </message>
+    <message>
+        <source>设备已断开</source>
+        <translation>the device went away</translation>
+    </message>
+    <message>
+        <source>没有应答，只收到杂乱的字节</source>
+        <translation>no reply, only noise</translation>
+    </message>
 </context>
 <context>
     <name>mivo::PortsDialog</name>
@@ -1293,6 +1305,26 @@ Q %4</translation>
     <message>
         <source>最近快照</source>
         <translation>Last snapshot</translation>
+    </message>
+    <message>
+        <source>读取失败：%1</source>
+        <translation>the read failed: %1</translation>
+    </message>
+    <message>
+        <source>写入前的读取失败（未写入任何内容）：%1</source>
+        <translation>the read before the write failed (nothing was written): %1</translation>
+    </message>
+    <message>
+        <source>写入失败：%1</source>
+        <translation>the write failed: %1</translation>
+    </message>
+    <message>
+        <source>写入中途失败，处理器可能保存了新旧混合的配置，请重新写入：%1</source>
+        <translation>the write failed part-way, so the processor may hold a mix of the old and new setting (write again): %1</translation>
+    </message>
+    <message>
+        <source>已写入，但回读失败，处理器可能只保存了部分预设：%1</source>
+        <translation>written, but the read-back failed, so the processor may hold part of its preset: %1</translation>
     </message>
 </context>
 <context>

@@ -160,8 +160,9 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
         mark->hide();
         pageMarks_[i] = mark;
     }
-    probe_ = std::make_unique<ProcessorProbe>(port_,
-                                              [this](std::string_view text) { showMessage(text); });
+    probe_ = std::make_unique<ProcessorProbe>(
+        port_, [this](std::string_view text) { showMessage(text); },
+        [this](int portNumber, bool noise) { networkPortSilent(portNumber, noise); });
     setUpKeyboard();
     RefreshAllPages();
 }
@@ -626,12 +627,13 @@ void CMivoView::openFailed(const OpenProblem& problem) {
     openProblems_.push_back(problem);
 }
 
-void CMivoView::portSilent(int portNumber) {
+void CMivoView::networkPortSilent(int portNumber, bool noise) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device = portName(portNumber);
-    problem.reason = noAnswerWithin(port_.sinceOpenBegan().value_or(
-        std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
+    problem.reason = noise ? kOnlyNoise
+                           : noAnswerWithin(port_.sinceOpenBegan().value_or(
+                                 std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
 

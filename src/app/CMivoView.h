@@ -165,7 +165,10 @@ private:
     void refreshAllPages() override;
     void refreshMicPage() override;
     void sequenceEnded(bool succeeded) override;
-    void portSilent(int portNumber) override;
+    void portSilent(int portNumber) override { networkPortSilent(portNumber, false); }
+    void portNoisy(int portNumber) override { networkPortSilent(portNumber, true); }
+    // Notes a network port that did not answer the greeting, for the failure's details.
+    void networkPortSilent(int portNumber, bool noise);
     // LinkTimers
     void arm(int id, int ms) override { timers_.arm(id, ms); }
 

@@ -31,6 +31,8 @@ constexpr const char* kJoinedSinceLogin = QT_TRANSLATE_NOOP(
 constexpr const char* kGroupLockedOut = QT_TRANSLATE_NOOP(
     "mivo::PortFailureText", "无权打开：设备的用户组“%1”也没有读写权限，请向系统管理员申请权限");
 constexpr const char* kUnreachable = QT_TRANSLATE_NOOP("mivo::PortFailureText", "网络端口：%1");
+constexpr const char* kConnectionLost = QT_TRANSLATE_NOOP("mivo::PortFailureText", "连接已中断");
+constexpr const char* kDeviceGone = QT_TRANSLATE_NOOP("mivo::PortFailureText", "设备已断开");
 constexpr const char* kDevice = QT_TRANSLATE_NOOP("mivo::PortFailureText", "设备：%1");
 
 // What a path is instead of a serial device, as the serial layer names it.
@@ -54,6 +56,7 @@ constexpr Nature kNetworkReasons[] = {
     {"connection refused", QT_TRANSLATE_NOOP("mivo::PortFailureText", "连接被拒绝")},
     {"connection dropped while the line was being set",
      QT_TRANSLATE_NOOP("mivo::PortFailureText", "设置线路参数时连接中断")},
+    {kOnlyNoise, QT_TRANSLATE_NOOP("mivo::PortFailureText", "没有应答，只收到杂乱的字节")},
 };
 constexpr std::string_view kNoAnswerWithin = "no answer within ";
 constexpr std::string_view kSeconds = " s";
@@ -125,7 +128,31 @@ QString reasonText(const PortTried& port) {
     return tr(kNotOpened);
 }
 
+QString failureReason(const LinkFailure& failure) {
+    switch (failure.kind) {
+    case LinkFailure::Kind::Missing:
+        return tr(kMissing);
+    case LinkFailure::Kind::Problem:
+        return problemText(failure.problem);
+    case LinkFailure::Kind::NoAnswer:
+        return tr(kNoAnswer);
+    case LinkFailure::Kind::Lost:
+        return tr(parseNetworkPortName(failure.device) ? kConnectionLost : kDeviceGone);
+    case LinkFailure::Kind::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
+
+QString linkFailureText(const LinkFailure& failure) {
+    const QString reason = failureReason(failure);
+    if (reason.isEmpty() || failure.device.empty()) {
+        return reason;
+    }
+    return tr(kLine).arg(fromStd(failure.device), reason);
+}
 
 QString portFailureText(const std::vector<PortTried>& ports) {
     if (ports.empty()) {

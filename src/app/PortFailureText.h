@@ -24,6 +24,10 @@ struct PortTried {
 // window's language.
 QString portFailureText(const std::vector<PortTried>& ports);
 
+// Why a link to one port failed, as a line of portFailureText has it ("COM3: busy ..."); the
+// reason alone without a device, empty for LinkFailure::Kind::None.
+QString linkFailureText(const LinkFailure& failure);
+
 // Beneath the serial driver's own error box: the device it concerns.
 QString portErrorText(const std::string& device);
 

@@ -3,8 +3,10 @@
 namespace mivo {
 
 ProcessorProbe::ProcessorProbe(SerialPortInterface& port,
-                               std::function<void(std::string_view)> message, QObject* parent)
-    : QObject(parent), sequencer_(console_, port, *this, *this), message_(std::move(message)) {}
+                               std::function<void(std::string_view)> message, Silent silent,
+                               QObject* parent)
+    : QObject(parent), sequencer_(console_, port, *this, *this), message_(std::move(message)),
+      silent_(std::move(silent)) {}
 
 ProcessorProbe::~ProcessorProbe() {
     if (running_) {

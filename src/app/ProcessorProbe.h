@@ -19,9 +19,13 @@ class ProcessorProbe : public QObject, private LinkUi, private LinkTimers {
     Q_OBJECT
 public:
     using Done = std::function<void(const ParameterImage&)>;
-    // Failures are shown through `message`, with the link's caption.
+    // A network port that connected but did not answer the greeting (`noise` when characters
+    // came all the same).
+    using Silent = std::function<void(int portNumber, bool noise)>;
+    // Failures are shown through `message`, with the link's caption; `silent` names the ports
+    // for its details.
     ProcessorProbe(SerialPortInterface& port, std::function<void(std::string_view)> message,
-                   QObject* parent = nullptr);
+                   Silent silent, QObject* parent = nullptr);
     ~ProcessorProbe() override;
 
     // `done` runs with the image read; `finished` once the port is released, read or not.
@@ -39,11 +43,14 @@ private:
     void refreshAllPages() override {}
     void refreshMicPage() override {}
     void sequenceEnded(bool succeeded) override;
+    void portSilent(int portNumber) override { silent_(portNumber, false); }
+    void portNoisy(int portNumber) override { silent_(portNumber, true); }
     void arm(int id, int ms) override { timers_.arm(id, ms); }
 
     ConsoleState console_;
     LinkSequencer sequencer_;
     std::function<void(std::string_view)> message_;
+    Silent silent_;
     SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
     Done done_;
     std::function<void()> finished_;

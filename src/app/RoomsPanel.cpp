@@ -3,6 +3,7 @@
 #include "app/CMivoView.h"
 #include "app/Dialogs.h"
 #include "app/LocalTime.h"
+#include "app/PortFailureText.h"
 #include "app/PortRouting.h"
 #include "history/SnapshotStore.h"
 #include "pages/CoreTexts.h"
@@ -46,7 +47,7 @@ constexpr const char* kVenueCaption = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "场
 constexpr const char* kRefused =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "场所文件无法使用，未作任何改动：\n%1");
 constexpr const char* kNoPreset = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”没有指定预设。");
-// %1 the room, %2 what went wrong (the link's own words).
+// %1 the room, %2 what went wrong.
 constexpr const char* kWriteFailed =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间“%1”的预设未能写入并核对：\n%2");
 constexpr const char* kWritten =
@@ -55,6 +56,16 @@ constexpr const char* kRoomsBusy =
     QT_TRANSLATE_NOOP("mivo::RoomsPanel", "房间正在联接、检查或写入：请等它结束后再写配置。");
 // A room judged, while the console is linked to it, from what has reached its processor.
 constexpr const char* kLinkedNote = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "控制台已联接此房间");
+
+// The step whose link failed; %1 the port and why.
+constexpr const char* kReadFailed = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "读取失败：%1");
+constexpr const char* kReadBeforeWriteFailed =
+    QT_TRANSLATE_NOOP("mivo::RoomsPanel", "写入前的读取失败（未写入任何内容）：%1");
+constexpr const char* kWriteStepFailed = QT_TRANSLATE_NOOP("mivo::RoomsPanel", "写入失败：%1");
+constexpr const char* kWriteMidwayFailed = QT_TRANSLATE_NOOP(
+    "mivo::RoomsPanel", "写入中途失败，处理器可能保存了新旧混合的配置，请重新写入：%1");
+constexpr const char* kReadBackFailed =
+    QT_TRANSLATE_NOOP("mivo::RoomsPanel", "已写入，但回读失败，处理器可能只保存了部分预设：%1");
 
 // Room states, as the core names them.
 [[maybe_unused]] constexpr const char* kStateTexts[] = {
@@ -71,6 +82,34 @@ QString stateText(const RoomState& state) {
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+const char* stepText(RoomStep step) {
+    switch (step) {
+    case RoomStep::Read:
+        return kReadFailed;
+    case RoomStep::ReadBeforeWrite:
+        return kReadBeforeWriteFailed;
+    case RoomStep::Write:
+        return kWriteStepFailed;
+    case RoomStep::WriteMidway:
+        return kWriteMidwayFailed;
+    case RoomStep::ReadBack:
+        return kReadBackFailed;
+    case RoomStep::None:
+        break;
+    }
+    return nullptr;
+}
+
+// A failed link in the window's language; any other note as the core words it.
+QString reportNote(const RoomReport& report) {
+    const char* step = stepText(report.failedStep);
+    const QString why = linkFailureText(report.linkFailure);
+    if (step == nullptr || why.isEmpty()) {
+        return fromUtf8(report.message);
+    }
+    return QCoreApplication::translate("mivo::RoomsPanel", step).arg(why);
 }
 
 } // namespace
@@ -417,7 +456,8 @@ void RoomsPanel::runRooms(VenueAction action, const std::vector<int>& rooms) {
 void RoomsPanel::roomEnded(std::size_t index, const RoomReport& report) {
     const int i = running_.at(index);
     states_[static_cast<std::size_t>(i)] = roomStateOf(report);
-    showState(i, fromUtf8(report.message));
+    const QString note = reportNote(report);
+    showState(i, note);
     showRoom(i);
     progress_->setValue(progress_->value() + 1);
     columns_->fit();
@@ -425,8 +465,7 @@ void RoomsPanel::roomEnded(std::size_t index, const RoomReport& report) {
         const QString name = fromUtf8(report.room);
         const bool ok = report.outcome == RoomOutcome::Verified ||
                         report.outcome == RoomOutcome::AlreadyMatching;
-        message(ok ? tr(kWritten).arg(name) : tr(kWriteFailed).arg(name, fromUtf8(report.message)),
-                !ok);
+        message(ok ? tr(kWritten).arg(name) : tr(kWriteFailed).arg(name, note), !ok);
     }
 }
 

@@ -78,6 +78,7 @@ void RoomRun::afterRead(const LinkResult& result) {
             return;
         }
         const bool writing = settings_.action == VenueAction::Write;
+        failedLink(writing ? RoomStep::ReadBeforeWrite : RoomStep::Read, result);
         end(RoomOutcome::Failed, (status    ? ""
                                   : writing ? "the read before the write failed (nothing was "
                                               "written): "
@@ -161,6 +162,7 @@ void RoomRun::afterWrite(const LinkResult& result) {
             end(RoomOutcome::Verified, result.extension ? "" : kNoExtensionNote);
         } else {
             // The link's message says what a failed write may have left.
+            failedLink(result.partialWrite ? RoomStep::WriteMidway : RoomStep::Write, result);
             end(RoomOutcome::Failed, "the write failed: " + result.message);
         }
         return;
@@ -181,10 +183,13 @@ void RoomRun::afterReadBack(const LinkResult& result) {
         } else {
             message += "; it could not be read back: " + firstLine(result.message);
         }
+        failedLink(writeResult_.partialWrite ? RoomStep::WriteMidway : RoomStep::Write,
+                   writeResult_);
         end(RoomOutcome::Failed, message);
         return;
     }
     if (!result.ok) {
+        failedLink(RoomStep::ReadBack, result);
         end(RoomOutcome::Failed,
             "written, but the read-back failed: " + result.message + kMayHoldPart);
         return;
@@ -209,6 +214,11 @@ void RoomRun::afterReadBack(const LinkResult& result) {
         return;
     }
     end(RoomOutcome::Verified, extension ? "" : kNoExtensionNote);
+}
+
+void RoomRun::failedLink(RoomStep step, const LinkResult& result) {
+    report_.failedStep = step;
+    report_.linkFailure = result.failure;
 }
 
 void RoomRun::end(RoomOutcome outcome, std::string message) {

@@ -46,6 +46,8 @@ private:
     bool keep(SnapshotKind kind, const ParameterImage& image);
     // The reason of the last snapshot that failed, taken from the warnings.
     std::string takeLastSnapshotFailure();
+    // Notes, in kinds, the step whose link failed and why.
+    void failedLink(RoomStep step, const LinkResult& result);
     void end(RoomOutcome outcome, std::string message = {});
 
     const VenueRoom& room_;

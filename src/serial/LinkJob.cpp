@@ -86,7 +86,7 @@ void LinkJob::timedOut() {
     if (phase_ == Phase::Transfer) {
         result_ = recorder_.result(kind_ == Kind::Write, false, succeeded_, limit_);
     } else if (phase_ == Phase::Goodbye && result_.ok) {
-        result_ = LinkResult{false, "No end of the disconnect", result_.extension};
+        result_ = LinkResult{false, "No end of the disconnect", result_.extension, false, {}};
     }
     finish();
 }

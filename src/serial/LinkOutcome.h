@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LinkFailure.h"
 #include "link/LinkSequencer.h"
 #include "link/Replies.h"
 
@@ -19,6 +20,8 @@ struct LinkResult {
     // A write that failed after its main block went out; the message then says that the
     // processor may hold a mix of the old and new setting.
     bool partialWrite = false;
+    // The failure of the port tried last, for a front-end that words it itself.
+    LinkFailure failure;
 };
 
 // What a sequence that failed without a message of its own came to; `rx` is what had arrived.

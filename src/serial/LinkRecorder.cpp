@@ -26,7 +26,7 @@ void LinkRecorder::portSilent(int portNumber, bool noise) {
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device =
         port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
-    problem.reason = noise ? "no reply, only noise"
+    problem.reason = noise ? kOnlyNoise
                            : noAnswerWithin(port_.sinceOpenBegan().value_or(
                                  std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
@@ -71,6 +71,9 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     if (!result.ok && !openProblems_.empty()) {
         result.message += '\n' + explainOpenProblems(openProblems_);
     }
+    if (!result.ok) {
+        result.failure = failure(ended);
+    }
     // No port at all: the devices asked for by name were not there.
     if (!result.ok && openProblems_.empty() && result.message == linktext::kNoSerialPort) {
         for (const std::string& device : port_.directory().preferred()) {
@@ -81,6 +84,46 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
         }
     }
     return result;
+}
+
+LinkFailure LinkRecorder::failure(bool ended) const {
+    LinkFailure failure;
+    if (!ended) {
+        return failure;
+    }
+    if (lost_) {
+        failure.kind = LinkFailure::Kind::Lost;
+        failure.device = currentDevice().value_or(std::string());
+        return failure;
+    }
+    const std::string_view said = messages_.empty() ? std::string_view() : messages_.back();
+    // Only a scan that found no processor failed for its ports' sake.
+    if (said != linktext::kNoSerialPort && said != linktext::kNoPortOpens &&
+        said != linktext::kNoDeviceAnswers) {
+        return failure;
+    }
+    if (!openProblems_.empty()) {
+        failure.kind = LinkFailure::Kind::Problem;
+        failure.problem = openProblems_.back();
+        failure.device = failure.problem.device;
+    } else if (said == linktext::kNoDeviceAnswers) {
+        failure.kind = LinkFailure::Kind::NoAnswer;
+        // The scan has gone past its last port: that one was greeted last.
+        const auto& found = sequencer_.foundPorts();
+        if (!found.empty()) {
+            failure.device = port_.directory().device(found.back()).value_or(std::string());
+        }
+    } else if (said == linktext::kNoSerialPort) {
+        for (const std::string& device : port_.directory().preferred()) {
+            std::error_code error;
+            if (!parseNetworkPortName(device) && !std::filesystem::exists(device, error)) {
+                failure.kind = LinkFailure::Kind::Missing;
+                failure.device = device;
+                break;
+            }
+        }
+    }
+    return failure;
 }
 
 std::optional<std::string> LinkRecorder::currentDevice() const {

@@ -53,6 +53,8 @@ public:
 private:
     // What a lost port did, naming the device and, during a write, the processor's state.
     std::string lostMessage(bool writing) const;
+    // The failure of a transfer that did not succeed, in kinds.
+    LinkFailure failure(bool ended) const;
     // The device of the port the sequencer tried last, when there is one.
     std::optional<std::string> currentDevice() const;
 

@@ -97,7 +97,7 @@ bool LinkSession::sendLive(std::string_view frame) {
 }
 
 bool LinkSession::endLink() {
-    LinkResult result{true, {}, console_.extensionEnabled};
+    LinkResult result{true, {}, console_.extensionEnabled, false, {}};
     goodbye(result);
     return result.ok && !recorder_.lost();
 }
@@ -135,7 +135,7 @@ void LinkSession::goodbye(LinkResult& result) {
         ended_ = false;
         sequencer_.disconnectButton();
         if (!waitForEnd() && result.ok) {
-            result = LinkResult{false, "No end of the disconnect", result.extension};
+            result = LinkResult{false, "No end of the disconnect", result.extension, false, {}};
         }
         recorder_.keepMessages(shown);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LinkFailure.h"
 #include "model/DisplayTexts.h"
 #include "model/FieldTable.h"
 #include "model/ParameterImage.h"
@@ -36,6 +37,16 @@ enum class RoomOutcome {
 // "answers", "written and verified", "not reached" and so on: the words of the report.
 std::string_view roomOutcomeText(RoomOutcome outcome);
 
+// The step of a room whose link failed.
+enum class RoomStep {
+    None,
+    Read,            // status, backup, check
+    ReadBeforeWrite, // nothing was written
+    Write,           // before its main block went out
+    WriteMidway,     // after: the processor may hold a mix of the old and new setting
+    ReadBack,        // written: the processor may hold part of its preset
+};
+
 // One field where the processor does not hold its preset.
 struct FieldDifference {
     const FieldInfo* field = nullptr;
@@ -54,6 +65,10 @@ struct RoomReport {
     RoomOutcome outcome = RoomOutcome::NotReached;
     // Why it failed, or a note (no extension block); empty when there is nothing to add.
     std::string message;
+    // A failed link, in kinds, for a front-end that words it in its own language: the step
+    // and what became of the port.
+    RoomStep failedStep = RoomStep::None;
+    LinkFailure linkFailure;
     // Whether the processor has the extension block; known once it has been read.
     bool extension = true;
     bool answered = false;

@@ -6,6 +6,7 @@
 #include "app/CMivoView.h"
 #include "app/Language.h"
 #include "app/PortFailureText.h"
+#include "cli/HostilePeer.h"
 #include "pages/CoreTexts.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
@@ -135,6 +136,40 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
             EXPECT_TRUE(details.contains(QString::fromLocal8Bit(g->gr_name)))
                 << "the group is named: " << details.toStdString();
         }
+    }
+}
+
+// A network port that sends bytes but never the reply is named as noise, not as silence: by the
+// read button's link and by the read the compare window makes of the processor.
+TEST_P(LinkFailureTest, APortThatFloodsWithoutAReplyIsNamedAsNoise) {
+    const LanguageScope scope(GetParam());
+    test::HostilePeer peer(test::HostilePeer::Mode::Flood);
+    ASSERT_TRUE(peer.start());
+    const std::string device = peer.url();
+    const QString line = QString::fromStdString(device) +
+                         QString::fromUtf8(GetParam() == Language::English
+                                               ? ": network port: no reply, only noise"
+                                               : "：网络端口：没有应答，只收到杂乱的字节");
+    const std::function<void(CMivoView&)> reads[] = {
+        [](CMivoView& view) {
+            QTest::mouseClick(view.commandButton(button::kRead), Qt::LeftButton);
+        },
+        [](CMivoView& view) { EXPECT_TRUE(view.ReadProcessor([](const ParameterImage&) {})); },
+    };
+    for (const auto& read : reads) {
+        ConsoleState console;
+        FakeDialogs dialogs;
+        CSerialPort port(nullptr, PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
+        CMivoView view(console, port, dialogs);
+        port.setOwner(&view);
+        view.setPortNames([&port](int n) { return port.directory().device(n); });
+        read(view);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 10000));
+        QTest::qWait(50);
+
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        const QString details = dialogs.shown[0].informative;
+        EXPECT_TRUE(details.endsWith(line)) << details.toStdString();
     }
 }
 

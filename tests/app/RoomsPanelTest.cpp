@@ -8,6 +8,7 @@
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/HistoryWindow.h"
+#include "app/Language.h"
 #include "app/LocalTime.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
@@ -25,9 +26,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,6 +183,85 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     EXPECT_EQ(cell(2, RoomsPanel::SnapshotColumn), "无");
     EXPECT_TRUE(button("checkAllRooms")->isEnabled());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The core words a failed room in English for mivo-cli; the window says the step and the
+// port's fate in its own language.
+TEST_F(RoomsPanelTest, AFailedRoomSaysWhyInTheWindowsLanguage) {
+    // A processor that is busy: another program holds its device.
+    CSerialPort holder;
+    ASSERT_TRUE(holder.OpenDevice(rooms[0].sim->devicePath(), 1, PortSettings{}));
+    // Nothing listens on a port that was just given up.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+    // A bridge that takes the connection and drops it once the console speaks.
+    QTcpServer dropping;
+    ASSERT_TRUE(dropping.listen(QHostAddress::LocalHost));
+    QObject::connect(&dropping, &QTcpServer::newConnection, [&] {
+        QTcpSocket* peer = dropping.nextPendingConnection();
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] { peer->abort(); });
+    });
+
+    const struct {
+        const char* room;
+        std::string port;
+        const char* english;
+        const char* chinese;
+    } cases[] = {
+        {"busy", rooms[0].sim->devicePath(), "in use by another program", "正被其他程序占用"},
+        {"missing", root.string() + "/ttyUSB9", "no such device", "没有这个设备"},
+        {"refused", "tcp://127.0.0.1:" + std::to_string(closedPort), "connection refused",
+         "连接被拒绝"},
+        {"dropped", "tcp://127.0.0.1:" + std::to_string(dropping.serverPort()),
+         "the connection was dropped", "连接已中断"},
+        {"silent", rooms[2].sim->devicePath(), "no answer from the processor", "处理器没有应答"},
+    };
+    std::ostringstream venue;
+    for (const auto& c : cases) {
+        venue << "[rooms." << c.room << "]\nport = \"" << c.port
+              << "\"\npreset = \"presets/room.cfg\"\n";
+    }
+    std::ofstream(root / "venue.toml") << venue.str();
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+
+    for (const Language language : {Language::Chinese, Language::English}) {
+        const LanguageScope scope(language);
+        click("checkAllRooms");
+        ASSERT_TRUE(waitIdle());
+        for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+            const auto& c = cases[i];
+            SCOPED_TRACE(c.room);
+            const QString tip = panel->table()->item(i, RoomsPanel::StateColumn)->toolTip();
+            EXPECT_EQ(cell(i, RoomsPanel::StateColumn),
+                      language == Language::Chinese ? "无法联接" : "unreachable");
+            EXPECT_TRUE(tip.contains(QString::fromStdString(c.port))) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(
+                QString::fromUtf8(language == Language::Chinese ? c.chinese : c.english)))
+                << tip.toStdString();
+            if (language == Language::Chinese) {
+                // Nothing of the core's English beyond the port's name.
+                QString rest = tip;
+                rest.remove(QString::fromStdString(c.port));
+                EXPECT_FALSE(rest.contains(QRegularExpression("[A-Za-z]{2,}")))
+                    << tip.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+
+    // A write's box says which step failed, in the same words.
+    panel->selectRoom(3);
+    click("writeRoomPreset");
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    const QString box = dialogs.shown[0].text;
+    EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
+    EXPECT_TRUE(box.contains(QString::fromUtf8("写入前的读取失败（未写入任何内容）：") +
+                             QString::fromStdString(cases[3].port) +
+                             QString::fromUtf8("：连接已中断")))
+        << box.toStdString();
 }
 
 TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
