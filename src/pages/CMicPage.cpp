@@ -31,7 +31,6 @@ constexpr std::array<Fader, 5> kVolumeFaders = {
 // "输入增益", and the hidden second group's twin.
 constexpr Fader kInputGain = {1157, 1156, kMicInputGain, ""};
 constexpr Fader kInputGainB = {1155, 1154, kMicInputGainB, ""};
-constexpr int kLevelMaximum = 50;
 
 // What a parameter box writes after a press.
 enum class Shows {
@@ -158,8 +157,7 @@ void CMicPage::buildParameters() {
 void CMicPage::buildLevels() {
     makeGroup(this, duRect(3, kBottomTop, 152, kBottomHeight), tr("       话筒音量    "));
     const auto add = [this](const Fader& f) {
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         faders_.push_back(fader);
         return fader;
     };

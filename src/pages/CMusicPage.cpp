@@ -30,7 +30,6 @@ constexpr std::array<Fader, 6> kVolumeFaders = {
 constexpr std::array<Fader, 2> kInputFaders = {
     {{1048, 1049, kMusInputLevel, QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入")},
      {1050, 1051, kMusBgmLevel, "BGM"}}};
-constexpr int kLevelMaximum = 50;
 
 // What a parameter box writes after a press.
 enum class Shows {
@@ -110,8 +109,7 @@ void CMusicPage::buildLevels() {
     makeGroup(this, duRect(4, kBottomTop, 228, 148), tr("音乐音量"));
     makeGroup(this, duRect(418, 4, 82, 136), tr("输入增益"));
     const auto add = [this](const Fader& f, int x, int top, int sliderHeight) {
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         placeFader(this, fader, tr(f.caption), faderColumn(x, top, sliderHeight), kLevelScale);
         faders_.push_back(fader);
         return fader;

@@ -27,7 +27,6 @@ constexpr std::array<Fader, 4> kFaders = {
      {1005, 1006, kOutSubwooferLevel, QT_TRANSLATE_NOOP("mivo::COutputPage", "超低音")},
      {1181, 1180, kOutAux1Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助1")},
      {1011, 1182, kOutAux2Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助2")}}};
-constexpr int kLevelMaximum = 50;
 
 struct Equaliser {
     const char* title;
@@ -163,8 +162,7 @@ void COutputPage::buildLevels() {
     makeGroup(this, duRect(282, 4, 126, 136), tr("输出音量"));
     for (std::size_t i = 0; i < kFaders.size(); ++i) {
         const Fader& f = kFaders[i];
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         placeFader(this, fader, tr(f.caption),
                    faderColumn(286 + kFaderColumn * static_cast<int>(i), 14, 96), kLevelScale);
         faders_.push_back(fader);

@@ -7,9 +7,9 @@
 
 namespace mivo {
 
-// The core has no Qt: the fixed texts it hands the window are marked for translation in one
-// table here and translated where they are shown. A marked text comes back translated; any other
-// text (a message naming a file, a value) comes back as it is.
+// The core has no Qt: the fixed texts it hands the window are marked for translation where the
+// core defines them and translated where they are shown. A marked text comes back translated;
+// any other text (a message naming a file, a value) comes back as it is.
 QString shownText(std::string_view coreText);
 
 // The name of an effect mode as the window shows it.
