@@ -20,6 +20,10 @@ QString shownText(std::string_view coreText) {
     return QCoreApplication::translate(kContext, text.c_str());
 }
 
+std::string shownFieldText(std::size_t offset, std::uint8_t code) {
+    return shownText(fieldText(fieldAt(offset), code)).toStdString();
+}
+
 std::string shownEffectModeName(int value) {
     return shownText(effectModeName(value)).toStdString();
 }
