@@ -10,7 +10,7 @@ namespace mivo::cli {
 namespace {
 
 // The window's own translation, embedded in mivo-cli as well (see CMakeLists.txt), and the
-// context in which the window marks the core's texts (pages/CoreTexts.cpp).
+// context in which the core marks its fixed texts (model/TranslationMark.h).
 constexpr const char* kEnglish = ":/cli-i18n/mivo_en.qm";
 constexpr const char* kCoreTextContext = "mivo::CoreText";
 

@@ -42,27 +42,32 @@ public:
     }
     void rule(std::size_t offset, EditRule r) { rules_[offset] = r; }
 
+    // A band's bytes step over their stored ranges, but the type cycles above bypass and some
+    // Qs stop above index 0.
     void band(std::size_t start, int qMinimum, EditAccess access = EditAccess::Live) {
-        rules_[start + kBandType] = {access, 1, kFilterTypeCount - 1, StepRule::None,
-                                     1,      1, EditCodes::TypeCycle};
-        rules_[start + kBandFreq] = {
-            access, kMinFrequencyIndex, kMaxFrequencyIndex, StepRule::Within,
-            1,      kMinFrequencyIndex};
-        rules_[start + kBandGain] = {access, 0, kMaxGainCode,   StepRule::None,
-                                     1,      0, EditCodes::Even};
-        rules_[start + kBandQ] = {access, qMinimum, kMaxQIndex, StepRule::Within, 1, qMinimum};
+        const int types = fieldAt(start + kBandType).max;
+        const FieldInfo& freq = fieldAt(start + kBandFreq);
+        const int gains = fieldAt(start + kBandGain).max;
+        const int qs = fieldAt(start + kBandQ).max;
+        rules_[start + kBandType] = {access, 1, types, StepRule::None, 1, 1, EditCodes::TypeCycle};
+        rules_[start + kBandFreq] = {access, freq.min, freq.max, StepRule::Within, 1, freq.min};
+        rules_[start + kBandGain] = {access, 0, gains, StepRule::None, 1, 0, EditCodes::Even};
+        rules_[start + kBandQ] = {access, qMinimum, qs, StepRule::Within, 1, qMinimum};
     }
 
+    // Of a tone filter only the frequency and, on a shelf, the gain move.
     void tone(std::size_t start, bool gainControl) {
         for (std::size_t i = 0; i < kBandSize; ++i) {
             rules_[start + i].access = EditAccess::Fixed;
         }
-        rules_[start + kBandFreq] = {
-            EditAccess::Live,  kMinFrequencyIndex, kMaxFrequencyIndex, StepRule::Within, 1,
-            kMinFrequencyIndex};
+        arrows(start + kBandFreq);
         if (gainControl) {
-            rules_[start + kBandGain] = {
-                EditAccess::Live, 0, kMaxGainCode, StepRule::Within, kToneGainStep, kToneGainFloor};
+            rules_[start + kBandGain] = {EditAccess::Live,
+                                         0,
+                                         rules_[start + kBandGain].maximum,
+                                         StepRule::Within,
+                                         kToneGainStep,
+                                         kToneGainFloor};
         }
     }
 

@@ -10,22 +10,7 @@ using namespace layout;
 } // namespace
 
 FieldPage fieldPage(std::size_t offset) {
-    if (offset == kHdrDisplayContrast || offset == kHdrPanelLock) {
-        return FieldPage::Output;
-    }
-    if (offset < kFxMode) {
-        return FieldPage::CommandRow;
-    }
-    if (offset < kMicMainLevel) {
-        return FieldPage::Effect;
-    }
-    if (offset < kMusMainLevel || offset >= kMicTone) {
-        return FieldPage::Mic;
-    }
-    if (offset < kOutRoomEq) {
-        return FieldPage::Music;
-    }
-    return FieldPage::Output;
+    return fieldAt(offset).page;
 }
 
 std::vector<std::size_t> differingFields(const ParameterImage& a, const ParameterImage& b) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FieldTable.h"
 #include "model/ParameterImage.h"
 
 #include <cstddef>
@@ -8,11 +9,7 @@
 
 namespace mivo {
 
-// Where the console shows a byte: one of the four pages, or the command row (the mode button and
-// the bytes no control shows).
-enum class FieldPage : std::uint8_t { Effect, Mic, Music, Output, CommandRow };
-inline constexpr std::size_t kFieldPageCount = 5;
-
+// The page that shows the byte, as the field table has it.
 FieldPage fieldPage(std::size_t offset);
 
 // The offsets where two images differ, in offset order.

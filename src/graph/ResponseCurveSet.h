@@ -4,6 +4,7 @@
 #include "graph/PanelStyle.h"
 #include "model/ParameterImage.h"
 
+#include "model/TranslationMark.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -106,14 +107,16 @@ inline constexpr std::array<CurveDefinition, kCurveCount> ResponseCurveSet = {{
      kPageXShift, MarkerRule::ThreeLeft},
     {CurveId::Music, "music", "", CurveKind::Equaliser, false, curve_bands::kMusic, 0xFFFFFF00,
      kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Room, "room", "房间均衡", CurveKind::Equaliser, false, curve_bands::kRoom, 0xFFFFFF00,
-     kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Centre, "centre", "中置均衡", CurveKind::Equaliser, false, curve_bands::kCentre,
-     0xFF0000FF, kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Bass, "bass", "低音均衡", CurveKind::Equaliser, false, curve_bands::kBass, 0xFF00FF00,
-     kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Crossover, "crossover", "低音分频", CurveKind::Crossover, false, curve_bands::kNone,
-     panel::kOverlayCurve, kPageXShift, MarkerRule::ThreeLeft},
+    {CurveId::Room, "room", MIVO_TRANSLATE_NOOP("mivo::CoreText", "房间均衡"), CurveKind::Equaliser,
+     false, curve_bands::kRoom, 0xFFFFFF00, kPageXShift, MarkerRule::ThreeLeft},
+    {CurveId::Centre, "centre", MIVO_TRANSLATE_NOOP("mivo::CoreText", "中置均衡"),
+     CurveKind::Equaliser, false, curve_bands::kCentre, 0xFF0000FF, kPageXShift,
+     MarkerRule::ThreeLeft},
+    {CurveId::Bass, "bass", MIVO_TRANSLATE_NOOP("mivo::CoreText", "低音均衡"), CurveKind::Equaliser,
+     false, curve_bands::kBass, 0xFF00FF00, kPageXShift, MarkerRule::ThreeLeft},
+    {CurveId::Crossover, "crossover", MIVO_TRANSLATE_NOOP("mivo::CoreText", "低音分频"),
+     CurveKind::Crossover, false, curve_bands::kNone, panel::kOverlayCurve, kPageXShift,
+     MarkerRule::ThreeLeft},
 }};
 
 constexpr const CurveDefinition& curveDefinition(CurveId id) {

@@ -3,6 +3,7 @@
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 
+#include "model/TranslationMark.h"
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -51,14 +52,20 @@ inline constexpr int kNetworkGreetingLimitMs = 3000;
 
 // Message boxes of the link: caption "Message", information icon, OK button.
 namespace linktext {
-inline constexpr std::string_view kCaption = "Message";
-inline constexpr std::string_view kNoSerialPort = "SerialPort Not Found!....";
+inline constexpr std::string_view kCaption = MIVO_TRANSLATE_NOOP("mivo::CoreText", "Message");
+inline constexpr std::string_view kNoSerialPort =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "SerialPort Not Found!....");
 // The two "not found" texts differ on purpose: none of the ports opens, or none answers.
-inline constexpr std::string_view kNoPortOpens = "Device Not Found...";
-inline constexpr std::string_view kNoDeviceAnswers = "Device Not Found!....";
-inline constexpr std::string_view kReadDone = "已联机并成功读取设备数据!"; // linked, data read
-inline constexpr std::string_view kWriteDone = "已成功向设备写入配置!";    // setting written
-inline constexpr std::string_view kDisconnected = "已成功断开设备连接!";   // link closed
+inline constexpr std::string_view kNoPortOpens =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "Device Not Found...");
+inline constexpr std::string_view kNoDeviceAnswers =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "Device Not Found!....");
+inline constexpr std::string_view kReadDone =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "已联机并成功读取设备数据!"); // linked, data read
+inline constexpr std::string_view kWriteDone =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "已成功向设备写入配置!"); // setting written
+inline constexpr std::string_view kDisconnected =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "已成功断开设备连接!"); // link closed
 } // namespace linktext
 
 // The view's one-shot timers, as the sequencer sees them.

@@ -2,6 +2,7 @@
 
 #include "model/ValueScales.h"
 
+#include "model/TranslationMark.h"
 #include <array>
 #include <cstdio>
 
@@ -22,7 +23,9 @@ constexpr double kDelayStepMs = 0.5;
 constexpr double kMetresPerMs = 0.34; // sound at 340 m/s
 
 constexpr std::array<std::string_view, 4> kInputNames = {"AUTO", "DIGIT", "VOD", "BGM"};
-constexpr std::array<std::string_view, 3> kEffectModeNames = {"甜美", "豪迈", "激情"};
+constexpr std::array<std::string_view, 3> kEffectModeNames = {
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "甜美"), MIVO_TRANSLATE_NOOP("mivo::CoreText", "豪迈"),
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "激情")};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "model/FieldTable.h"
 
+#include "model/TranslationMark.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,8 +22,10 @@ inline constexpr std::string_view kNormal = "Normal";
 inline constexpr std::string_view kReverse = "Reverse";
 inline constexpr std::string_view kEffectKiloSuffix = "KH"; // effect-page arrows and refresh
 inline constexpr std::string_view kKiloSuffix = "KHz";
-inline constexpr std::string_view kRestrictedMode = "简易模式";
-inline constexpr std::string_view kFullFunctionMode = "全功能模式";
+inline constexpr std::string_view kRestrictedMode =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "简易模式");
+inline constexpr std::string_view kFullFunctionMode =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "全功能模式");
 } // namespace text
 
 std::string levelText(int value);                // "%d"

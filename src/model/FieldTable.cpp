@@ -1,5 +1,7 @@
 #include "model/FieldTable.h"
 
+#include "model/ValueScales.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +41,9 @@ constexpr BandTexts kShelfTone{TextKind::Code, TextKind::BandFreq, TextKind::Ton
 
 class Builder {
 public:
+    // The page the fields added next belong to.
+    void onPage(FieldPage page) { page_ = page; }
+
     void scalar(std::size_t offset, std::string name, std::uint8_t min, std::uint8_t max,
                 std::uint8_t def, TextKind text, FrameKind frame = FrameKind::None,
                 std::uint16_t group = 0, std::uint16_t item = 0) {
@@ -61,8 +66,10 @@ public:
     void band(std::size_t start, const std::string& name, EqBand def, std::uint16_t set,
               std::uint16_t number, BandTexts texts) {
         static constexpr const char* kPart[] = {".type", ".freq", ".gain", ".q"};
-        static constexpr std::uint8_t kMin[] = {0, kMinFrequencyIndexByte, 0, 0};
-        static constexpr std::uint8_t kMax[] = {5, 121, 48, 72};
+        // A band's stored ranges are those of its value scales.
+        static constexpr std::uint8_t kMin[] = {0, kMinFrequencyIndex, 0, 0};
+        static constexpr std::uint8_t kMax[] = {kFilterTypeCount - 1, kMaxFrequencyIndex,
+                                                kMaxGainCode, kMaxQIndex};
         const std::uint8_t defs[] = {def.type, def.freq, def.gain, def.q};
         const TextKind kinds[] = {texts.type, texts.freq, texts.gain, texts.q};
         for (std::size_t i = 0; i < kBandSize; ++i) {
@@ -89,32 +96,36 @@ public:
     }
 
 private:
-    static constexpr std::uint8_t kMinFrequencyIndexByte = 1;
-
     FieldInfo& claim(std::size_t offset) {
         if (offset >= kImageSize || claimed_[offset]) {
             throw std::logic_error("field table names byte " + std::to_string(offset) + " twice");
         }
         claimed_[offset] = true;
         table_[offset].offset = static_cast<std::uint8_t>(offset);
+        table_[offset].page = page_;
         return table_[offset];
     }
 
     FieldTableArray table_{};
     std::array<bool, kImageSize> claimed_{};
+    FieldPage page_ = FieldPage::CommandRow;
 };
 
 void addHeader(Builder& b) {
+    b.onPage(FieldPage::CommandRow);
     b.scalar(kHdrByte0, "hdrByte0", 0, 255, 1, TextKind::Code);
     b.scalar(kHdrFullFunction, "hdrFullFunction", 0, 1, 0, TextKind::FullFunction,
              FrameKind::FullFunction);
+    b.onPage(FieldPage::Output);
     b.scalar(kHdrDisplayContrast, "hdrDisplayContrast", 0, 3, 1, TextKind::DisplayContrast,
              FrameKind::DisplayContrast);
     b.scalar(kHdrPanelLock, "hdrPanelLock", 0, 1, 0, TextKind::PanelLock, FrameKind::PanelLock);
+    b.onPage(FieldPage::Effect);
     b.oneByte(kFxMode, "fxMode", 2, 0, TextKind::EffectMode, kGroupEffectMode, 0);
 }
 
 void addEffectRecords(Builder& b) {
+    b.onPage(FieldPage::Effect);
     struct PerMode {
         std::uint8_t mainLevel, delay, repeat, reverbTime, reverbEchoMix;
     };
@@ -147,6 +158,7 @@ void addEffectRecords(Builder& b) {
 }
 
 void addMicrophone(Builder& b) {
+    b.onPage(FieldPage::Mic);
     const auto level = TextKind::Level;
     b.oneByte(kMicMainLevel, "micMainLevel", 50, 39, level, kGroupMic, 0);
     b.oneByte(kMicMaxLevel, "micMaxLevel", 50, 50, level, kGroupMic, 1);
@@ -185,6 +197,7 @@ void addMicrophone(Builder& b) {
 }
 
 void addMusic(Builder& b) {
+    b.onPage(FieldPage::Music);
     const auto level = TextKind::Level;
     b.oneByte(kMusMainLevel, "musMainLevel", 50, 30, level, kGroupMusic, 0);
     b.oneByte(kMusMaxLevel, "musMaxLevel", 50, 50, level, kGroupMusic, 1);
@@ -210,6 +223,7 @@ void addMusic(Builder& b) {
 }
 
 void addOutput(Builder& b) {
+    b.onPage(FieldPage::Output);
     constexpr EqBand kFlat1k{1, 69, 24, 46};
     constexpr EqBand kFlatBass{1, 21, 24, 46};
     for (std::size_t i = 0; i < kOutRoomEqCount; ++i) {

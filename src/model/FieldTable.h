@@ -46,6 +46,11 @@ enum class TextKind : std::uint8_t {
     BandQ,           // "%.2f" of the Q table
 };
 
+// Where the console shows a byte: one of the four pages, or the command row (the mode button and
+// the bytes no control shows).
+enum class FieldPage : std::uint8_t { Effect, Mic, Music, Output, CommandRow };
+inline constexpr std::size_t kFieldPageCount = 5;
+
 struct FieldInfo {
     std::uint8_t offset = 0;
     std::string name;     // e.g. "fxRecord[1].delay", "micEq[2].freq"
@@ -57,6 +62,7 @@ struct FieldInfo {
     std::uint16_t item = 0;     // OneByte: item; Band: band number within the set
     std::uint8_t bandStart = 0; // Band: offset of the band's type byte
     TextKind text = TextKind::Code;
+    FieldPage page = FieldPage::CommandRow;
 };
 
 using FieldTableArray = std::array<FieldInfo, layout::kImageSize>;

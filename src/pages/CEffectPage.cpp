@@ -34,7 +34,6 @@ constexpr std::array<EffectFader, 4> kEffectFaders = {{
     {1107, 1022, fx::kReverbTime, QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响时间")},
     {1023, 1024, fx::kReverbEchoMix, QT_TRANSLATE_NOOP("mivo::CEffectPage", "混响/回声")},
 }};
-constexpr int kEffectMaximum = 100;
 // "效果音量": 0..50.
 constexpr std::array<EffectFader, 5> kLevelFaders = {{
     {1094, 1093, fx::kMainLevel, QT_TRANSLATE_NOOP("mivo::CEffectPage", "主音量")},
@@ -43,7 +42,6 @@ constexpr std::array<EffectFader, 5> kLevelFaders = {{
     {1100, 1099, fx::kToAux1, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助1")},
     {1102, 1101, fx::kToAux2, QT_TRANSLATE_NOOP("mivo::CEffectPage", "到辅助2")},
 }};
-constexpr int kLevelMaximum = 50;
 
 constexpr int kModeBox = 1108, kModeArrows = 1109;
 constexpr int kExtensionBox = 1103, kExtensionArrows = 1104;
@@ -126,7 +124,7 @@ void CEffectPage::buildParameters() {
     constexpr int kColumn = 35;
     for (std::size_t i = 0; i < kEffectFaders.size(); ++i) {
         const EffectFader& f = kEffectFaders[i];
-        auto* fader = new LevelFader(context_, this, f.slider, f.edit, kEffectMaximum, [this, f] {
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, [this, f] {
             return effectField(context_.image(), f.recordByte);
         });
         placeFader(this, fader, tr(f.caption),
@@ -141,7 +139,7 @@ void CEffectPage::buildLevels() {
     makeGroup(this, duRect(kLeft, kGroupTop, 178, kGroupHeight), tr("效果音量"));
     for (std::size_t i = 0; i < kLevelFaders.size(); ++i) {
         const EffectFader& f = kLevelFaders[i];
-        auto* fader = new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, [this, f] {
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, [this, f] {
             return effectField(context_.image(), f.recordByte);
         });
         placeFader(this, fader, tr(f.caption),

@@ -1,6 +1,7 @@
 #include "pages/CMicPage.h"
 
 #include "model/DisplayTexts.h"
+#include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
 #include "widgets/CFilterEdit.h"
 
@@ -31,38 +32,27 @@ constexpr std::array<Fader, 5> kVolumeFaders = {
 // "输入增益", and the hidden second group's twin.
 constexpr Fader kInputGain = {1157, 1156, kMicInputGain, ""};
 constexpr Fader kInputGainB = {1155, 1154, kMicInputGainB, ""};
-constexpr int kLevelMaximum = 50;
 
 // What a parameter box writes after a press.
 enum class Shows {
     Value, // the text of the stored value
     Press, // a switch: " ON" after up, "OFF" after down, whatever the stored byte
 };
-std::string micSwitch(int value) {
-    return std::string(micSwitchText(value));
-}
 struct Parameter {
     int edit, arrows;
     std::size_t offset;
-    Shows shows;
-    std::string (*text)(int);
+    Shows shows; // the text itself is the field's
     const char* caption;
 };
 // "话筒参数": each press stores, shows and sends, also at a bound. The group link is shown only.
 constexpr std::array<Parameter, 7> kParameters = {{
-    {1162, 1164, kMicMaxLevel, Shows::Value, levelText,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒最大音量")},
-    {1170, 1165, kMicExciter, Shows::Press, micSwitch,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒激励")},
-    {1171, 1166, kMicNoiseGate, Shows::Press, micSwitch,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒噪声门")},
-    {1172, 1167, kMicLimiter, Shows::Value, limiterText,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒限幅")},
-    {1173, 1168, kMicAutoGain, Shows::Press, micSwitch,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒自动增益")},
-    {1174, 1169, kMicGroupLink, Shows::Value, micSwitch,
-     QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒12组链接")},
-    {1175, 1176, kMicFeedbackMode, Shows::Value, feedbackModeText,
+    {1162, 1164, kMicMaxLevel, Shows::Value, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒最大音量")},
+    {1170, 1165, kMicExciter, Shows::Press, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒激励")},
+    {1171, 1166, kMicNoiseGate, Shows::Press, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒噪声门")},
+    {1172, 1167, kMicLimiter, Shows::Value, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒限幅")},
+    {1173, 1168, kMicAutoGain, Shows::Press, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒自动增益")},
+    {1174, 1169, kMicGroupLink, Shows::Value, QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒12组链接")},
+    {1175, 1176, kMicFeedbackMode, Shows::Value,
      QT_TRANSLATE_NOOP("mivo::CMicPage", "话筒反馈抑制")},
 }};
 
@@ -138,7 +128,7 @@ void CMicPage::buildParameters() {
         box->edit()->setGeometry(duRect(kLeft + 51, y, 36, 11));
         box->arrows()->setGeometry(duRect(kLeft + 87, y, 8, 11));
         parameterTexts_.push_back(
-            [this, p, box] { box->setText(p.text(context_.image()[p.offset])); });
+            [this, p, box] { box->setText(shownFieldText(p.offset, context_.image()[p.offset])); });
         if (editRule(p.offset).access == EditAccess::ShownOnly) {
             box->arrows()->setEnabled(false);
             continue;
@@ -148,8 +138,9 @@ void CMicPage::buildParameters() {
             if (edit.changed(kMicMainLevel)) {
                 mainLevel_->refresh(); // pulled down by a lowered maximum
             }
-            box->setText(p.shows == Shows::Press ? micSwitch(isUpStep(delta) ? 1 : 0)
-                                                 : p.text(context_.image()[p.offset]));
+            box->setText(shownFieldText(p.offset, p.shows == Shows::Press
+                                                      ? (isUpStep(delta) ? 1 : 0)
+                                                      : context_.image()[p.offset]));
             context_.send(edit);
         };
     }
@@ -158,8 +149,7 @@ void CMicPage::buildParameters() {
 void CMicPage::buildLevels() {
     makeGroup(this, duRect(3, kBottomTop, 152, kBottomHeight), tr("       话筒音量    "));
     const auto add = [this](const Fader& f) {
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         faders_.push_back(fader);
         return fader;
     };

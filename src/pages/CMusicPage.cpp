@@ -1,6 +1,7 @@
 #include "pages/CMusicPage.h"
 
 #include "model/DisplayTexts.h"
+#include "pages/CoreTexts.h"
 #include "pages/PageControls.h"
 #include "widgets/CFilterEdit.h"
 
@@ -30,7 +31,6 @@ constexpr std::array<Fader, 6> kVolumeFaders = {
 constexpr std::array<Fader, 2> kInputFaders = {
     {{1048, 1049, kMusInputLevel, QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入")},
      {1050, 1051, kMusBgmLevel, "BGM"}}};
-constexpr int kLevelMaximum = 50;
 
 // What a parameter box writes after a press.
 enum class Shows {
@@ -38,27 +38,19 @@ enum class Shows {
     Press,    // a switch: "ON " after up, "OFF" after down, whatever the stored byte
     OnChange, // input select: the name is rewritten only when the value moved
 };
-std::string musicSwitch(int value) {
-    return std::string(musicSwitchText(value));
-}
 struct Parameter {
     int edit, arrows;
     std::size_t offset;
-    std::string (*text)(int);
-    Shows shows;
+    Shows shows; // the text itself is the field's
     const char* caption;
 };
 // "音乐参数": each press stores, shows and sends, also at a bound.
 constexpr std::array<Parameter, 5> kParameters = {{
-    {1183, 1184, kMusMaxLevel, levelText, Shows::Value,
-     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐最大音量")},
-    {1171, 1166, kMusNoiseGate, musicSwitch, Shows::Press,
-     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐噪声门")},
-    {1172, 1167, kMusLimiter, limiterText, Shows::Value,
-     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐限幅")},
-    {1173, 1168, kMusAutoGain, musicSwitch, Shows::Press,
-     QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐自动增益")},
-    {1185, 1186, kMusInputSelect, inputSelectText, Shows::OnChange,
+    {1183, 1184, kMusMaxLevel, Shows::Value, QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐最大音量")},
+    {1171, 1166, kMusNoiseGate, Shows::Press, QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐噪声门")},
+    {1172, 1167, kMusLimiter, Shows::Value, QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐限幅")},
+    {1173, 1168, kMusAutoGain, Shows::Press, QT_TRANSLATE_NOOP("mivo::CMusicPage", "音乐自动增益")},
+    {1185, 1186, kMusInputSelect, Shows::OnChange,
      QT_TRANSLATE_NOOP("mivo::CMusicPage", "输入选择")},
 }};
 
@@ -110,8 +102,7 @@ void CMusicPage::buildLevels() {
     makeGroup(this, duRect(4, kBottomTop, 228, 148), tr("音乐音量"));
     makeGroup(this, duRect(418, 4, 82, 136), tr("输入增益"));
     const auto add = [this](const Fader& f, int x, int top, int sliderHeight) {
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         placeFader(this, fader, tr(f.caption), faderColumn(x, top, sliderHeight), kLevelScale);
         faders_.push_back(fader);
         return fader;
@@ -143,14 +134,14 @@ void CMusicPage::buildParameters() {
             }
             const int value = context_.image()[p.offset];
             if (p.shows == Shows::Press) {
-                box->setText(musicSwitch(isUpStep(delta) ? 1 : 0));
+                box->setText(shownFieldText(p.offset, isUpStep(delta) ? 1 : 0));
             } else if (p.shows == Shows::Value || value != before) {
-                box->setText(p.text(value));
+                box->setText(shownFieldText(p.offset, context_.image()[p.offset]));
             }
             context_.send(edit);
         };
         parameterTexts_.push_back(
-            [this, p, box] { box->setText(p.text(context_.image()[p.offset])); });
+            [this, p, box] { box->setText(shownFieldText(p.offset, context_.image()[p.offset])); });
     }
 }
 

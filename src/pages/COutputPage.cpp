@@ -27,7 +27,6 @@ constexpr std::array<Fader, 4> kFaders = {
      {1005, 1006, kOutSubwooferLevel, QT_TRANSLATE_NOOP("mivo::COutputPage", "超低音")},
      {1181, 1180, kOutAux1Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助1")},
      {1011, 1182, kOutAux2Level, QT_TRANSLATE_NOOP("mivo::COutputPage", "辅助2")}}};
-constexpr int kLevelMaximum = 50;
 
 struct Equaliser {
     const char* title;
@@ -55,39 +54,26 @@ constexpr std::array<BandColumn::Ids, 11> kBandIds = {{
     {1115, 1114, 1116, 1110, 1111, 1112, 1113},
 }};
 
-std::string panelLock(int value) {
-    return std::string(panelLockText(value));
-}
-std::string bassPhase(int value) {
-    return std::string(bassPhaseText(value));
-}
 // A setting box; how a press moves its byte, and which frame goes out (the fixed commands of
 // the panel lock and contrast, "(01CD)", "(01T2)"), are the editor's rules.
 struct Setting {
     int edit, arrows;
-    std::size_t offset;
-    std::string (*text)(int);
-    bool redrawsGraph; // the crossover filters: the overlay follows before the frame goes out
+    std::size_t offset; // shows the field's text
+    bool redrawsGraph;  // the crossover filters: the overlay follows before the frame goes out
     const char* caption;
 };
-constexpr Setting kPanelLock = {1079,      1080,  kHdrPanelLock,
-                                panelLock, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "面板锁")};
-constexpr Setting kContrast = {
-    1081,         1082,  kHdrDisplayContrast,
-    contrastText, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "显示对比度")};
+constexpr Setting kPanelLock = {1079, 1080, kHdrPanelLock, false,
+                                QT_TRANSLATE_NOOP("mivo::COutputPage", "面板锁")};
+constexpr Setting kContrast = {1081, 1082, kHdrDisplayContrast, false,
+                               QT_TRANSLATE_NOOP("mivo::COutputPage", "显示对比度")};
 // Never shown: the effect mode stepped from here behaves as on the effect page.
-constexpr Setting kEffectMode = {1012,    1078,
-                                 kFxMode, shownEffectModeName,
-                                 false,   QT_TRANSLATE_NOOP("mivo::COutputPage", "效果模式")};
+constexpr Setting kEffectMode = {1012, 1078, kFxMode, false,
+                                 QT_TRANSLATE_NOOP("mivo::COutputPage", "效果模式")};
 constexpr std::array<Setting, 4> kBassSettings = {{
-    {1190, 1194, kOutBassPhase, bassPhase, false,
-     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音相位")},
-    {1191, 1195, kOutBassHighPass, bassHighPassText, true,
-     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音高通")},
-    {1198, 1196, kOutBassLowPass, bassLowPassText, true,
-     QT_TRANSLATE_NOOP("mivo::COutputPage", "低音低通")},
-    {1192, 1197, kOutAutoAttenuation, autoAttenuationText, false,
-     QT_TRANSLATE_NOOP("mivo::COutputPage", "自动衰减")},
+    {1190, 1194, kOutBassPhase, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "低音相位")},
+    {1191, 1195, kOutBassHighPass, true, QT_TRANSLATE_NOOP("mivo::COutputPage", "低音高通")},
+    {1198, 1196, kOutBassLowPass, true, QT_TRANSLATE_NOOP("mivo::COutputPage", "低音低通")},
+    {1192, 1197, kOutAutoAttenuation, false, QT_TRANSLATE_NOOP("mivo::COutputPage", "自动衰减")},
 }};
 
 struct Delay {
@@ -137,13 +123,14 @@ SteppedValueBox* addSetting(QWidget* page, const PageContext& context, const Set
     box->arrows()->setGeometry(duRect(x + kValueW, y, kArrows, kRow));
     box->stepped = [&context, s, box](int delta) {
         const EditOutcome edit = context.editor().step(s.offset, delta);
-        box->setText(s.text(context.image()[s.offset]));
+        box->setText(shownFieldText(s.offset, context.image()[s.offset]));
         if (s.redrawsGraph && context.redrawGraph) {
             context.redrawGraph();
         }
         context.send(edit);
     };
-    texts.push_back([&context, s, box] { box->setText(s.text(context.image()[s.offset])); });
+    texts.push_back(
+        [&context, s, box] { box->setText(shownFieldText(s.offset, context.image()[s.offset])); });
     return box;
 }
 
@@ -163,8 +150,7 @@ void COutputPage::buildLevels() {
     makeGroup(this, duRect(282, 4, 126, 136), tr("输出音量"));
     for (std::size_t i = 0; i < kFaders.size(); ++i) {
         const Fader& f = kFaders[i];
-        auto* fader =
-            new LevelFader(context_, this, f.slider, f.edit, kLevelMaximum, fixedOffset(f.offset));
+        auto* fader = new LevelFader(context_, this, f.slider, f.edit, fixedOffset(f.offset));
         placeFader(this, fader, tr(f.caption),
                    faderColumn(286 + kFaderColumn * static_cast<int>(i), 14, 96), kLevelScale);
         faders_.push_back(fader);

@@ -140,9 +140,10 @@ void SpinArrows::resizeEvent(QResizeEvent*) {
 // --- LevelFader ------------------------------------------------------------------------------
 
 LevelFader::LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId,
-                       int maximum, OffsetFn offset)
-    : QObject(parent), context_(context), offset_(std::move(offset)), maximum_(maximum),
-      slider_(makeFader(parent, sliderId, maximum)), edit_(makeFaderBox(parent, kLevelFilter)) {
+                       OffsetFn offset)
+    : QObject(parent), context_(context), offset_(std::move(offset)),
+      maximum_(fieldAt(offset_()).max), slider_(makeFader(parent, sliderId, maximum_)),
+      edit_(makeFaderBox(parent, kLevelFilter)) {
     setControlId(edit_, editId);
     context_.watch(edit_, offset_);
     onFaderNotification(slider_, this, [this] { notified(); });

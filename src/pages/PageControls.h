@@ -54,7 +54,8 @@ private:
 class LevelFader : public QObject {
     Q_OBJECT
 public:
-    LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId, int maximum,
+    // The fader's range is its field's stored range.
+    LevelFader(const PageContext& context, QWidget* parent, int sliderId, int editId,
                OffsetFn offset);
 
     QSlider* slider() const { return slider_; }

@@ -2,6 +2,7 @@
 
 #include "model/ParameterImage.h"
 
+#include "model/TranslationMark.h"
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -15,14 +16,18 @@ namespace mivo {
 // on loading and gets this extension block, which is not the start-up default.
 namespace preset {
 inline constexpr std::string_view kExtension = ".cfg";
-inline constexpr std::string_view kDialogFilter = "Parameters File(*.cfg)";
+inline constexpr std::string_view kDialogFilter =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "Parameters File(*.cfg)");
 inline constexpr std::array<std::uint8_t, layout::kExtensionBlockSize> kExtensionFor188 = {
     4, 1, 34, 46, 4, 37, 24, 46, 3, 101, 24, 46, 3, 121, 14, 46};
 
-inline constexpr std::string_view kInvalidFile = "The File is invalid...!";
-inline constexpr std::string_view kSaveFailed = "File Save Failed...!";
-inline constexpr std::string_view kLoadCaption = "Warning";
-inline constexpr std::string_view kSaveCaption = "Warnning"; // the console's own spelling
+inline constexpr std::string_view kInvalidFile =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "The File is invalid...!");
+inline constexpr std::string_view kSaveFailed =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "File Save Failed...!");
+inline constexpr std::string_view kLoadCaption = MIVO_TRANSLATE_NOOP("mivo::CoreText", "Warning");
+inline constexpr std::string_view kSaveCaption =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "Warnning"); // the console's own spelling
 } // namespace preset
 
 enum class PresetStatus {

@@ -2,6 +2,7 @@
 
 #include "serial/OpenProblem.h"
 
+#include "model/TranslationMark.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,7 +46,8 @@ private:
 };
 
 // Caption under which the owner shows serialError texts.
-inline constexpr const char* kSerialErrorCaption = "Application Error";
+inline constexpr const char* kSerialErrorCaption =
+    MIVO_TRANSLATE_NOOP("mivo::CoreText", "Application Error");
 
 // "WARNING:  <operation> Failed with the following error: \n<system text>\nPort: <n>\n"
 std::string composeErrorReport(std::string_view operation, std::string_view systemText,

@@ -60,7 +60,7 @@ BandColumn* musicBand(QWidget* page, const PageContext& context, BandColumn::Sty
 }
 
 TEST_F(PageControlsTest, FaderDownKeyFromTopToBottomSendsFiftyFrames) {
-    auto* fader = new LevelFader(context, page, 1094, 1093, 50, fixedOffset(kMicMain));
+    auto* fader = new LevelFader(context, page, 1094, 1093, fixedOffset(kMicMain));
     console.image.set(kMicMain, 50);
     fader->refresh();
     show();
@@ -82,7 +82,7 @@ TEST_F(PageControlsTest, FaderDownKeyFromTopToBottomSendsFiftyFrames) {
 
 TEST_F(PageControlsTest, FaderSendsNothingWhileUnlinkedAndCanRefuse) {
     console.linkReady = false;
-    auto* fader = new LevelFader(context, page, 1094, 1093, 50, fixedOffset(kMicMain));
+    auto* fader = new LevelFader(context, page, 1094, 1093, fixedOffset(kMicMain));
     console.image.set(layout::kMicMaxLevel, 30); // the main level may not pass it
     fader->refresh();
     fader->slider()->setValue(25); // value 25
@@ -114,7 +114,7 @@ TEST_F(PageControlsTest, LevelBoxTakesATypedValueOnEnter) {
         {"", 10, "10"},     {"10", 10, "10"}, // unchanged: nothing is sent
         {"ab", 10, "10"},
     };
-    auto* fader = new LevelFader(context, page, 1094, 1093, 50, fixedOffset(kMicMain));
+    auto* fader = new LevelFader(context, page, 1094, 1093, fixedOffset(kMicMain));
     fader->edit()->setGeometry(0, 0, 50, 20);
     show();
     for (const auto& c : cases) {
