@@ -1,0 +1,247 @@
+#include "server/HttpServer.h"
+
+#include "server/HttpResponse.h"
+#include "server/ServerApi.h"
+
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <sys/socket.h>
+
+namespace mivo {
+namespace {
+
+// After the last answer of a connection the server stops sending but reads on for this long,
+// so that a client still sending a refused body receives the answer instead of a reset.
+constexpr std::chrono::milliseconds kLinger{2000};
+
+std::string peerName(const QHostAddress& address, quint16 port) {
+    QHostAddress plain = address;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) {
+        plain = QHostAddress(v4);
+    }
+    return plain.toString().toStdString() + ":" + std::to_string(port);
+}
+
+std::string refusalError(int status) {
+    switch (status) {
+    case 413:
+        return "body too large";
+    case 431:
+        return "headers too large";
+    default:
+        return "bad request";
+    }
+}
+
+} // namespace
+
+struct HttpServer::Connection {
+    QTcpSocket* socket = nullptr;
+    QTimer* timer = nullptr;
+    HttpRequestParser parser;
+    std::string client; // address only, for the audit trail
+    bool closing = false;
+};
+
+HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
+    : QObject(parent), api_(api), limits_(limits),
+      webSockets_(std::make_unique<QWebSocketServer>(QStringLiteral("mivo-server"),
+                                                     QWebSocketServer::NonSecureMode)) {
+    connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
+            &HttpServer::webSocketOpened);
+}
+
+HttpServer::~HttpServer() {
+    for (auto& [socket, connection] : open_) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+bool HttpServer::listen(const QHostAddress& address, quint16 port,
+                        const std::optional<TlsIdentity>& tls, QString& error) {
+    if (tls) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(tls->certificate);
+        configuration.setPrivateKey(tls->key);
+        configuration.setProtocol(QSsl::TlsV1_2OrLater);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        server->setSslConfiguration(configuration);
+        server_ = std::move(server);
+        tls_ = true;
+    } else {
+        server_ = std::make_unique<QTcpServer>();
+    }
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
+    if (!server_->listen(address, port)) {
+        error = server_->errorString();
+        return false;
+    }
+    return true;
+}
+
+quint16 HttpServer::port() const {
+    return server_ ? server_->serverPort() : 0;
+}
+
+void HttpServer::accept() {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(nullptr);
+        if (connections_ >= limits_.maxConnections) {
+            const HttpResponse full = jsonError(
+                503, "too many connections",
+                "the server takes " + std::to_string(limits_.maxConnections) + " at a time");
+            api_.countResponse(full.status);
+            socket->write(QByteArray::fromStdString(serialiseResponse(full, false)));
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++connections_;
+        auto connection = std::make_unique<Connection>();
+        connection->socket = socket;
+        connection->client = peerName(socket->peerAddress(), 0);
+        connection->client.resize(connection->client.rfind(':'));
+        connection->timer = new QTimer(socket);
+        connection->timer->setSingleShot(true);
+        connect(connection->timer, &QTimer::timeout, socket, &QTcpSocket::abort);
+        connection->timer->start(limits_.requestTimeout);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropped(socket); });
+        open_.emplace(socket, std::move(connection));
+        if (socket->bytesAvailable() > 0) {
+            readFrom(socket);
+        }
+    }
+}
+
+void HttpServer::dropped(QTcpSocket* socket) {
+    if (open_.erase(socket) != 0) {
+        --connections_;
+    }
+    socket->disconnect(this);
+    socket->deleteLater();
+}
+
+void HttpServer::answer(Connection& connection, const std::string& bytes, bool keepAlive) {
+    connection.socket->write(QByteArray::fromStdString(bytes));
+    if (keepAlive) {
+        connection.timer->start(limits_.requestTimeout);
+    } else {
+        closeAfterWriting(connection);
+    }
+}
+
+void HttpServer::closeAfterWriting(Connection& connection) {
+    connection.closing = true;
+    QTcpSocket* socket = connection.socket;
+    connection.timer->start(kLinger);
+    if (tls_) {
+        socket->disconnectFromHost();
+        return;
+    }
+    const auto finish = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, finish);
+    socket->flush();
+    finish();
+}
+
+void HttpServer::readFrom(QTcpSocket* socket) {
+    const auto found = open_.find(socket);
+    if (found == open_.end()) {
+        return;
+    }
+    Connection& connection = *found->second;
+    const QByteArray bytes = socket->readAll();
+    if (connection.closing) {
+        return; // read and dropped until the client closes or the linger ends
+    }
+    HttpRequestParser::State state = connection.parser.feed(bytes.toStdString());
+    while (state == HttpRequestParser::State::Complete) {
+        const HttpRequest request = connection.parser.take();
+        const bool keepAlive = request.keepAlive();
+        if (request.target.substr(0, request.target.find('?')) == "/api/events" &&
+            request.method == "GET") {
+            std::optional<HttpResponse> refusal = api_.refuseEvents(request);
+            if (!refusal) {
+                std::string upgrade = request.header("upgrade");
+                for (char& c : upgrade) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                if (upgrade == "websocket") {
+                    handToWebSocket(connection, request);
+                    return;
+                }
+            }
+        }
+        HttpResponse response = api_.handle(request, connection.client);
+        if (request.method == "HEAD") {
+            response.body.clear();
+        }
+        api_.countResponse(response.status);
+        answer(connection, serialiseResponse(response, keepAlive), keepAlive);
+        if (!keepAlive) {
+            return;
+        }
+        state = connection.parser.state();
+    }
+    if (state == HttpRequestParser::State::Refused) {
+        const HttpResponse response = jsonError(connection.parser.refusalStatus(),
+                                                refusalError(connection.parser.refusalStatus()),
+                                                connection.parser.refusalDetail());
+        api_.countResponse(response.status);
+        answer(connection, serialiseResponse(response, false), false);
+    }
+}
+
+void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request) {
+    QTcpSocket* socket = connection.socket;
+    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = api_.roomStateEvents(request);
+    // QWebSocketServer reads the handshake itself: the bytes already read go back, in order.
+    const std::string back = request.raw + connection.parser.pending();
+    for (auto it = back.rbegin(); it != back.rend(); ++it) {
+        socket->ungetChar(*it);
+    }
+    socket->disconnect(this);
+    delete connection.timer;
+    // The WebSocket keeps its place in connections_ until its socket goes, handshake refused
+    // or closed.
+    const std::string peer = peerName(socket->peerAddress(), socket->peerPort());
+    connect(socket, &QObject::destroyed, this, [this, peer] {
+        --connections_;
+        greetings_.erase(peer);
+    });
+    open_.erase(socket);
+    webSockets_->handleConnection(socket);
+}
+
+void HttpServer::webSocketOpened() {
+    while (QWebSocket* webSocket = webSockets_->nextPendingConnection()) {
+        connect(webSocket, &QWebSocket::disconnected, webSocket, &QObject::deleteLater);
+        const auto greeting =
+            greetings_.find(peerName(webSocket->peerAddress(), webSocket->peerPort()));
+        if (greeting != greetings_.end()) {
+            for (const std::string& event : greeting->second) {
+                webSocket->sendTextMessage(QString::fromStdString(event));
+            }
+            greetings_.erase(greeting);
+        }
+    }
+}
+
+} // namespace mivo
