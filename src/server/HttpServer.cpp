@@ -50,6 +50,7 @@ struct HttpServer::Connection {
     HttpRequestParser parser;
     std::string client; // address only, for the audit trail
     bool closing = false;
+    bool counted = false; // holds one of the connections the server takes at a time
 };
 
 HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
@@ -63,8 +64,11 @@ HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
 HttpServer::~HttpServer() {
     for (auto& [socket, connection] : open_) {
         socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+        delete socket;
+    }
+    for (QWebSocket* webSocket : webSocketList_) {
+        webSocket->disconnect(this);
+        delete webSocket;
     }
 }
 
@@ -84,6 +88,7 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port,
         server_ = std::make_unique<QTcpServer>();
     }
     connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::accept);
+    server_->setListenBacklogSize(limits_.maxConnections);
     if (!server_->listen(address, port)) {
         error = server_->errorString();
         return false;
@@ -98,17 +103,6 @@ quint16 HttpServer::port() const {
 void HttpServer::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(nullptr);
-        if (connections_ >= limits_.maxConnections) {
-            const HttpResponse full = jsonError(
-                503, "too many connections",
-                "the server takes " + std::to_string(limits_.maxConnections) + " at a time");
-            api_.countResponse(full.status);
-            socket->write(QByteArray::fromStdString(serialiseResponse(full, false)));
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->disconnectFromHost();
-            continue;
-        }
-        ++connections_;
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->client = peerName(socket->peerAddress(), 0);
@@ -116,10 +110,21 @@ void HttpServer::accept() {
         connection->timer = new QTimer(socket);
         connection->timer->setSingleShot(true);
         connect(connection->timer, &QTimer::timeout, socket, &QTcpSocket::abort);
-        connection->timer->start(limits_.requestTimeout);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { dropped(socket); });
-        open_.emplace(socket, std::move(connection));
+        Connection& added = *open_.emplace(socket, std::move(connection)).first->second;
+        if (connections_ >= limits_.maxConnections) {
+            const HttpResponse full = jsonError(
+                503, "too many connections",
+                "the server takes " + std::to_string(limits_.maxConnections) + " at a time");
+            api_.countResponse(full.status);
+            added.closing = true;
+            answer(added, serialiseResponse(full, false), false);
+            continue;
+        }
+        ++connections_;
+        added.counted = true;
+        added.timer->start(limits_.requestTimeout);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0) {
             readFrom(socket);
         }
@@ -127,9 +132,14 @@ void HttpServer::accept() {
 }
 
 void HttpServer::dropped(QTcpSocket* socket) {
-    if (open_.erase(socket) != 0) {
+    const auto found = open_.find(socket);
+    if (found == open_.end()) {
+        return;
+    }
+    if (found->second->counted) {
         --connections_;
     }
+    open_.erase(found);
     socket->disconnect(this);
     socket->deleteLater();
 }
@@ -232,7 +242,11 @@ void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& requ
 
 void HttpServer::webSocketOpened() {
     while (QWebSocket* webSocket = webSockets_->nextPendingConnection()) {
-        connect(webSocket, &QWebSocket::disconnected, webSocket, &QObject::deleteLater);
+        webSocketList_.insert(webSocket);
+        connect(webSocket, &QWebSocket::disconnected, this, [this, webSocket] {
+            webSocketList_.erase(webSocket);
+            webSocket->deleteLater();
+        });
         const auto greeting =
             greetings_.find(peerName(webSocket->peerAddress(), webSocket->peerPort()));
         if (greeting != greetings_.end()) {

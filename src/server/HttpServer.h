@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,7 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
     // The first events of each WebSocket handed on, by peer address and port.
     std::map<std::string, std::vector<std::string>> greetings_;
+    std::set<QWebSocket*> webSocketList_;
     int connections_ = 0;
 };
 
