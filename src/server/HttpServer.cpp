@@ -3,6 +3,7 @@
 #include "server/HttpResponse.h"
 #include "server/ServerApi.h"
 
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -232,23 +233,34 @@ void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& requ
     // The WebSocket keeps its place in connections_ until its socket goes, handshake refused
     // or closed.
     const std::string peer = peerName(socket->peerAddress(), socket->peerPort());
-    connect(socket, &QObject::destroyed, this, [this, peer] {
+    // A child tells of the socket's end: QWebSocket drops the socket's own connections.
+    auto* guard = new QObject(socket);
+    connect(guard, &QObject::destroyed, this, [this, peer] {
         --connections_;
         greetings_.erase(peer);
+        handedOn_.erase(peer);
     });
     open_.erase(socket);
+    handedOn_[peer] = socket;
     webSockets_->handleConnection(socket);
 }
 
 void HttpServer::webSocketOpened() {
     while (QWebSocket* webSocket = webSockets_->nextPendingConnection()) {
+        const std::string peer = peerName(webSocket->peerAddress(), webSocket->peerPort());
         webSocketList_.insert(webSocket);
-        connect(webSocket, &QWebSocket::disconnected, this, [this, webSocket] {
+        // QWebSocketServer keeps the TCP socket it was handed until it goes itself: it is
+        // deleted after its WebSocket, so that a server running for months does not gather them.
+        QPointer<QTcpSocket> tcp = handedOn_[peer];
+        handedOn_.erase(peer);
+        connect(webSocket, &QWebSocket::disconnected, this, [this, webSocket, tcp] {
             webSocketList_.erase(webSocket);
             webSocket->deleteLater();
+            if (tcp) {
+                tcp->deleteLater();
+            }
         });
-        const auto greeting =
-            greetings_.find(peerName(webSocket->peerAddress(), webSocket->peerPort()));
+        const auto greeting = greetings_.find(peer);
         if (greeting != greetings_.end()) {
             for (const std::string& event : greeting->second) {
                 webSocket->sendTextMessage(QString::fromStdString(event));

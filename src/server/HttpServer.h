@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 
@@ -73,6 +74,7 @@ private:
     // The first events of each WebSocket handed on, by peer address and port.
     std::map<std::string, std::vector<std::string>> greetings_;
     std::set<QWebSocket*> webSocketList_;
+    std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
     int connections_ = 0;
 };
 

@@ -46,7 +46,7 @@ TEST(HttpRequestParser, RefusesWhatWellBehavedClientsNeverSend) {
         {"GET http://x/ HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"GET /\x01 HTTP/1.1\r\nHost: x\r\n\r\n", 400},
         {"G(T / HTTP/1.1\r\nHost: x\r\n\r\n", 400},
-        {"GET / HTTP/1.1\r\n\r\n", 400},                                          // no Host
+        {"GET / HTTP/1.1\r\n\r\n", 400}, // no Host
         {"GET / HTTP/1.1\r\nHost: x\r\n folded\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\nHost: x\r\nX: a\x7f\r\n\r\n", 400},
@@ -64,7 +64,8 @@ TEST(HttpRequestParser, RefusesWhatWellBehavedClientsNeverSend) {
         EXPECT_EQ(parser.refusalStatus(), c.status) << c.bytes.substr(0, 80);
         EXPECT_FALSE(parser.refusalDetail().empty());
         // Once refused, nothing more is read.
-        EXPECT_EQ(parser.feed("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), HttpRequestParser::State::Refused);
+        EXPECT_EQ(parser.feed("GET / HTTP/1.1\r\nHost: x\r\n\r\n"),
+                  HttpRequestParser::State::Refused);
     }
 }
 

@@ -70,10 +70,10 @@ TEST_F(ServerEvents, NoTokenNoWebSocket) {
     EXPECT_TRUE(events(server.port(), std::string(64, 'f'), 1, opened).isEmpty());
     EXPECT_FALSE(opened);
     EXPECT_EQ(roundTrip(server.port(), requestText("GET", "/api/events")).status, 401);
-    EXPECT_EQ(roundTrip(server.port(),
-                       requestText("GET", "/api/events", "", server.login("vic", "1234")))
-                  .status,
-              400);
+    EXPECT_EQ(
+        roundTrip(server.port(), requestText("GET", "/api/events", "", server.login("vic", "1234")))
+            .status,
+        400);
     EXPECT_TRUE(server.awaitConnections(0));
 }
 

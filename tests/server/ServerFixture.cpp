@@ -46,8 +46,8 @@ std::string readUntilClosed(int fd, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) {
             break;
         }
@@ -98,7 +98,8 @@ Reply roundTrip(quint16 port, const std::string& raw) {
 
 std::string requestText(const std::string& method, const std::string& target,
                         const std::string& body, const std::string& token) {
-    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    std::string text =
+        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!token.empty()) {
         text += "Authorization: Bearer " + token + "\r\n";
     }
@@ -145,9 +146,8 @@ ServerThread::ServerThread(const std::filesystem::path& folder, Setup setup) : f
         context_.get(),
         [&] {
             api_ = std::make_unique<ServerApi>(testVenue(folder_), testUsers(), setup.options);
-            api_->setClock([this] {
-                return ServerApi::Clock::now() + std::chrono::seconds(offset_.load());
-            });
+            api_->setClock(
+                [this] { return ServerApi::Clock::now() + std::chrono::seconds(offset_.load()); });
             if (!api_->openAudit(auditFile(), error)) {
                 return;
             }

@@ -18,7 +18,7 @@ namespace mivo::test {
 
 // A reply read off the wire.
 struct Reply {
-    int status = 0; // 0: the connection closed without an answer
+    int status = 0;                             // 0: the connection closed without an answer
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
     std::string raw;

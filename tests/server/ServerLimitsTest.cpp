@@ -17,6 +17,7 @@ namespace mivo::test {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 
 // Whether the server closes `fd` within `timeout`, whatever it sent first.
 bool closedByServer(int fd, std::chrono::milliseconds timeout) {
@@ -97,9 +98,9 @@ TEST_F(ServerLimits, AConnectionThatTricklesItsHeadersIsClosed) {
 }
 
 TEST_F(ServerLimits, MalformedRequestsAreAnsweredAndTheConnectionClosed) {
-    for (const std::string& bytes : {std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n"),
-                                    std::string("GET /api/rooms HTTP/1.1\r\n\r\n"),
-                                    std::string("GET / HTTP/1.1\nHost: x\n\n\r\n\r\n")}) {
+    for (const std::string& bytes : {"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n"s,
+                                     std::string("GET /api/rooms HTTP/1.1\r\n\r\n"),
+                                     std::string("GET / HTTP/1.1\nHost: x\n\n\r\n\r\n")}) {
         const int fd = connectTo(server.port());
         sendAll(fd, bytes);
         Reply reply = parseReply(readUntilClosed(fd, 5s));
@@ -123,7 +124,9 @@ TEST_F(ServerLimits, EveryAnswerIsKeptFromCachesAndNamesNoOrigin) {
         ASSERT_NE(reply.status, 0) << bytes;
         EXPECT_EQ(reply.headers["cache-control"], "no-store") << bytes;
         EXPECT_EQ(reply.headers.count("access-control-allow-origin"), 0U) << bytes;
-        EXPECT_EQ(reply.headers["content-type"].rfind(reply.status == 200 ? "text/plain" : "application/json", 0), 0U)
+        EXPECT_EQ(reply.headers["content-type"].rfind(
+                      reply.status == 200 ? "text/plain" : "application/json", 0),
+                  0U)
             << bytes;
     }
 }

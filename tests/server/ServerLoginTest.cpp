@@ -28,7 +28,7 @@ std::vector<QJsonObject> auditLines(const std::filesystem::path& file) {
 
 Reply loginReply(quint16 port, const std::string& user, const std::string& pin) {
     return roundTrip(port, requestText("POST", "/api/login",
-                                      R"({"user": ")" + user + R"(", "pin": ")" + pin + R"("})"));
+                                       R"({"user": ")" + user + R"(", "pin": ")" + pin + R"("})"));
 }
 
 class ServerLogin : public testing::Test {

@@ -49,7 +49,8 @@ TEST_F(ServerRooms, ListsTheRoomsEachUserMayReachInTheVenuesOrder) {
 }
 
 TEST_F(ServerRooms, ARoomShowsTheFieldsTheUserMaySet) {
-    const QJsonObject staff = jsonOf(as("anna", "GET", "/api/rooms/A01")).value("settable").toObject();
+    const QJsonObject staff =
+        jsonOf(as("anna", "GET", "/api/rooms/A01")).value("settable").toObject();
     ASSERT_EQ(staff.keys(), QStringList{"micMainLevel"});
     EXPECT_EQ(staff.value("micMainLevel").toObject().value("min").toInt(), 0);
     EXPECT_EQ(staff.value("micMainLevel").toObject().value("max").toInt(), 40);
@@ -69,24 +70,20 @@ TEST_F(ServerRooms, RoomNamesAreMatchedWholeAfterDecoding) {
         const char* target;
         int status;
     } cases[] = {
-        {"ian", "/api/rooms/VIP%2F1", 200},
-        {"ian", "/api/rooms/VIP/1", 404},
-        {"ian", "/api/rooms/VIP%2f1/check", 409},
-        {"ian", "/api/rooms/..%2FA01", 404},
-        {"ian", "/api/rooms/../metrics", 404},
-        {"ian", "/api/rooms/..", 404},
-        {"ian", "/api/rooms/A01/", 404},
-        {"ian", "/api/rooms/A01%00", 404},
-        {"ian", "/api/rooms/%zz", 400},
-        {"ian", "/api/rooms/B99", 404},
+        {"ian", "/api/rooms/VIP%2F1", 200},       {"ian", "/api/rooms/VIP/1", 404},
+        {"ian", "/api/rooms/VIP%2f1/check", 409}, {"ian", "/api/rooms/..%2FA01", 404},
+        {"ian", "/api/rooms/../metrics", 404},    {"ian", "/api/rooms/..", 404},
+        {"ian", "/api/rooms/A01/", 404},          {"ian", "/api/rooms/A01%00", 404},
+        {"ian", "/api/rooms/%zz", 400},           {"ian", "/api/rooms/B99", 404},
         {"anna", "/api/rooms/A02", 404}, // exists, but not hers: told as none
         {"anna", "/api/rooms/VIP%2F1", 404},
     };
     for (const auto& c : cases) {
-        const std::string method = std::string(c.target).find("/check") != std::string::npos ? "POST" : "GET";
+        const std::string method =
+            std::string(c.target).find("/check") != std::string::npos ? "POST" : "GET";
         const Reply reply = as(c.user, method, c.target);
         EXPECT_EQ(reply.status, c.status) << c.user << " " << c.target << "\n" << reply.raw;
-        if (c.status == 404 && std::string(c.target).rfind("/api/rooms/A0", 0) == 0) {
+        if (c.status == 404 && std::string(c.user) == "anna") {
             EXPECT_EQ(jsonOf(reply).value("error").toString(), "no such room") << c.target;
         }
     }
@@ -105,13 +102,16 @@ TEST_F(ServerRooms, ActionsAreCheckedForRightsBeforeTheyMeetTheMissingLine) {
     } cases[] = {
         {"vic", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 10})", 403, "not allowed"},
         {"vic", "POST", "/api/rooms/A01/set", "not JSON", 403, "not allowed"},
-        {"vic", "POST", "/api/rooms/A01/set", R"({"micMainLevel": {"text": "x"}})", 403, "not allowed"},
+        {"vic", "POST", "/api/rooms/A01/set", R"({"micMainLevel": {"text": "x"}})", 403,
+         "not allowed"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 10})", 409, "not linked"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 40})", 409, "not linked"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 41})", 403, "not allowed"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"musMainLevel": 1})", 403, "not allowed"},
-        {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 10, "musMainLevel": 1})", 403, "not allowed"},
-        {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": {"text": "-3"}})", 409, "not linked"},
+        {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 10, "musMainLevel": 1})", 403,
+         "not allowed"},
+        {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": {"text": "-3"}})", 409,
+         "not linked"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLvl": 1})", 400, "unknown field"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 1.5})", 400, "bad JSON"},
         {"anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 256})", 400, "bad JSON"},
@@ -126,7 +126,8 @@ TEST_F(ServerRooms, ActionsAreCheckedForRightsBeforeTheyMeetTheMissingLine) {
         {"max", "POST", "/api/rooms/A01/restore", R"({"snapshot": "x"})", 409, "not linked"},
         {"max", "GET", "/api/rooms/A01/history", "", 409, "not linked"},
         {"max", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 41})", 403, "not allowed"},
-        {"ian", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 45, "fxMode": 1})", 409, "not linked"},
+        {"ian", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 45, "fxMode": 1})", 409,
+         "not linked"},
         {"ian", "GET", "/api/rooms/A01/set", "", 405, "method not allowed"},
     };
     for (const auto& c : cases) {
@@ -137,7 +138,8 @@ TEST_F(ServerRooms, ActionsAreCheckedForRightsBeforeTheyMeetTheMissingLine) {
     }
     const Reply unknown = as("anna", "POST", "/api/rooms/A01/set", R"({"micMainLvl": 1})");
     EXPECT_NE(jsonOf(unknown).value("detail").toString().indexOf("micMainLevel"), -1);
-    EXPECT_EQ(roundTrip(server.port(), requestText("POST", "/api/rooms/A01/set", R"({"micMainLevel": 1})"))
+    EXPECT_EQ(roundTrip(server.port(),
+                        requestText("POST", "/api/rooms/A01/set", R"({"micMainLevel": 1})"))
                   .status,
               401);
     // Only the logins of the fixture are in the trail: no refused change is audited as one.

@@ -34,17 +34,17 @@ struct VenueFolder {
         std::string error;
         EXPECT_TRUE(saveUsersFile(folder.path / "users.toml", testUsers(), error)) << error;
         std::ofstream(venue) << "name = \"Test\"\nhistory = \"history\"\n\n[server]\n"
-                             << server << "users = \"users.toml\"\n\n[rooms.A01]\nport = \"/dev/ttyS70\"\n";
+                             << server
+                             << "users = \"users.toml\"\n\n[rooms.A01]\nport = \"/dev/ttyS70\"\n";
     }
 
     void makeCertificate() const {
-        const Finished made = run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                         "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-                                         "-subj", "/CN=127.0.0.1", "-addext",
-                                         "subjectAltName=IP:127.0.0.1", "-keyout",
-                                         QString::fromStdString((folder.path / "key.pem").string()),
-                                         "-out",
-                                         QString::fromStdString((folder.path / "cert.pem").string())});
+        const Finished made =
+            run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                            "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
+                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                            QString::fromStdString((folder.path / "key.pem").string()), "-out",
+                            QString::fromStdString((folder.path / "cert.pem").string())});
         ASSERT_EQ(made.exitCode, 0) << made.out;
     }
 };
@@ -71,7 +71,8 @@ TEST(ServerPlan, AnAddressBeyondLoopbackNeedsACertificate) {
     };
     for (const auto& c : cases) {
         std::string error;
-        const std::optional<ServerPlan> plan = planServer(*loaded.venue, c.listen, "/unused", error);
+        const std::optional<ServerPlan> plan =
+            planServer(*loaded.venue, c.listen, "/unused", error);
         if (*c.refusal == '\0') {
             ASSERT_TRUE(plan) << c.listen << ": " << error;
             EXPECT_TRUE(plan->loopbackOnly) << c.listen;
@@ -87,14 +88,15 @@ TEST(ServerPlan, AnAddressBeyondLoopbackNeedsACertificate) {
 
 TEST(ServerPlan, TheExecutableRefusesToStartAndSaysWhy) {
     VenueFolder venueFolder("listen = \"0.0.0.0:8480\"\n");
-    const Finished refused = run(MIVO_SERVER_PATH, {QString::fromStdString(venueFolder.venue.string())});
+    const Finished refused =
+        run(MIVO_SERVER_PATH, {QString::fromStdString(venueFolder.venue.string())});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.out.find("listening on 0.0.0.0 needs TLS"), std::string::npos) << refused.out;
 
     VenueFolder noUsers("");
     std::filesystem::remove(noUsers.folder.path / "users.toml");
     const Finished missing = run(MIVO_SERVER_PATH, {QString::fromStdString(noUsers.venue.string()),
-                                               "--listen", "127.0.0.1:0"});
+                                                    "--listen", "127.0.0.1:0"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.out.find("users.toml"), std::string::npos) << missing.out;
 }
@@ -110,21 +112,23 @@ TEST(ServerTls, WithACertificateOnlyTlsIsSpoken) {
     const std::string prefix = "mivo-server: listening on https://127.0.0.1:";
     ASSERT_EQ(line.rfind(prefix, 0), 0U) << line;
     const std::string base = "https://127.0.0.1:" + line.substr(prefix.size());
-    const QString certificate = QString::fromStdString((venueFolder.folder.path / "cert.pem").string());
+    const QString certificate =
+        QString::fromStdString((venueFolder.folder.path / "cert.pem").string());
 
-    const Finished login = run("curl", {"-s", "--cacert", certificate, "-d",
-                                   R"({"user": "anna", "pin": "1234"})",
-                                   QString::fromStdString(base + "/api/login")});
+    const Finished login =
+        run("curl", {"-s", "--cacert", certificate, "-d", R"({"user": "anna", "pin": "1234"})",
+                     QString::fromStdString(base + "/api/login")});
     EXPECT_EQ(login.exitCode, 0);
     EXPECT_NE(login.out.find("\"token\""), std::string::npos) << login.out;
 
-    const Finished tls12 = run("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--cacert",
-                                   certificate, "--tlsv1.2", "--tls-max", "1.2",
-                                   QString::fromStdString(base + "/api/rooms")});
+    const Finished tls12 =
+        run("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--cacert", certificate,
+                     "--tlsv1.2", "--tls-max", "1.2", QString::fromStdString(base + "/api/rooms")});
     EXPECT_EQ(tls12.out, "401");
 
-    const Finished plain = run("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time",
-                                   "10", QString::fromStdString("http" + base.substr(5) + "/api/rooms")});
+    const Finished plain =
+        run("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10",
+                     QString::fromStdString("http" + base.substr(5) + "/api/rooms")});
     EXPECT_NE(plain.exitCode, 0);
     EXPECT_EQ(plain.out, "000");
 
