@@ -13,14 +13,10 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#include <sys/socket.h>
-
 namespace mivo {
 namespace {
 
-// After the last answer of a connection the server stops sending but reads on for this long,
-// so that a client still sending a refused body receives the answer instead of a reset.
-constexpr std::chrono::milliseconds kLinger{2000};
+constexpr std::chrono::milliseconds kCloseWait{2000};
 
 std::string peerName(const QHostAddress& address, quint16 port) {
     QHostAddress plain = address;
@@ -84,7 +80,6 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port,
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         server->setSslConfiguration(configuration);
         server_ = std::move(server);
-        tls_ = true;
     } else {
         server_ = std::make_unique<QTcpServer>();
     }
@@ -156,20 +151,9 @@ void HttpServer::answer(Connection& connection, const std::string& bytes, bool k
 
 void HttpServer::closeAfterWriting(Connection& connection) {
     connection.closing = true;
-    QTcpSocket* socket = connection.socket;
-    connection.timer->start(kLinger);
-    if (tls_) {
-        socket->disconnectFromHost();
-        return;
-    }
-    const auto finish = [socket] {
-        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState) {
-            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
-        }
-    };
-    connect(socket, &QTcpSocket::bytesWritten, socket, finish);
-    socket->flush();
-    finish();
+    // A client that never reads its answer is not waited for longer than this.
+    connection.timer->start(kCloseWait);
+    connection.socket->disconnectFromHost();
 }
 
 void HttpServer::readFrom(QTcpSocket* socket) {

@@ -68,7 +68,6 @@ private:
     ServerApi& api_;
     Limits limits_;
     std::unique_ptr<QTcpServer> server_;
-    bool tls_ = false;
     std::unique_ptr<QWebSocketServer> webSockets_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
     // The first events of each WebSocket handed on, by peer address and port.

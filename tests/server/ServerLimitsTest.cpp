@@ -9,8 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <vector>
 
 namespace mivo::test {
@@ -32,18 +30,6 @@ bool closedByServer(int fd, std::chrono::milliseconds timeout) {
         }
     }
     return false;
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-            out.append(buffer, n);
-        }
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 class ServerLimits : public testing::Test {
@@ -69,11 +55,12 @@ TEST_F(ServerLimits, ABodyOverTheLimitIsRefusedWithoutWaitingForIt) {
               "body too large");
 
     // A client that sends the whole body before it reads still gets the answer, not a reset.
-    const std::filesystem::path big = folder.path / "big.json";
-    std::ofstream(big) << "{\"user\": \"" << std::string(200 * 1024, 'a') << "\"}";
-    EXPECT_EQ(run("curl -s -o /dev/null -w '%{http_code}' --data-binary @" + big.string() +
-                  " http://127.0.0.1:" + std::to_string(server.port()) + "/api/login"),
-              "413");
+    const int eager = connectTo(server.port());
+    const std::string body(4 * 1024 * 1024, 'a');
+    sendAll(eager, "POST /api/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(parseReply(readUntilClosed(eager, 5s)).status, 413);
+    ::close(eager);
 }
 
 TEST_F(ServerLimits, AConnectionThatTricklesItsHeadersIsClosed) {
