@@ -15,17 +15,19 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: mivo-server VENUE.toml [--listen HOST:PORT]\n"
-    "Serves a venue's rooms to its staff over HTTP and WebSocket: logins by PIN or password,\n"
-    "each user's rooms and the fields their role may set, an audit trail of every login in\n"
-    "the venue's history folder (audit.jsonl), and Prometheus metrics at /metrics.\n"
+    "usage: mivo-server VENUE.toml [--listen HOST:PORT]\n"
+    "Serves a venue's rooms to its staff over HTTP and WebSocket. It takes logins by PIN or\n"
+    "password, shows each user their rooms and the fields their role may set, keeps an audit\n"
+    "trail of every login in the venue's history folder (audit.jsonl), and serves Prometheus\n"
+    "metrics at /metrics, until SIGINT or SIGTERM.\n"
     "\n"
     "Options:\n"
     "  --listen HOST:PORT  where to listen instead of the venue file's [server] listen\n"
     "                      (default 127.0.0.1:8480; port 0 picks a free port). Any address\n"
     "                      but loopback needs the [server] table's certificate and key: the\n"
     "                      server then speaks TLS 1.2 or newer only.\n"
-    "  -h, --help          show this help\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "The venue file's [server] table names the users file (mivo-cli user add), and\n"
     "metrics_token_file: the token /metrics asks for when the server listens beyond loopback.\n"
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-h" || args[i] == "--help") {
             std::cout << kUsage;
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::cout << "mivo-server " << MIVO_VERSION << '\n';
             return 0;
         }
         if (args[i] == "--listen" && i + 1 < args.size()) {
