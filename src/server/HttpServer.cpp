@@ -79,6 +79,8 @@ bool HttpServer::listen(const QHostAddress& address, quint16 port,
         configuration.setProtocol(QSsl::TlsV1_2OrLater);
         configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
         server->setSslConfiguration(configuration);
+        // A handshake left unfinished holds no socket longer than an unfinished request.
+        server->setHandshakeTimeout(static_cast<int>(limits_.requestTimeout.count()));
         server_ = std::move(server);
     } else {
         server_ = std::make_unique<QTcpServer>();
