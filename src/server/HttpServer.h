@@ -1,0 +1,80 @@
+#pragma once
+
+#include "server/HttpRequest.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace mivo {
+
+class ServerApi;
+
+// The certificate and key a server listening beyond loopback serves TLS with.
+struct TlsIdentity {
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// HTTP/1.1 and WebSocket on one port, in the caller's event loop. Each connection reads its
+// requests through HttpRequestParser; GET /api/events, once its token is accepted, is handed to
+// QWebSocketServer with its bytes put back.
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        // A connection that has not sent a whole request this long after it opened, or after
+        // its last answer, is closed: a client that trickles bytes holds no slot for long.
+        std::chrono::milliseconds requestTimeout{10'000};
+        int maxConnections = 256;
+    };
+
+    HttpServer(ServerApi& api, Limits limits, QObject* parent = nullptr);
+    ~HttpServer() override;
+
+    // Listens, with TLS 1.2 or newer when `tls` is given. False with the reason.
+    bool listen(const QHostAddress& address, quint16 port, const std::optional<TlsIdentity>& tls,
+                QString& error);
+    quint16 port() const;
+    int connectionCount() const { return connections_; }
+
+private:
+    struct Connection;
+
+    void accept();
+    void readFrom(QTcpSocket* socket);
+    void answer(Connection& connection, const std::string& bytes, bool keepAlive);
+    void closeAfterWriting(Connection& connection);
+    void dropped(QTcpSocket* socket);
+    void handToWebSocket(Connection& connection, const HttpRequest& request);
+    void webSocketOpened();
+
+    ServerApi& api_;
+    Limits limits_;
+    std::unique_ptr<QTcpServer> server_;
+    std::unique_ptr<QWebSocketServer> webSockets_;
+    std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
+    // The first events of each WebSocket handed on, by peer address and port.
+    std::map<std::string, std::vector<std::string>> greetings_;
+    std::set<QWebSocket*> webSocketList_;
+    std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
+    int connections_ = 0;
+};
+
+} // namespace mivo

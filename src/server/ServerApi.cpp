@@ -1,0 +1,414 @@
+#include "server/ServerApi.h"
+
+#include "access/Roles.h"
+#include "access/Secrets.h"
+#include "access/Sha256.h"
+#include "model/FieldTable.h"
+#include "model/NearestNames.h"
+#include "venue/VenueMetrics.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+#include <vector>
+
+namespace mivo {
+namespace {
+
+std::map<Role, RoleFields> policyRoles(const std::map<std::string, VenueRoleFields>& venueRoles) {
+    std::map<Role, RoleFields> roles;
+    for (const auto& [name, table] : venueRoles) {
+        const std::optional<Role> role = parseRole(name);
+        if (!role) {
+            continue; // the venue file admits staff and manager tables only
+        }
+        RoleFields& out = roles[*role];
+        for (const auto& [field, range] : table.fields) {
+            out.fields[field] = RoleFields::Range{range.min, range.max};
+        }
+    }
+    return roles;
+}
+
+HttpResponse jsonAnswer(const QJsonObject& object) {
+    HttpResponse response;
+    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+    return response;
+}
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::vector<std::string> split(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        parts.push_back(
+            path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+HttpResponse notLinked(const std::string& room) {
+    return jsonError(409, "not linked", "the server does not hold the line of '" + room + "' yet");
+}
+
+HttpResponse methodNotAllowed(const char* allowed) {
+    HttpResponse response = jsonError(405, "method not allowed", std::string("use ") + allowed);
+    response.headers.emplace_back("Allow", allowed);
+    return response;
+}
+
+bool parseObject(const std::string& body, QJsonObject& object, std::string& detail) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError) {
+        detail = "the body is not JSON: " + error.errorString().toStdString() + " at byte " +
+                 std::to_string(error.offset);
+        return false;
+    }
+    if (!document.isObject()) {
+        detail = "the body is not a JSON object";
+        return false;
+    }
+    object = document.object();
+    return true;
+}
+
+} // namespace
+
+ServerApi::ServerApi(Venue venue, UsersFile users, Options options)
+    : venue_(std::move(venue)), users_(std::move(users)), options_(std::move(options)),
+      policy_(policyRoles(venue_.roles)) {}
+
+bool ServerApi::openAudit(const std::filesystem::path& file, std::string& error) {
+    return audit_.open(file, error);
+}
+
+std::optional<HttpResponse> ServerApi::audit(const AuditEntry& entry) {
+    std::string error;
+    if (!audit_.append(entry, std::chrono::system_clock::now(), error)) {
+        // Nothing is answered as done that the trail does not hold.
+        return jsonError(500, "audit trail not written", error);
+    }
+    return std::nullopt;
+}
+
+const VenueRoom* ServerApi::findRoom(const std::string& name) const {
+    for (const VenueRoom& room : venue_.rooms) {
+        if (room.name == name) {
+            return &room;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<HttpResponse> ServerApi::authenticate(const HttpRequest& request, Caller& caller) {
+    const std::string header = request.header("authorization");
+    static const std::string kBearer = "bearer ";
+    std::string scheme = header.substr(0, kBearer.size());
+    for (char& c : scheme) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (scheme != kBearer || header.size() == kBearer.size()) {
+        HttpResponse response =
+            jsonError(401, "not logged in", "send Authorization: Bearer TOKEN from /api/login");
+        response.headers.emplace_back("WWW-Authenticate", "Bearer");
+        return response;
+    }
+    caller.token = header.substr(kBearer.size());
+    const std::optional<std::string> name = tokens_.userOf(caller.token, clock_());
+    caller.user = name ? users_.find(*name) : nullptr;
+    if (caller.user == nullptr) {
+        HttpResponse response =
+            jsonError(401, "not logged in", "the token has expired or was never issued");
+        response.headers.emplace_back("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+        return response;
+    }
+    return std::nullopt;
+}
+
+HttpResponse ServerApi::handle(const HttpRequest& request, const std::string& client) {
+    const std::size_t query = request.target.find('?');
+    const std::string path = request.target.substr(0, query);
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    const bool post = request.method == "POST";
+
+    if (path == "/api/login") {
+        return post ? login(request, client) : methodNotAllowed("POST");
+    }
+    if (path == "/api/logout") {
+        return post ? logout(request) : methodNotAllowed("POST");
+    }
+    if (path == "/metrics") {
+        return get ? metrics(request) : methodNotAllowed("GET");
+    }
+    if (path == "/api/rooms") {
+        return get ? rooms(request) : methodNotAllowed("GET");
+    }
+    if (path == "/api/events") {
+        if (!get) {
+            return methodNotAllowed("GET");
+        }
+        if (auto refusal = refuseEvents(request)) {
+            return *refusal;
+        }
+        return jsonError(400, "not a WebSocket", "GET /api/events needs a WebSocket upgrade");
+    }
+    static const std::string kRooms = "/api/rooms/";
+    if (path.rfind(kRooms, 0) == 0) {
+        const std::vector<std::string> parts = split(path.substr(kRooms.size()));
+        if (parts.size() == 1) {
+            return get ? roomRoute(request, parts[0], "") : methodNotAllowed("GET");
+        }
+        static const std::set<std::string> kPostActions = {"set", "check", "write-preset",
+                                                           "restore"};
+        if (parts.size() == 2 && (parts[1] == "history" || kPostActions.count(parts[1]) != 0)) {
+            const bool wantsGet = parts[1] == "history";
+            if (wantsGet ? !get : !post) {
+                return methodNotAllowed(wantsGet ? "GET" : "POST");
+            }
+            return roomRoute(request, parts[0], parts[1]);
+        }
+    }
+    return jsonError(404, "not found", "no such resource");
+}
+
+HttpResponse ServerApi::login(const HttpRequest& request, const std::string& client) {
+    QJsonObject object;
+    std::string detail;
+    if (!parseObject(request.body, object, detail)) {
+        return jsonError(400, "bad JSON", detail);
+    }
+    if (!object.value("user").isString() || !object.value("pin").isString()) {
+        return jsonError(400, "bad JSON", "a login is {\"user\": NAME, \"pin\": PIN}");
+    }
+    const std::string name = object.value("user").toString().toStdString();
+    const std::string pin = object.value("pin").toString().toStdString();
+    if (const std::string problem = userNameProblem(name); !problem.empty()) {
+        return jsonError(400, "bad user name", problem);
+    }
+
+    const Clock::time_point now = clock_();
+    AuditEntry entry{name, client, "", "login failed", {}, {}, {}, {}};
+    if (const std::chrono::seconds locked = guard_.lockedFor(name, now); locked.count() > 0) {
+        ++loginFailures_;
+        entry.detail = "locked out";
+        if (auto failed = audit(entry)) {
+            return *failed;
+        }
+        HttpResponse response = jsonError(429, "locked out",
+                                          "too many failed logins: try again in " +
+                                              std::to_string(locked.count()) + " s");
+        response.headers.emplace_back("Retry-After", std::to_string(locked.count()));
+        return response;
+    }
+
+    const UserEntry* user = users_.find(name);
+    if (user == nullptr || !secretMatches(user->hash, pin)) {
+        ++loginFailures_;
+        const bool locks = guard_.failed(name, now);
+        entry.detail =
+            user == nullptr ? "no such user" : "wrong " + std::string(secretWord(user->role));
+        if (locks) {
+            entry.detail += "; locked out";
+        }
+        if (auto failed = audit(entry)) {
+            return *failed;
+        }
+        // One answer whether the user exists or not.
+        return jsonError(401, "login failed", "no such user, or a wrong PIN or password");
+    }
+
+    guard_.succeeded(name);
+    entry.action = "login";
+    if (auto failed = audit(entry)) {
+        return *failed;
+    }
+    const std::string token = tokens_.issue(name, now);
+    return jsonAnswer(
+        {{"token", qs(token)},
+         {"role", qs(std::string(roleName(user->role)))},
+         {"expiresIn", static_cast<qint64>(std::chrono::seconds(TokenStore::kLifetime).count())}});
+}
+
+HttpResponse ServerApi::logout(const HttpRequest& request) {
+    Caller caller;
+    if (auto refusal = authenticate(request, caller)) {
+        return *refusal;
+    }
+    tokens_.revoke(caller.token);
+    return jsonAnswer({{"loggedOut", true}});
+}
+
+HttpResponse ServerApi::metrics(const HttpRequest& request) {
+    if (!options_.loopbackOnly) {
+        const std::string header = request.header("authorization");
+        const std::string given = header.rfind("Bearer ", 0) == 0 ? header.substr(7) : "";
+        // Compared as hashes, so the time taken tells nothing of the token.
+        if (options_.metricsToken.empty() || given.empty() ||
+            sha256Hex(given) != sha256Hex(options_.metricsToken)) {
+            HttpResponse response = jsonError(
+                401, "not allowed",
+                options_.metricsToken.empty()
+                    ? "the server listens beyond this machine and the venue file names no "
+                      "metrics_token_file"
+                    : "send Authorization: Bearer with the token of metrics_token_file");
+            response.headers.emplace_back("WWW-Authenticate", "Bearer");
+            return response;
+        }
+    }
+    VenueMetrics metrics;
+    for (const VenueRoom& room : venue_.rooms) {
+        RoomMetrics m;
+        m.room = room.name;
+        metrics.rooms.push_back(m);
+    }
+    metrics.loginFailures = loginFailures_;
+    metrics.httpRequests = responses_;
+    HttpResponse response;
+    response.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    response.body = prometheusText(metrics);
+    return response;
+}
+
+HttpResponse ServerApi::rooms(const HttpRequest& request) {
+    Caller caller;
+    if (auto refusal = authenticate(request, caller)) {
+        return *refusal;
+    }
+    QJsonArray list;
+    for (const VenueRoom& room : venue_.rooms) {
+        if (caller.user->mayReach(room.name)) {
+            list.append(QJsonObject{
+                {"name", qs(room.name)}, {"port", qs(room.port)}, {"state", "unreachable"}});
+        }
+    }
+    return jsonAnswer({{"rooms", list}});
+}
+
+std::optional<HttpResponse> ServerApi::refuseEvents(const HttpRequest& request) {
+    Caller caller;
+    return authenticate(request, caller);
+}
+
+std::vector<std::string> ServerApi::roomStateEvents(const HttpRequest& request) {
+    Caller caller;
+    std::vector<std::string> events;
+    if (authenticate(request, caller)) {
+        return events;
+    }
+    for (const VenueRoom& room : venue_.rooms) {
+        if (caller.user->mayReach(room.name)) {
+            const QJsonObject event{
+                {"event", "state"}, {"room", qs(room.name)}, {"state", "unreachable"}};
+            events.push_back(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString());
+        }
+    }
+    return events;
+}
+
+HttpResponse ServerApi::roomRoute(const HttpRequest& request, const std::string& rawRoom,
+                                  const std::string& action) {
+    Caller caller;
+    if (auto refusal = authenticate(request, caller)) {
+        return *refusal;
+    }
+    std::string name;
+    if (!percentDecode(rawRoom, name)) {
+        return jsonError(400, "bad room name",
+                         "a % in the room name is not followed by two hex digits");
+    }
+    const VenueRoom* room = findRoom(name);
+    static const std::map<std::string, RoomAction> kActions = {
+        {"", RoomAction::View},           {"set", RoomAction::Set},
+        {"check", RoomAction::Check},     {"write-preset", RoomAction::WritePreset},
+        {"restore", RoomAction::Restore}, {"history", RoomAction::History},
+    };
+    const auto known = kActions.find(action);
+    if (known == kActions.end()) {
+        return jsonError(404, "not found", "no such resource");
+    }
+    // A room the user may not reach is not told apart from one that does not exist.
+    const std::string noRoom = "no room '" + name + "'";
+    if (room == nullptr) {
+        return jsonError(404, "no such room", noRoom);
+    }
+    if (auto refusal = policy_.mayAct(*caller.user, room->name, known->second)) {
+        return refusal->kind == AccessRefusal::Kind::NoSuchRoom
+                   ? jsonError(404, "no such room", noRoom)
+                   : jsonError(403, "not allowed", refusal->detail);
+    }
+    if (known->second == RoomAction::Set) {
+        return refuseSet(request, *caller.user, room->name);
+    }
+    if (known->second != RoomAction::View) {
+        return notLinked(room->name);
+    }
+    QJsonObject settable;
+    for (const auto& [field, range] : policy_.settable(*caller.user)) {
+        settable.insert(qs(field), QJsonObject{{"min", range.min}, {"max", range.max}});
+    }
+    return jsonAnswer({{"name", qs(room->name)},
+                       {"port", qs(room->port)},
+                       {"state", "unreachable"},
+                       {"settable", settable}});
+}
+
+// Every change is checked against the caller's rights before the room's line is asked for.
+HttpResponse ServerApi::refuseSet(const HttpRequest& request, const UserEntry& user,
+                                  const std::string& room) {
+    QJsonObject object;
+    std::string detail;
+    if (!parseObject(request.body, object, detail)) {
+        return jsonError(400, "bad JSON", detail);
+    }
+    if (object.isEmpty()) {
+        return jsonError(400, "bad JSON", "name at least one field to set");
+    }
+    const std::map<std::string, RoleFields::Range> settable = policy_.settable(user);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string name = it.key().toStdString();
+        const FieldInfo* field = findField(name);
+        if (field == nullptr) {
+            std::string nearest;
+            for (const std::string& candidate : nearestFieldNames(name)) {
+                nearest += (nearest.empty() ? "" : ", ") + candidate;
+            }
+            return jsonError(400, "unknown field",
+                             "no field '" + name + "'" +
+                                 (nearest.empty() ? "" : "; nearest: " + nearest));
+        }
+        const QJsonValue value = it.value();
+        if (value.isObject() && value.toObject().value("text").isString()) {
+            // The code a text stands for is the field's rules' to decide, on the line; the
+            // field itself must be one the user may set at all.
+            if (user.role != Role::Installer && settable.count(name) == 0) {
+                return jsonError(403, "not allowed",
+                                 "a " + std::string(roleName(user.role)) + " may not set " + name);
+            }
+            continue;
+        }
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number < 0 || number > 255 || number != static_cast<int>(number)) {
+            return jsonError(400, "bad JSON",
+                             name + " takes a code from 0 to 255 or {\"text\": TEXT}");
+        }
+        if (auto refusal = policy_.maySet(user, room, *field, static_cast<std::uint8_t>(number))) {
+            return refusal->kind == AccessRefusal::Kind::NoSuchRoom
+                       ? jsonError(404, "no such room", "no room '" + room + "'")
+                       : jsonError(403, "not allowed", refusal->detail);
+        }
+    }
+    return notLinked(room);
+}
+
+} // namespace mivo

@@ -1,0 +1,113 @@
+#include "rooms/HistoryLocation.h"
+#include "server/HttpServer.h"
+#include "server/ServerApi.h"
+#include "server/ServerSetup.h"
+#include "venue/VenueFile.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: mivo-server VENUE.toml [--listen HOST:PORT]\n"
+    "Serves a venue's rooms to its staff over HTTP and WebSocket. It takes logins by PIN or\n"
+    "password, shows each user their rooms and the fields their role may set, keeps an audit\n"
+    "trail of every login in the venue's history folder (audit.jsonl), and serves Prometheus\n"
+    "metrics at /metrics, until SIGINT or SIGTERM.\n"
+    "\n"
+    "Options:\n"
+    "  --listen HOST:PORT  where to listen instead of the venue file's [server] listen\n"
+    "                      (default 127.0.0.1:8480; port 0 picks a free port). Any address\n"
+    "                      but loopback needs the [server] table's certificate and key: the\n"
+    "                      server then speaks TLS 1.2 or newer only.\n"
+    "  --help              show this text\n"
+    "  --version           show the version\n"
+    "\n"
+    "The venue file's [server] table names the users file (mivo-cli user add), and\n"
+    "metrics_token_file: the token /metrics asks for when the server listens beyond loopback.\n"
+    "Rooms are shown as unreachable for now: the server does not link them yet, and changes\n"
+    "are answered 409 \"not linked\" once the caller's rights allow them.\n"
+    "\n"
+    "Exit status: 0 when stopped by SIGINT or SIGTERM, 2 for a usage error, 1 when the server\n"
+    "cannot start (the reason is printed).\n";
+
+void stop(int) {
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string venuePath;
+    std::string listen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "-h" || args[i] == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::cout << "mivo-server " << MIVO_VERSION << '\n';
+            return 0;
+        }
+        if (args[i] == "--listen" && i + 1 < args.size()) {
+            listen = args[++i];
+        } else if (venuePath.empty() && !args[i].empty() && args[i][0] != '-') {
+            venuePath = args[i];
+        } else {
+            std::cerr << "mivo-server: unexpected '" << args[i] << "'\n" << kUsage;
+            return 2;
+        }
+    }
+    if (venuePath.empty()) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(mivo::appidentity::kOrganisation);
+    QCoreApplication::setApplicationName(mivo::appidentity::kApplicationName);
+
+    const mivo::VenueLoaded loaded = mivo::loadVenue(venuePath);
+    if (!loaded.venue) {
+        std::cerr << "mivo-server: " << loaded.error << "\n";
+        return 1;
+    }
+    std::string error;
+    std::optional<mivo::ServerPlan> plan =
+        mivo::planServer(*loaded.venue, listen, mivo::defaultHistoryFolder(), error);
+    if (!plan) {
+        std::cerr << "mivo-server: " << error << "\n";
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(plan->auditFile.parent_path(), made);
+
+    mivo::ServerApi api(*loaded.venue, std::move(plan->users),
+                        {plan->loopbackOnly, plan->metricsToken});
+    if (!api.openAudit(plan->auditFile, error)) {
+        std::cerr << "mivo-server: " << error << "\n";
+        return 1;
+    }
+    mivo::HttpServer server(api, {});
+    QString listenError;
+    if (!server.listen(plan->address, plan->port, plan->tls, listenError)) {
+        std::cerr << "mivo-server: cannot listen on " << plan->address.toString().toStdString()
+                  << ":" << plan->port << ": " << listenError.toStdString() << "\n";
+        return 1;
+    }
+    const QString host = plan->address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? "[" + plan->address.toString() + "]"
+                             : plan->address.toString();
+    std::cout << "mivo-server: listening on " << (plan->tls ? "https://" : "http://")
+              << host.toStdString() << ":" << server.port() << std::endl;
+    std::signal(SIGINT, stop);
+    std::signal(SIGTERM, stop);
+    return QCoreApplication::exec();
+}
