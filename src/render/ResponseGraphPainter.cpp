@@ -120,12 +120,13 @@ std::vector<CurveId> legendCurves(const PageCurves& curves) {
     return named;
 }
 
-QRect legendBox(const PageCurves& curves, const QRect& plot, PanelTextFn text) {
+QRect legendBox(const PageCurves& curves, const QRect& plot, PanelTextFn text,
+                const PanelFonts& fonts) {
     const std::vector<CurveId> named = legendCurves(curves);
     if (named.empty()) {
         return {};
     }
-    const QFontMetrics metrics(panelFont(panel::kMarkerFontWeight));
+    const QFontMetrics& metrics = fonts.markerMetrics;
     int widest = 0;
     for (const CurveId id : named) {
         widest = std::max(widest, metrics.horizontalAdvance(legendText(id, text)));
@@ -139,18 +140,32 @@ LabelBox toBox(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelTextFn text) {
-    PanelLayout layout;
-    layout.plotArea = plotAreaOf(g);
-    layout.legend = legendBox(curves, layout.plotArea, text);
+} // namespace
 
+PanelFonts::PanelFonts()
+    : grid(panelFont(panel::kGridFontWeight)), marker(panelFont(panel::kMarkerFontWeight)),
+      gridMetrics(grid), markerMetrics(marker) {}
+
+QRect PanelFonts::markerLabelBox(int x, int y, std::string_view label) const {
+    if (!cacheLabelBoxes) {
+        return textBox(markerMetrics, x, y, qtext(label));
+    }
+    // A label's box does not depend on where it stands, only on its text.
+    auto found = std::find_if(labelBoxes.begin(), labelBoxes.end(),
+                              [&](const auto& entry) { return entry.first == label; });
+    if (found == labelBoxes.end()) {
+        labelBoxes.emplace_back(label, textBox(markerMetrics, 0, 0, qtext(label)));
+        found = std::prev(labelBoxes.end());
+    }
+    return found->second.translated(x, y);
+}
+
+PanelFrame panelFrame(const PanelGeometry& g, const PanelFonts& fonts) {
+    PanelFrame frame;
+    frame.plotArea = plotAreaOf(g);
     const PanelGrid grid = panelGrid(g);
-    const QFontMetrics gridMetrics(panelFont(panel::kGridFontWeight));
-    std::vector<LabelBox> fixed;
     const auto addGridLabel = [&](const GridLabel& label) {
-        const QRect box = textBox(gridMetrics, label.x, label.y, qtext(label.text));
-        layout.gridLabels.push_back(box);
-        fixed.push_back(toBox(box));
+        frame.gridLabels.push_back(textBox(fonts.gridMetrics, label.x, label.y, qtext(label.text)));
     };
     for (const GridLabel& label : grid.frequencyLabels) {
         addGridLabel(label);
@@ -158,11 +173,26 @@ PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelText
     for (const GridLabel& label : grid.dbLabels) {
         addGridLabel(label);
     }
+    return frame;
+}
+
+namespace {
+
+PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelTextFn text,
+                     const PanelFrame& frame, const PanelFonts& fonts) {
+    PanelLayout layout;
+    layout.plotArea = frame.plotArea;
+    layout.legend = legendBox(curves, layout.plotArea, text, fonts);
+    layout.gridLabels = frame.gridLabels;
+
+    std::vector<LabelBox> fixed;
+    for (const QRect& box : frame.gridLabels) {
+        fixed.push_back(toBox(box));
+    }
     if (!layout.legend.isNull()) {
         fixed.push_back(toBox(layout.legend));
     }
 
-    const QFontMetrics markerMetrics(panelFont(panel::kMarkerFontWeight));
     std::vector<LabelBox> labels;
     for (const PageCurve& curve : curves.pixels) {
         const auto* pixels = std::get_if<CurvePixels>(&curve);
@@ -171,7 +201,7 @@ PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelText
         }
         for (std::size_t i = 0; i < pixels->markerCount; ++i) {
             const BandMarker& m = pixels->markers[i];
-            labels.push_back(toBox(textBox(markerMetrics, m.labelX, m.labelY, qtext(m.label))));
+            labels.push_back(toBox(fonts.markerLabelBox(m.labelX, m.labelY, m.label)));
             layout.markers.emplace_back(m.boxX, m.boxY, panel::kMarkerSize, panel::kMarkerSize);
             fixed.push_back(toBox(layout.markers.back()));
         }
@@ -186,12 +216,12 @@ PanelLayout layoutOf(const PageCurves& curves, const PanelGeometry& g, PanelText
     return layout;
 }
 
-void drawGrid(QPainter& p, const PanelGeometry& g) {
+void drawGrid(QPainter& p, const PanelGeometry& g, const QFont& font) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(QRect(0, 0, g.width, g.height), argb(panel::kBackground));
     const PanelGrid grid = panelGrid(g);
 
-    p.setFont(panelFont(panel::kGridFontWeight));
+    p.setFont(font);
     p.setPen(argb(panel::kLabelText));
     for (const GridLabel& label : grid.frequencyLabels) {
         drawTextAt(p, label.x, label.y, qtext(label.text));
@@ -241,9 +271,10 @@ void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRec
 
 // Draws the curve's markers and their labels; `labels` holds the placed label boxes of this
 // curve's markers, in order.
-void drawMarkers(QPainter& p, const CurvePixels& curve, const QRect* labels) {
+void drawMarkers(QPainter& p, const CurvePixels& curve, const QRect* labels,
+                 const PanelFonts& fonts) {
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setFont(panelFont(panel::kMarkerFontWeight));
+    p.setFont(fonts.marker);
     for (std::size_t i = 0; i < curve.markerCount; ++i) {
         const BandMarker& m = curve.markers[i];
         p.setPen(Qt::NoPen);
@@ -278,16 +309,16 @@ void drawCrossover(QPainter& p, const CrossoverPixels& overlay, const QRect& plo
     p.restore();
 }
 
-void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTextFn text) {
+void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTextFn text,
+                const PanelFonts& fonts) {
     if (box.isNull()) {
         return;
     }
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillRect(box, argb(kLegendBackground));
-    const QFont font = panelFont(panel::kMarkerFontWeight);
-    const QFontMetrics metrics(font);
-    p.setFont(font);
+    const QFontMetrics& metrics = fonts.markerMetrics;
+    p.setFont(fonts.marker);
     int y = box.top() + kLegendPadding;
     for (const CurveId id : legendCurves(curves)) {
         const int strokeY = y + metrics.height() / 2;
@@ -301,26 +332,9 @@ void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTe
     p.restore();
 }
 
-} // namespace
-
-PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
-                                const PanelGeometry& geometry, PanelTextFn text) {
-    return layoutOf(computePageCurves(page, image, geometry), geometry, text);
-}
-
-PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
-                               const PanelGeometry& geometry, PanelTextFn text,
-                               const QImage* grid) {
-    const PageCurves curves = computePageCurves(page, image, geometry);
-    const PanelLayout layout = layoutOf(curves, geometry, text);
-
-    painter.save();
-    painter.setClipRect(QRect(0, 0, geometry.width, geometry.height));
-    if (grid != nullptr && grid->width() == geometry.width && grid->height() == geometry.height) {
-        painter.drawImage(0, 0, *grid);
-    } else {
-        drawGrid(painter, geometry);
-    }
+// Draws what follows the grid, in the panel's order, over whatever `painter` already holds.
+void drawCurves(QPainter& painter, const PageCurves& curves, const PanelLayout& layout,
+                PanelTextFn text, const PanelFonts& fonts) {
     std::size_t label = 0;
     for (std::size_t i = 0; i < curves.ids.size(); ++i) {
         if (const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i])) {
@@ -329,10 +343,95 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
         }
         const auto& curve = std::get<CurvePixels>(curves.pixels[i]);
         drawCurveLine(painter, curves.ids[i], curve, layout.plotArea);
-        drawMarkers(painter, curve, layout.bandLabels.data() + label);
+        drawMarkers(painter, curve, layout.bandLabels.data() + label, fonts);
         label += curve.markerCount;
     }
-    drawLegend(painter, curves, layout.legend, text);
+    drawLegend(painter, curves, layout.legend, text, fonts);
+}
+
+bool samePixels(const CurvePixels& a, const CurvePixels& b) {
+    if (a.markerCount != b.markerCount) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.markerCount; ++i) {
+        const BandMarker& m = a.markers[i];
+        const BandMarker& n = b.markers[i];
+        if (m.boxX != n.boxX || m.boxY != n.boxY || m.labelX != n.labelX || m.labelY != n.labelY ||
+            m.label != n.label) {
+            return false;
+        }
+    }
+    return std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(),
+                      [](const PointF& p, const PointF& q) { return p.x == q.x && p.y == q.y; });
+}
+
+bool samePixels(const CrossoverPixels& a, const CrossoverPixels& b) {
+    const auto same = [](const CutoffMarker& m, const CutoffMarker& n) {
+        return m.x == n.x && m.tickY == n.tickY && m.tickLeft == n.tickLeft &&
+               m.tickRight == n.tickRight;
+    };
+    return a.curveDrawn == b.curveDrawn && a.pointX == b.pointX && a.rows == b.rows &&
+           same(a.lowPass, b.lowPass) && same(a.highPass, b.highPass);
+}
+
+// Whether two sets of curves draw the same pixels.
+bool samePixels(const PageCurves& a, const PageCurves& b) {
+    if (a.ids != b.ids) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const bool same = std::visit(
+            [&](const auto& pixels) {
+                using T = std::decay_t<decltype(pixels)>;
+                const auto* other = std::get_if<T>(&b.pixels[i]);
+                return other != nullptr && samePixels(pixels, *other);
+            },
+            a.pixels[i]);
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<QString> legendTexts(const PageCurves& curves, PanelTextFn text) {
+    std::vector<QString> texts;
+    for (const CurveId id : legendCurves(curves)) {
+        texts.push_back(legendText(id, text));
+    }
+    return texts;
+}
+
+} // namespace
+
+struct ResponsePanelPainter::Drawn {
+    PageCurves curves;
+    std::vector<QString> legend;
+    PanelLayout layout;
+};
+
+PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
+                                const PanelGeometry& geometry, PanelTextFn text) {
+    const PanelFonts fonts;
+    return layoutOf(computePageCurves(page, image, geometry), geometry, text,
+                    panelFrame(geometry, fonts), fonts);
+}
+
+PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const ParameterImage& image,
+                               const PanelGeometry& geometry, PanelTextFn text,
+                               const QImage* grid) {
+    const PanelFonts fonts;
+    const PageCurves curves = computePageCurves(page, image, geometry);
+    const PanelLayout layout = layoutOf(curves, geometry, text, panelFrame(geometry, fonts), fonts);
+
+    painter.save();
+    painter.setClipRect(QRect(0, 0, geometry.width, geometry.height));
+    if (grid != nullptr && grid->width() == geometry.width && grid->height() == geometry.height) {
+        painter.drawImage(0, 0, *grid);
+    } else {
+        drawGrid(painter, geometry, fonts.grid);
+    }
+    drawCurves(painter, curves, layout, text, fonts);
     painter.restore();
     return layout;
 }
@@ -340,8 +439,39 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
 QImage renderPanelGrid(const PanelGeometry& geometry) {
     QImage out(geometry.width, geometry.height, QImage::Format_RGB32);
     QPainter painter(&out);
-    drawGrid(painter, geometry);
+    drawGrid(painter, geometry, panelFont(panel::kGridFontWeight));
     return out;
+}
+
+ResponsePanelPainter::ResponsePanelPainter(GraphPage page, PanelTextFn text)
+    : page_(page), text_(text) {
+    fonts_.cacheLabelBoxes = true;
+}
+
+ResponsePanelPainter::~ResponsePanelPainter() = default;
+
+void ResponsePanelPainter::setBackground(const PanelGeometry& geometry, QImage background) {
+    geometry_ = geometry;
+    frame_ = panelFrame(geometry, fonts_);
+    background_ = std::move(background);
+    drawn_.reset();
+}
+
+const PanelLayout& ResponsePanelPainter::paint(QPainter& painter, const ParameterImage& image) {
+    PageCurves curves = computePageCurves(page_, image, geometry_);
+    std::vector<QString> legend = legendTexts(curves, text_);
+    if (!drawn_ || !samePixels(curves, drawn_->curves) || legend != drawn_->legend) {
+        PanelLayout layout = layoutOf(curves, geometry_, text_, frame_, fonts_);
+        panel_ = background_.copy();
+        QPainter p(&panel_);
+        p.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
+        drawCurves(p, curves, layout, text_, fonts_);
+        p.end();
+        drawn_ =
+            std::make_unique<Drawn>(Drawn{std::move(curves), std::move(legend), std::move(layout)});
+    }
+    painter.drawImage(0, 0, panel_);
+    return drawn_->layout;
 }
 
 void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected) {

@@ -4,12 +4,15 @@
 #include "graph/ResponseMath.h"
 #include "model/ParameterImage.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QRect>
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,6 +54,59 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
 // The panel's background, grid lines and their labels: the same whatever the image holds, so a
 // widget that redraws on every edit draws them once.
 QImage renderPanelGrid(const PanelGeometry& geometry);
+
+// The panel's two fonts and their metrics: building them finds the font again, which costs a
+// redraw more than drawing its texts.
+struct PanelFonts {
+    PanelFonts();
+    // The box of a band label whose top-left corner is at (x, y).
+    QRect markerLabelBox(int x, int y, std::string_view label) const;
+
+    QFont grid;
+    QFont marker;
+    QFontMetrics gridMetrics;
+    QFontMetrics markerMetrics;
+    // Keeps each label's box (the labels are a handful of fixed texts) instead of laying the text
+    // out again.
+    bool cacheLabelBoxes = false;
+    mutable std::vector<std::pair<std::string_view, QRect>> labelBoxes;
+};
+
+// What a panel's layout takes from its size alone.
+struct PanelFrame {
+    QRect plotArea;
+    std::vector<QRect> gridLabels;
+};
+PanelFrame panelFrame(const PanelGeometry& geometry, const PanelFonts& fonts);
+
+// paintResponsePanel for a widget that redraws one page at one size on every edit: it keeps the
+// fonts, the frame and the panel as last drawn, and draws the curves again only when one of them,
+// or a legend text, would come out different; otherwise it copies the panel it kept.
+class ResponsePanelPainter {
+public:
+    ResponsePanelPainter(GraphPage page, PanelTextFn text);
+    ~ResponsePanelPainter();
+    ResponsePanelPainter(const ResponsePanelPainter&) = delete;
+    ResponsePanelPainter& operator=(const ResponsePanelPainter&) = delete;
+
+    // `background` is what lies under the curves at this geometry: the grid, and whatever the
+    // widget drew over it.
+    void setBackground(const PanelGeometry& geometry, QImage background);
+    // Draws the panel of `image` at (0, 0); the layout stays valid until the next call.
+    const PanelLayout& paint(QPainter& painter, const ParameterImage& image);
+
+private:
+    struct Drawn;
+
+    GraphPage page_;
+    PanelTextFn text_;
+    PanelFonts fonts_;
+    PanelGeometry geometry_{};
+    PanelFrame frame_;
+    QImage background_;
+    QImage panel_;
+    std::unique_ptr<Drawn> drawn_;
+};
 
 // A ring around a band point: the one under the mouse, or (bolder) the one the keyboard moves.
 void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected);
