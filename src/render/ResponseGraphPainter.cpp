@@ -13,6 +13,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <variant>
 
@@ -462,7 +463,14 @@ const PanelLayout& ResponsePanelPainter::paint(QPainter& painter, const Paramete
     std::vector<QString> legend = legendTexts(curves, text_);
     if (!drawn_ || !samePixels(curves, drawn_->curves) || legend != drawn_->legend) {
         PanelLayout layout = layoutOf(curves, geometry_, text_, frame_, fonts_);
-        panel_ = background_.copy();
+        // Into the panel's own pixels: QImage::copy costs ten times a plain copy of the bytes.
+        if (panel_.size() != background_.size() || panel_.format() != background_.format()) {
+            panel_ = QImage(background_.size(), background_.format());
+        }
+        if (!background_.isNull()) {
+            std::memcpy(panel_.bits(), background_.constBits(),
+                        static_cast<std::size_t>(background_.sizeInBytes()));
+        }
         QPainter p(&panel_);
         p.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
         drawCurves(p, curves, layout, text_, fonts_);
