@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygonF>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +40,8 @@ QFont panelFont(int weight) {
 }
 
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+// The width QPainter gives a line it does not wrap.
+constexpr double kUnboundedLine = 0x01000000;
 
 // The box of text whose top-left corner is at (x, y).
 QRect textBox(const QFontMetrics& metrics, int x, int y, const QString& text) {
@@ -159,6 +162,33 @@ QRect PanelFonts::markerLabelBox(int x, int y, std::string_view label) const {
         found = std::prev(labelBoxes.end());
     }
     return found->second.translated(x, y);
+}
+
+void PanelFonts::drawMarkerText(QPainter& painter, int x, int y, const QString& text) const {
+    if (!cacheLabelBoxes) {
+        drawTextAt(painter, x, y, text);
+        return;
+    }
+    // Laid out once as drawing it in a box lays it out (one line, from the box's top-left), so
+    // that it comes out the same to the pixel.
+    auto found = std::find_if(textLayouts.begin(), textLayouts.end(),
+                              [&](const auto& entry) { return entry.first == text; });
+    if (found == textLayouts.end()) {
+        auto layout = std::make_shared<QTextLayout>(text, marker);
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(kUnboundedLine);
+        line.setPosition(QPointF(0.0, 0.0));
+        layout->endLayout();
+        textLayouts.emplace_back(text, std::move(layout));
+        found = std::prev(textLayouts.end());
+    }
+    found->second->draw(&painter, QPointF(x, y));
 }
 
 PanelFrame panelFrame(const PanelGeometry& g, const PanelFonts& fonts) {
@@ -283,7 +313,7 @@ void drawMarkers(QPainter& p, const CurvePixels& curve, const QRect* labels,
         p.drawEllipse(QRectF(m.boxX, m.boxY, panel::kMarkerSize, panel::kMarkerSize));
         p.setPen(argb(panel::kLabelText));
         p.setBrush(Qt::NoBrush);
-        drawTextAt(p, labels[i].x(), labels[i].y(), qtext(m.label));
+        fonts.drawMarkerText(p, labels[i].x(), labels[i].y(), qtext(m.label));
     }
 }
 
@@ -327,7 +357,7 @@ void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTe
         p.setPen(id == CurveId::Crossover ? overlayPen() : curvePen(id));
         p.drawLine(strokeLeft, strokeY, strokeLeft + kLegendStroke, strokeY);
         p.setPen(argb(panel::kLabelText));
-        drawTextAt(p, strokeLeft + kLegendStroke + kLegendGap, y, legendText(id, text));
+        fonts.drawMarkerText(p, strokeLeft + kLegendStroke + kLegendGap, y, legendText(id, text));
         y += metrics.height();
     }
     p.restore();

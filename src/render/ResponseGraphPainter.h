@@ -18,6 +18,7 @@
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 
 namespace mivo {
 
@@ -61,15 +62,18 @@ struct PanelFonts {
     PanelFonts();
     // The box of a band label whose top-left corner is at (x, y).
     QRect markerLabelBox(int x, int y, std::string_view label) const;
+    // Draws a band label or legend text in the marker font with its top-left corner at (x, y).
+    void drawMarkerText(QPainter& painter, int x, int y, const QString& text) const;
 
     QFont grid;
     QFont marker;
     QFontMetrics gridMetrics;
     QFontMetrics markerMetrics;
-    // Keeps each label's box (the labels are a handful of fixed texts) instead of laying the text
-    // out again.
+    // Keeps each label's box and laid-out text (the texts are a handful of fixed ones) instead of
+    // laying them out on every redraw.
     bool cacheLabelBoxes = false;
     mutable std::vector<std::pair<std::string_view, QRect>> labelBoxes;
+    mutable std::vector<std::pair<QString, std::shared_ptr<QTextLayout>>> textLayouts;
 };
 
 // What a panel's layout takes from its size alone.
