@@ -325,18 +325,27 @@ void drawCrossover(QPainter& p, const CrossoverPixels& overlay, const QRect& plo
     p.save();
     p.setClipRect(plot, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
+    // In one call each: a dashed line starts its pattern afresh whether drawn alone or in a
+    // batch, and a hundred calls cost more than the pixels they set.
     if (overlay.curveDrawn) {
         p.setPen(overlayPen());
+        std::array<QLine, kGridPointCount> segments;
+        std::size_t count = 0;
         for (std::size_t j = 1; j + 1 < overlay.rows.size(); ++j) {
-            p.drawLine(overlay.pointX[j], overlay.rows[j], overlay.pointX[j + 1],
-                       overlay.rows[j + 1]);
+            segments[count++] = QLine(overlay.pointX[j], overlay.rows[j], overlay.pointX[j + 1],
+                                      overlay.rows[j + 1]);
         }
+        p.drawLines(segments.data(), static_cast<int>(count));
     }
     p.setPen(QPen(argb(panel::kOverlayMarker), 1, Qt::DashDotLine));
+    std::array<QLine, 4> markers;
+    std::size_t count = 0;
     for (const CutoffMarker* m : {&overlay.lowPass, &overlay.highPass}) {
-        p.drawLine(m->x, CrossoverOverlay::kMarkerTop, m->x, CrossoverOverlay::kMarkerBottom);
-        p.drawLine(m->tickLeft, m->tickY, m->tickRight, m->tickY);
+        markers[count++] =
+            QLine(m->x, CrossoverOverlay::kMarkerTop, m->x, CrossoverOverlay::kMarkerBottom);
+        markers[count++] = QLine(m->tickLeft, m->tickY, m->tickRight, m->tickY);
     }
+    p.drawLines(markers.data(), static_cast<int>(count));
     p.restore();
 }
 
