@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
 #include <QPolygonF>
 #include <QTextLayout>
@@ -290,14 +291,27 @@ QPolygonF curveLine(const CurvePixels& curve) {
     return line;
 }
 
-void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot) {
+// `outline`, when given, is the line's stroke as curveOutline made it: filling it sets the same
+// pixels as drawing the line, without stroking it again.
+void drawCurveLine(QPainter& p, CurveId id, const CurvePixels& curve, const QRect& plot,
+                   const QPainterPath* outline) {
     p.save();
     p.setClipRect(plot, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(curvePen(id));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(curveLine(curve));
+    if (outline != nullptr) {
+        p.fillPath(*outline, curvePen(id).brush());
+    } else {
+        p.setPen(curvePen(id));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(curveLine(curve));
+    }
     p.restore();
+}
+
+QPainterPath curveOutline(CurveId id, const CurvePixels& curve) {
+    QPainterPath line;
+    line.addPolygon(curveLine(curve));
+    return QPainterPathStroker(curvePen(id)).createStroke(line);
 }
 
 // Draws the curve's markers and their labels; `labels` holds the placed label boxes of this
@@ -373,8 +387,10 @@ void drawLegend(QPainter& p, const PageCurves& curves, const QRect& box, PanelTe
 }
 
 // Draws what follows the grid, in the panel's order, over whatever `painter` already holds.
+// `outlines`, when given, holds each curve's outline (none for the crossover).
 void drawCurves(QPainter& painter, const PageCurves& curves, const PanelLayout& layout,
-                PanelTextFn text, const PanelFonts& fonts) {
+                PanelTextFn text, const PanelFonts& fonts,
+                const std::vector<QPainterPath>* outlines = nullptr) {
     std::size_t label = 0;
     for (std::size_t i = 0; i < curves.ids.size(); ++i) {
         if (const auto* overlay = std::get_if<CrossoverPixels>(&curves.pixels[i])) {
@@ -382,11 +398,17 @@ void drawCurves(QPainter& painter, const PageCurves& curves, const PanelLayout& 
             continue;
         }
         const auto& curve = std::get<CurvePixels>(curves.pixels[i]);
-        drawCurveLine(painter, curves.ids[i], curve, layout.plotArea);
+        drawCurveLine(painter, curves.ids[i], curve, layout.plotArea,
+                      outlines != nullptr ? &(*outlines)[i] : nullptr);
         drawMarkers(painter, curve, layout.bandLabels.data() + label, fonts);
         label += curve.markerCount;
     }
     drawLegend(painter, curves, layout.legend, text, fonts);
+}
+
+bool sameLine(const CurvePixels& a, const CurvePixels& b) {
+    return std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(),
+                      [](const PointF& p, const PointF& q) { return p.x == q.x && p.y == q.y; });
 }
 
 bool samePixels(const CurvePixels& a, const CurvePixels& b) {
@@ -401,8 +423,7 @@ bool samePixels(const CurvePixels& a, const CurvePixels& b) {
             return false;
         }
     }
-    return std::equal(a.vertices.begin(), a.vertices.end(), b.vertices.begin(),
-                      [](const PointF& p, const PointF& q) { return p.x == q.x && p.y == q.y; });
+    return sameLine(a, b);
 }
 
 bool samePixels(const CrossoverPixels& a, const CrossoverPixels& b) {
@@ -448,6 +469,8 @@ struct ResponsePanelPainter::Drawn {
     PageCurves curves;
     std::vector<QString> legend;
     PanelLayout layout;
+    // Stroking a curve costs a fifth of drawing it: the curves an edit left alone keep theirs.
+    std::vector<QPainterPath> outlines;
 };
 
 PanelLayout responsePanelLayout(GraphPage page, const ParameterImage& image,
@@ -510,12 +533,26 @@ const PanelLayout& ResponsePanelPainter::paint(QPainter& painter, const Paramete
             std::memcpy(panel_.bits(), background_.constBits(),
                         static_cast<std::size_t>(background_.sizeInBytes()));
         }
+        std::vector<QPainterPath> outlines(curves.pixels.size());
+        for (std::size_t i = 0; i < curves.pixels.size(); ++i) {
+            const auto* pixels = std::get_if<CurvePixels>(&curves.pixels[i]);
+            if (pixels == nullptr) {
+                continue;
+            }
+            const CurvePixels* before =
+                drawn_ && i < drawn_->curves.pixels.size() && drawn_->curves.ids[i] == curves.ids[i]
+                    ? std::get_if<CurvePixels>(&drawn_->curves.pixels[i])
+                    : nullptr;
+            outlines[i] = before != nullptr && sameLine(*before, *pixels)
+                              ? drawn_->outlines[i]
+                              : curveOutline(curves.ids[i], *pixels);
+        }
         QPainter p(&panel_);
         p.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
-        drawCurves(p, curves, layout, text_, fonts_);
+        drawCurves(p, curves, layout, text_, fonts_, &outlines);
         p.end();
-        drawn_ =
-            std::make_unique<Drawn>(Drawn{std::move(curves), std::move(legend), std::move(layout)});
+        drawn_ = std::make_unique<Drawn>(
+            Drawn{std::move(curves), std::move(legend), std::move(layout), std::move(outlines)});
     }
     painter.drawImage(0, 0, panel_);
     return drawn_->layout;
