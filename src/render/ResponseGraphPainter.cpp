@@ -152,7 +152,7 @@ PanelFonts::PanelFonts()
       gridMetrics(grid), markerMetrics(marker) {}
 
 QRect PanelFonts::markerLabelBox(int x, int y, std::string_view label) const {
-    if (!cacheLabelBoxes) {
+    if (!keepLayouts) {
         return textBox(markerMetrics, x, y, qtext(label));
     }
     // A label's box does not depend on where it stands, only on its text.
@@ -166,7 +166,7 @@ QRect PanelFonts::markerLabelBox(int x, int y, std::string_view label) const {
 }
 
 void PanelFonts::drawMarkerText(QPainter& painter, int x, int y, const QString& text) const {
-    if (!cacheLabelBoxes) {
+    if (!keepLayouts) {
         drawTextAt(painter, x, y, text);
         return;
     }
@@ -508,7 +508,7 @@ QImage renderPanelGrid(const PanelGeometry& geometry) {
 
 ResponsePanelPainter::ResponsePanelPainter(GraphPage page, PanelTextFn text)
     : page_(page), text_(text) {
-    fonts_.cacheLabelBoxes = true;
+    fonts_.keepLayouts = true;
 }
 
 ResponsePanelPainter::~ResponsePanelPainter() = default;

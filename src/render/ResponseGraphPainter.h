@@ -56,8 +56,8 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
 // widget that redraws on every edit draws them once.
 QImage renderPanelGrid(const PanelGeometry& geometry);
 
-// The panel's two fonts and their metrics: building them finds the font again, which costs a
-// redraw more than drawing its texts.
+// The panel's two fonts and their metrics: a font built afresh is looked up again in the font
+// database, which cost a redraw more than drawing its texts.
 struct PanelFonts {
     PanelFonts();
     // The box of a band label whose top-left corner is at (x, y).
@@ -71,7 +71,7 @@ struct PanelFonts {
     QFontMetrics markerMetrics;
     // Keeps each label's box and laid-out text (the texts are a handful of fixed ones) instead of
     // laying them out on every redraw.
-    bool cacheLabelBoxes = false;
+    bool keepLayouts = false;
     mutable std::vector<std::pair<std::string_view, QRect>> labelBoxes;
     mutable std::vector<std::pair<QString, std::shared_ptr<QTextLayout>>> textLayouts;
 };
