@@ -518,21 +518,19 @@ void ResponsePanelPainter::setBackground(const PanelGeometry& geometry, QImage b
     frame_ = panelFrame(geometry, fonts_);
     background_ = std::move(background);
     drawn_.reset();
+    panelKept_ = false;
 }
 
 const PanelLayout& ResponsePanelPainter::paint(QPainter& painter, const ParameterImage& image) {
     PageCurves curves = computePageCurves(page_, image, geometry_);
     std::vector<QString> legend = legendTexts(curves, text_);
-    if (!drawn_ || !samePixels(curves, drawn_->curves) || legend != drawn_->legend) {
+    const bool unchanged = drawn_ && samePixels(curves, drawn_->curves) && legend == drawn_->legend;
+    if (unchanged && panelKept_) {
+        painter.drawImage(0, 0, panel_);
+        return drawn_->layout;
+    }
+    if (!unchanged) {
         PanelLayout layout = layoutOf(curves, geometry_, text_, frame_, fonts_);
-        // Into the panel's own pixels: QImage::copy costs ten times a plain copy of the bytes.
-        if (panel_.size() != background_.size() || panel_.format() != background_.format()) {
-            panel_ = QImage(background_.size(), background_.format());
-        }
-        if (!background_.isNull()) {
-            std::memcpy(panel_.bits(), background_.constBits(),
-                        static_cast<std::size_t>(background_.sizeInBytes()));
-        }
         std::vector<QPainterPath> outlines(curves.pixels.size());
         for (std::size_t i = 0; i < curves.pixels.size(); ++i) {
             const auto* pixels = std::get_if<CurvePixels>(&curves.pixels[i]);
@@ -547,13 +545,32 @@ const PanelLayout& ResponsePanelPainter::paint(QPainter& painter, const Paramete
                               ? drawn_->outlines[i]
                               : curveOutline(curves.ids[i], *pixels);
         }
-        QPainter p(&panel_);
-        p.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
-        drawCurves(p, curves, layout, text_, fonts_, &outlines);
-        p.end();
         drawn_ = std::make_unique<Drawn>(
             Drawn{std::move(curves), std::move(legend), std::move(layout), std::move(outlines)});
+        // An edit comes in a run of edits (a drag, a held key): straight into the target, since
+        // keeping a copy would cost a full copy of the panel on each of them.
+        panelKept_ = false;
+        painter.save();
+        painter.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
+        painter.drawImage(0, 0, background_);
+        drawCurves(painter, drawn_->curves, drawn_->layout, text_, fonts_, &drawn_->outlines);
+        painter.restore();
+        return drawn_->layout;
     }
+    // The second redraw with nothing changed (a hover, the focus): kept from now on.
+    // Into the panel's own pixels: QImage::copy costs ten times a plain copy of the bytes.
+    if (panel_.size() != background_.size() || panel_.format() != background_.format()) {
+        panel_ = QImage(background_.size(), background_.format());
+    }
+    if (!background_.isNull()) {
+        std::memcpy(panel_.bits(), background_.constBits(),
+                    static_cast<std::size_t>(background_.sizeInBytes()));
+    }
+    QPainter p(&panel_);
+    p.setClipRect(QRect(0, 0, geometry_.width, geometry_.height));
+    drawCurves(p, drawn_->curves, drawn_->layout, text_, fonts_, &drawn_->outlines);
+    p.end();
+    panelKept_ = true;
     painter.drawImage(0, 0, panel_);
     return drawn_->layout;
 }

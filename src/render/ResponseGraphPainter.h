@@ -84,8 +84,9 @@ struct PanelFrame {
 PanelFrame panelFrame(const PanelGeometry& geometry, const PanelFonts& fonts);
 
 // paintResponsePanel for a widget that redraws one page at one size on every edit: it keeps the
-// fonts, the frame and the panel as last drawn, and draws the curves again only when one of them,
-// or a legend text, would come out different; otherwise it copies the panel it kept.
+// fonts, the frame, the label layouts and the curves' outlines, and once a redraw changes nothing
+// it keeps the panel itself, which it copies out until a curve or a legend text would come out
+// different.
 class ResponsePanelPainter {
 public:
     ResponsePanelPainter(GraphPage page, PanelTextFn text);
@@ -109,6 +110,7 @@ private:
     PanelFrame frame_;
     QImage background_;
     QImage panel_;
+    bool panelKept_ = false; // panel_ holds what drawn_ draws
     std::unique_ptr<Drawn> drawn_;
 };
 

@@ -243,6 +243,8 @@ TEST(ResponseGraphPainter, AKeptPanelIsRedrawnOnEveryChange) {
         check("mic bands crowded");
         setBand(image, layout::kOutBassEq, 0, FilterType::Peaking, 20, 40);
         check("a bass band");
+        check("nothing changed after an edit");
+        check("the panel kept");
         image.set(CrossoverOverlay::kLowPassOffset, 0);
         image.set(CrossoverOverlay::kHighPassOffset, 0);
         check("crossover off");
