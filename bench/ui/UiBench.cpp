@@ -4,6 +4,7 @@
 #include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
+#include "graph/ResponseCurveSet.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ResponseGraph.h"
 #include "tuning/Measurement.h"
@@ -45,14 +46,28 @@ mivo::tuning::Measurement roomMeasurement() {
     return *mivo::tuning::parseMeasurement(text).measurement;
 }
 
-void redrawLoop(benchmark::State& state, bool withMeasurement) {
+// The gain of the page's first band, which every edit of that band moves: its curve is drawn
+// first, so the whole panel has to be drawn again.
+std::size_t firstBandGain(mivo::GraphPage page, const mivo::ParameterImage& image) {
+    const mivo::CurveDefinition& curve = mivo::curveDefinition(mivo::pageCurves(page).front());
+    const std::size_t base = curve.inEffectRecord ? image.currentFxRecord() : 0;
+    return base + curve.bands.front().offset + mivo::layout::kBandGain;
+}
+
+void redrawLoop(benchmark::State& state, bool withMeasurement, bool edit = false) {
     const auto page = static_cast<mivo::GraphPage>(state.range(0));
-    const mivo::ParameterImage image = shapedImage();
+    mivo::ParameterImage image = shapedImage();
     mivo::ResponseGraph graph(page, image, nullptr);
     if (withMeasurement) {
         graph.setMeasurement(roomMeasurement());
     }
+    const std::size_t gain = firstBandGain(page, image);
+    const std::uint8_t gains[2] = {image[gain], static_cast<std::uint8_t>(image[gain] ^ 2)};
+    std::size_t n = 0;
     for (auto _ : state) {
+        if (edit) {
+            image.set(gain, gains[++n % 2]);
+        }
         graph.redraw();
         benchmark::DoNotOptimize(graph.backBuffer().constBits());
     }
@@ -61,10 +76,17 @@ void redrawLoop(benchmark::State& state, bool withMeasurement) {
 void BM_RedrawGraph(benchmark::State& state) {
     redrawLoop(state, false);
 }
-// The measurement and the prediction are recomputed and drawn on every redraw, as an edit
-// makes them follow.
+// The prediction is recomputed and drawn on every redraw, as an edit makes it follow; with no
+// edit between redraws (a hover, the focus) the curves drawn last time are kept.
 void BM_RedrawGraphWithMeasurement(benchmark::State& state) {
     redrawLoop(state, true);
+}
+// A gain edit before every redraw, as a drag makes them: nothing of the curves can be kept.
+void BM_RedrawGraphAfterEdit(benchmark::State& state) {
+    redrawLoop(state, false, true);
+}
+void BM_RedrawGraphWithMeasurementAfterEdit(benchmark::State& state) {
+    redrawLoop(state, true, true);
 }
 
 BENCHMARK(BM_RedrawGraph)
@@ -77,6 +99,24 @@ BENCHMARK(BM_RedrawGraph)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RedrawGraphWithMeasurement)
+    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
+    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
+    ->Arg(static_cast<int>(mivo::GraphPage::Music))
+    ->Arg(static_cast<int>(mivo::GraphPage::Output))
+    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RedrawGraphAfterEdit)
+    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
+    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
+    ->Arg(static_cast<int>(mivo::GraphPage::Music))
+    ->Arg(static_cast<int>(mivo::GraphPage::Output))
+    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RedrawGraphWithMeasurementAfterEdit)
     ->Arg(static_cast<int>(mivo::GraphPage::Effect))
     ->Arg(static_cast<int>(mivo::GraphPage::Mic))
     ->Arg(static_cast<int>(mivo::GraphPage::Music))

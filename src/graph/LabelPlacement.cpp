@@ -1,5 +1,6 @@
 #include "graph/LabelPlacement.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -53,6 +54,68 @@ void addCandidates(std::vector<int>& out, int original, int size, int areaStart,
     }
 }
 
+struct Candidate {
+    int position;
+    int distance;
+    std::size_t order; // where it was offered: the first of equally near ones wins
+};
+
+// Candidates by distance from `original`, the earlier offered first among equal ones.
+void sortByDistance(std::vector<int>& values, int original, std::vector<Candidate>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        out.push_back({values[i], std::abs(values[i] - original), i});
+    }
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+    });
+}
+
+// The cheapest free box among every pair of candidates, the earliest offered (x first) among
+// equally cheap ones; `label` itself when none is free. Walks the candidates from the nearest
+// out and stops where no cheaper one can follow: a crowded panel offers thousands of pairs.
+LabelBox nearestFree(const LabelBox& label, std::vector<int>& xs, std::vector<int>& ys,
+                     std::span<const LabelBox> fixed, std::span<const LabelBox> placed,
+                     const LabelBox& area, int gap) {
+    // A sideways pixel costs more than a vertical one: a label beside its neighbour reads as
+    // belonging to the wrong marker.
+    constexpr long kSidewaysCost = 10;
+    thread_local std::vector<Candidate> byX;
+    thread_local std::vector<Candidate> byY;
+    sortByDistance(xs, label.x, byX);
+    sortByDistance(ys, label.y, byY);
+    const long nearestY = byY.empty() ? 0 : byY.front().distance;
+
+    long best = std::numeric_limits<long>::max();
+    std::size_t bestX = 0;
+    std::size_t bestY = 0;
+    LabelBox chosen = label;
+    for (const Candidate& x : byX) {
+        const long sideways = kSidewaysCost * x.distance;
+        if (sideways + nearestY > best) {
+            break;
+        }
+        for (const Candidate& y : byY) {
+            const long cost = sideways + y.distance;
+            if (cost > best || (cost == best && x.order > bestX)) {
+                break;
+            }
+            const LabelBox candidate{x.position, y.position, label.width, label.height};
+            if (!isFree(candidate, fixed, placed, area, gap)) {
+                continue;
+            }
+            if (cost < best || x.order < bestX || (x.order == bestX && y.order < bestY)) {
+                best = cost;
+                bestX = x.order;
+                bestY = y.order;
+                chosen = candidate;
+            }
+            break;
+        }
+    }
+    return chosen;
+}
+
 } // namespace
 
 void placeLabels(std::span<LabelBox> labels, std::span<const LabelBox> fixed, const LabelBox& area,
@@ -73,21 +136,7 @@ void placeLabels(std::span<LabelBox> labels, std::span<const LabelBox> fixed, co
                 ys.push_back(b.y - label.height - gap);
                 ys.push_back(b.y + b.height + gap);
             }
-            long best = std::numeric_limits<long>::max();
-            LabelBox chosen = label;
-            for (const int x : xs) {
-                for (const int y : ys) {
-                    const LabelBox candidate{x, y, label.width, label.height};
-                    // A sideways pixel costs more than a vertical one: a label beside its
-                    // neighbour reads as belonging to the wrong marker.
-                    const long cost = 10L * std::abs(x - label.x) + std::abs(y - label.y);
-                    if (cost < best && isFree(candidate, fixed, placed, area, gap)) {
-                        best = cost;
-                        chosen = candidate;
-                    }
-                }
-            }
-            label = chosen;
+            label = nearestFree(label, xs, ys, fixed, placed, area, gap);
         }
     }
 }

@@ -39,7 +39,7 @@ constexpr const char* kPredictedLegend = QT_TRANSLATE_NOOP("mivo::ResponseGraph"
 } // namespace
 
 ResponseGraph::ResponseGraph(GraphPage page, const ParameterImage& image, QWidget* parent)
-    : QWidget(parent), page_(page), image_(image) {
+    : QWidget(parent), page_(page), image_(image), panel_(page, &shownText) {
     setObjectName(kPanelId);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -55,8 +55,7 @@ void ResponseGraph::redraw() {
         drawBackground();
     }
     QPainter painter(&buffer_);
-    const PanelLayout layout =
-        paintResponsePanel(painter, page_, image_, geometry_, &shownText, &background_);
+    const PanelLayout& layout = panel_.paint(painter, image_);
     points_.clear();
     std::size_t marker = 0;
     for (const CurveId id : pageCurves(page_)) {
@@ -87,16 +86,17 @@ void ResponseGraph::setMeasurement(std::optional<tuning::Measurement> measuremen
 }
 
 void ResponseGraph::drawBackground() {
-    background_ = renderPanelGrid(geometry_);
-    if (!measurement_) {
-        return;
+    QImage background = renderPanelGrid(geometry_);
+    if (measurement_) {
+        // The measurement and its legend change with no edit: they are drawn once, under the
+        // curves.
+        QPainter painter(&background);
+        const QString offset = (measurement_->offsetDb >= 0 ? QStringLiteral("+") : QString()) +
+                               QString::number(measurement_->offsetDb, 'f', 1);
+        paintMeasuredCurve(painter, page_, *measurement_, geometry_,
+                           {tr(kMeasurementLegend).arg(offset), tr(kPredictedLegend)});
     }
-    // The measurement and its legend change with no edit: they are drawn once, under the curves.
-    QPainter painter(&background_);
-    const QString offset = (measurement_->offsetDb >= 0 ? QStringLiteral("+") : QString()) +
-                           QString::number(measurement_->offsetDb, 'f', 1);
-    paintMeasuredCurve(painter, page_, *measurement_, geometry_,
-                       {tr(kMeasurementLegend).arg(offset), tr(kPredictedLegend)});
+    panel_.setBackground(geometry_, std::move(background));
 }
 
 void ResponseGraph::paintPrediction(QPainter& painter) const {

@@ -3,6 +3,7 @@
 #include "graph/PanelGeometry.h"
 #include "graph/ResponseCurveSet.h"
 #include "model/ParameterImage.h"
+#include "render/ResponseGraphPainter.h"
 #include "tuning/Measurement.h"
 
 #include <QImage>
@@ -95,9 +96,10 @@ private:
     GraphPage page_;
     const ParameterImage& image_;
     QImage buffer_;
-    // Background, grid, labels and the measurement, at the current size: what no edit changes.
-    QImage background_;
     PanelGeometry geometry_;
+    // Holds the grid, its labels and the measurement at the current size (what no edit changes)
+    // and the curves as last drawn.
+    ResponsePanelPainter panel_;
     std::function<BandColumn*(std::size_t)> columnOf_;
     std::optional<tuning::Measurement> measurement_;
     std::vector<BandPoint> points_;

@@ -4,17 +4,21 @@
 #include "graph/ResponseMath.h"
 #include "model/ParameterImage.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPen>
 #include <QRect>
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 
 namespace mivo {
 
@@ -51,6 +55,64 @@ PanelLayout paintResponsePanel(QPainter& painter, GraphPage page, const Paramete
 // The panel's background, grid lines and their labels: the same whatever the image holds, so a
 // widget that redraws on every edit draws them once.
 QImage renderPanelGrid(const PanelGeometry& geometry);
+
+// The panel's two fonts and their metrics: a font built afresh is looked up again in the font
+// database, which cost a redraw more than drawing its texts.
+struct PanelFonts {
+    PanelFonts();
+    // The box of a band label whose top-left corner is at (x, y).
+    QRect markerLabelBox(int x, int y, std::string_view label) const;
+    // Draws a band label or legend text in the marker font with its top-left corner at (x, y).
+    void drawMarkerText(QPainter& painter, int x, int y, const QString& text) const;
+
+    QFont grid;
+    QFont marker;
+    QFontMetrics gridMetrics;
+    QFontMetrics markerMetrics;
+    // Keeps each label's box and laid-out text (the texts are a handful of fixed ones) instead of
+    // laying them out on every redraw.
+    bool keepLayouts = false;
+    mutable std::vector<std::pair<std::string_view, QRect>> labelBoxes;
+    mutable std::vector<std::pair<QString, std::shared_ptr<QTextLayout>>> textLayouts;
+};
+
+// What a panel's layout takes from its size alone.
+struct PanelFrame {
+    QRect plotArea;
+    std::vector<QRect> gridLabels;
+};
+PanelFrame panelFrame(const PanelGeometry& geometry, const PanelFonts& fonts);
+
+// paintResponsePanel for a widget that redraws one page at one size on every edit: it keeps the
+// fonts, the frame, the label layouts and the curves' outlines, and once a redraw changes nothing
+// it keeps the panel itself, which it copies out until a curve or a legend text would come out
+// different.
+class ResponsePanelPainter {
+public:
+    ResponsePanelPainter(GraphPage page, PanelTextFn text);
+    ~ResponsePanelPainter();
+    ResponsePanelPainter(const ResponsePanelPainter&) = delete;
+    ResponsePanelPainter& operator=(const ResponsePanelPainter&) = delete;
+
+    // `background` is what lies under the curves at this geometry: the grid, and whatever the
+    // widget drew over it.
+    void setBackground(const PanelGeometry& geometry, QImage background);
+    // Draws the panel of `image` at (0, 0); the layout stays valid until the next call.
+    const PanelLayout& paint(QPainter& painter, const ParameterImage& image);
+
+private:
+    struct Drawn;
+
+    GraphPage page_;
+    PanelTextFn text_;
+    PanelFonts fonts_;
+    PanelGeometry geometry_{};
+    PanelFrame frame_;
+    QImage background_;
+    QImage panel_;
+    bool panelKept_ = false; // panel_ holds what drawn_ draws
+    std::unique_ptr<Drawn> drawn_;
+};
 
 // A ring around a band point: the one under the mouse, or (bolder) the one the keyboard moves.
 void paintBandPointHighlight(QPainter& painter, const QRect& markerBox, bool selected);

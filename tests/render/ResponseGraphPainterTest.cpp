@@ -1,5 +1,6 @@
 #include "render/ResponseGraphPainter.h"
 
+#include "graph/ResponseCurveSet.h"
 #include "model/ParameterImage.h"
 #include "model/ValueScales.h"
 
@@ -193,6 +194,70 @@ TEST(ResponseGraphPainter, ACopiedGridDrawsTheSamePanel) {
         paintResponsePanel(painter, page, image, geometry, nullptr, &grid);
         painter.end();
         EXPECT_EQ(copied, renderResponsePanel(page, image)) << static_cast<int>(page);
+    }
+}
+
+bool englishLegend = false;
+QString switchableText(std::string_view text) {
+    return englishLegend ? english(text) : QString::fromUtf8(text.data(), text.size());
+}
+
+QImage uncachedPanel(GraphPage page, const ParameterImage& image, const QImage& background) {
+    const PanelGeometry geometry = panelGeometry(background.width(), background.height());
+    QImage out = background.copy();
+    QPainter painter(&out);
+    paintResponsePanel(painter, page, image, geometry, &switchableText, &background);
+    return out;
+}
+
+// A widget's painter keeps the panel it drew last: after every kind of change (an edit on any
+// curve, the crossover, labels pushed apart, a legend text, the background) it must draw what
+// a fresh paint draws, to the pixel, and give the same layout.
+TEST(ResponseGraphPainter, AKeptPanelIsRedrawnOnEveryChange) {
+    for (const GraphPage page : {GraphPage::Mic, GraphPage::Output, GraphPage::Effect}) {
+        const PanelSize size = panelSize(page);
+        const PanelGeometry geometry = panelGeometry(size.width, size.height);
+        ResponsePanelPainter kept(page, &switchableText);
+        QImage background = renderPanelGrid(geometry);
+        kept.setBackground(geometry, background);
+
+        ParameterImage image;
+        image.ResetToDefaults();
+        englishLegend = false;
+        const auto check = [&](const char* step) {
+            QImage drawn(size.width, size.height, QImage::Format_RGB32);
+            drawn.fill(Qt::red);
+            QPainter painter(&drawn);
+            const PanelLayout layout = kept.paint(painter, image);
+            painter.end();
+            EXPECT_EQ(drawn, uncachedPanel(page, image, background))
+                << static_cast<int>(page) << ": " << step;
+            const PanelLayout fresh = responsePanelLayout(page, image, geometry, &switchableText);
+            EXPECT_EQ(layout.bandLabels, fresh.bandLabels) << static_cast<int>(page) << step;
+            EXPECT_EQ(layout.markers, fresh.markers) << static_cast<int>(page) << step;
+            EXPECT_EQ(layout.legend, fresh.legend) << static_cast<int>(page) << step;
+        };
+        check("first paint");
+        check("nothing changed");
+        image = crowdedMic();
+        check("mic bands crowded");
+        setBand(image, layout::kOutBassEq, 0, FilterType::Peaking, 20, 40);
+        check("a bass band");
+        check("nothing changed after an edit");
+        check("the panel kept");
+        image.set(CrossoverOverlay::kLowPassOffset, 0);
+        image.set(CrossoverOverlay::kHighPassOffset, 0);
+        check("crossover off");
+        image.set(CrossoverOverlay::kHighPassOffset, 30);
+        check("high-pass on");
+        image = resetOutput();
+        check("every band at 1 kHz");
+        englishLegend = true;
+        check("legend translated");
+        background.fill(QColor(40, 40, 40));
+        kept.setBackground(geometry, background);
+        check("new background");
+        englishLegend = false;
     }
 }
 
