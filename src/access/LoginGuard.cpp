@@ -1,5 +1,7 @@
 #include "access/LoginGuard.h"
 
+#include <iterator>
+
 namespace mivo {
 
 std::chrono::seconds LoginGuard::lockedFor(const std::string& user, Clock::time_point now) const {
@@ -12,6 +14,14 @@ std::chrono::seconds LoginGuard::lockedFor(const std::string& user, Clock::time_
 }
 
 bool LoginGuard::failed(const std::string& user, Clock::time_point now) {
+    // Records of names whose failures have aged out and that are not locked go, so names made up
+    // by a guesser do not pile up.
+    for (auto it = records_.begin(); it != records_.end();) {
+        const Record& old = it->second;
+        const bool stale = now >= old.lockedUntil &&
+                           (old.failures.empty() || now - old.failures.back() >= kWindow);
+        it = stale && it->first != user ? records_.erase(it) : std::next(it);
+    }
     Record& r = records_[user];
     while (!r.failures.empty() && now - r.failures.front() >= kWindow) {
         r.failures.pop_front();

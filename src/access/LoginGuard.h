@@ -22,6 +22,8 @@ public:
     // Counts a failure; true when it locks the user.
     bool failed(const std::string& user, Clock::time_point now);
     void succeeded(const std::string& user);
+    // How many users have records: those with recent failures or locked out.
+    std::size_t tracked() const { return records_.size(); }
 
 private:
     struct Record {

@@ -213,7 +213,11 @@ HttpResponse ServerApi::login(const HttpRequest& request, const std::string& cli
     }
 
     const UserEntry* user = users_.find(name);
-    if (user == nullptr || !secretMatches(user->hash, pin)) {
+    // An unknown user costs the same hash check as a known one, so the time of the answer does
+    // not tell which names exist.
+    static const std::string unknownUserHash = hashSecret("no such user").value_or("");
+    const bool matches = secretMatches(user != nullptr ? user->hash : unknownUserHash, pin);
+    if (user == nullptr || !matches) {
         ++loginFailures_;
         const bool locks = guard_.failed(name, now);
         entry.detail =

@@ -114,6 +114,17 @@ TEST(LoginGuard, FailuresOlderThanTheWindowDoNotCountAndASuccessClears) {
     EXPECT_FALSE(guard.failed("ben", t0 + 5s));
 }
 
+TEST(LoginGuard, NamesWhoseFailuresAgedOutAreForgotten) {
+    LoginGuard guard;
+    const auto t0 = LoginGuard::Clock::time_point{} + 1h;
+    for (int i = 0; i < 1000; ++i) {
+        guard.failed("guess" + std::to_string(i), t0 + i * 1ms);
+    }
+    EXPECT_EQ(guard.tracked(), 1000u);
+    guard.failed("anna", t0 + 6min);
+    EXPECT_EQ(guard.tracked(), 1u);
+}
+
 TEST(TokenStore, TokensAreRandomExpireAndEndOnLogout) {
     TokenStore tokens;
     const auto t0 = TokenStore::Clock::time_point{} + 1h;

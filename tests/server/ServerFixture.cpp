@@ -219,4 +219,8 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path, ignored);
 }
 
+QJsonObject jsonOf(const Reply& reply) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
+}
+
 } // namespace mivo::test

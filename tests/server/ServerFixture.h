@@ -5,6 +5,7 @@
 #include "server/ServerApi.h"
 #include "venue/VenueFile.h"
 
+#include <QJsonObject>
 #include <QThread>
 
 #include <atomic>
@@ -23,6 +24,9 @@ struct Reply {
     std::string body;
     std::string raw;
 };
+
+// The answer's body as a JSON object; empty when it is none.
+QJsonObject jsonOf(const Reply& reply);
 
 // Blocking client calls on POSIX sockets, so that tests control every byte.
 int connectTo(quint16 port);

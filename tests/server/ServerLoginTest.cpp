@@ -13,10 +13,6 @@
 namespace mivo::test {
 namespace {
 
-QJsonObject jsonOf(const Reply& reply) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
-}
-
 std::vector<QJsonObject> auditLines(const std::filesystem::path& file) {
     std::vector<QJsonObject> lines;
     std::ifstream in(file);

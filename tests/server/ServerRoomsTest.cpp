@@ -13,10 +13,6 @@
 namespace mivo::test {
 namespace {
 
-QJsonObject jsonOf(const Reply& reply) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
-}
-
 class ServerRooms : public testing::Test {
 protected:
     TempFolder folder;
