@@ -89,42 +89,22 @@ void BM_RedrawGraphWithMeasurementAfterEdit(benchmark::State& state) {
     redrawLoop(state, true, true);
 }
 
-BENCHMARK(BM_RedrawGraph)
-    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
-    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
-    ->Arg(static_cast<int>(mivo::GraphPage::Music))
-    ->Arg(static_cast<int>(mivo::GraphPage::Output))
-    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RedrawGraphWithMeasurement)
-    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
-    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
-    ->Arg(static_cast<int>(mivo::GraphPage::Music))
-    ->Arg(static_cast<int>(mivo::GraphPage::Output))
-    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RedrawGraphAfterEdit)
-    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
-    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
-    ->Arg(static_cast<int>(mivo::GraphPage::Music))
-    ->Arg(static_cast<int>(mivo::GraphPage::Output))
-    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RedrawGraphWithMeasurementAfterEdit)
-    ->Arg(static_cast<int>(mivo::GraphPage::Effect))
-    ->Arg(static_cast<int>(mivo::GraphPage::Mic))
-    ->Arg(static_cast<int>(mivo::GraphPage::Music))
-    ->Arg(static_cast<int>(mivo::GraphPage::Output))
-    ->ArgName("page(0=effect,1=mic,2=music,3=output)")
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+// Each page's panel, nine times over, reporting the aggregates.
+void onEveryPage(benchmark::internal::Benchmark* b) {
+    for (const mivo::GraphPage page : {mivo::GraphPage::Effect, mivo::GraphPage::Mic,
+                                       mivo::GraphPage::Music, mivo::GraphPage::Output}) {
+        b->Arg(static_cast<int>(page));
+    }
+    b->ArgName("page(0=effect,1=mic,2=music,3=output)")
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_RedrawGraph)->Apply(onEveryPage);
+BENCHMARK(BM_RedrawGraphWithMeasurement)->Apply(onEveryPage);
+BENCHMARK(BM_RedrawGraphAfterEdit)->Apply(onEveryPage);
+BENCHMARK(BM_RedrawGraphWithMeasurementAfterEdit)->Apply(onEveryPage);
 
 long residentKiB() {
     std::ifstream status("/proc/self/status");
