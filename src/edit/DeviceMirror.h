@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/LinkInterfaces.h"
+#include "link/ForwardingPort.h"
 #include "model/ParameterImage.h"
 
 #include <cstddef>
@@ -35,26 +35,17 @@ private:
 bool sentLive(const ParameterImage& image, std::size_t offset);
 
 // A port that tells a mirror of every frame handed to it, as built from `console`.
-class MirroringPort final : public SerialPortInterface {
+class MirroringPort final : public ForwardingPort {
 public:
     MirroringPort(SerialPortInterface& port, const ParameterImage& console, DeviceMirror& mirror)
-        : port_(port), console_(console), mirror_(mirror) {}
+        : ForwardingPort(port), console_(console), mirror_(mirror) {}
 
-    bool PortExists(int portNumber) override { return port_.PortExists(portNumber); }
-    bool OpenPort(int portNumber, const PortSettings& settings) override {
-        return port_.OpenPort(portNumber, settings);
-    }
-    bool StartMonitor() override { return port_.StartMonitor(); }
-    void ClosePort() override { port_.ClosePort(); }
-    bool hasNetworkDelay() const override { return port_.hasNetworkDelay(); }
-    void logNote(std::string_view text) override { port_.logNote(text); }
     void Write(std::string_view frame) override {
-        port_.Write(frame);
+        ForwardingPort::Write(frame);
         mirror_.frameSent(frame, console_);
     }
 
 private:
-    SerialPortInterface& port_;
     const ParameterImage& console_;
     DeviceMirror& mirror_;
 };

@@ -138,6 +138,23 @@ TEST_F(FrameLogTest, ThePortDecoratorLogsEachFrameBeforePassingItOn) {
     EXPECT_NE(lines[0].find("(01hello)"), std::string::npos);
 }
 
+// A decorator answers as the port beneath it: a silent network port is reported with the time
+// it really took, whatever watches its frames.
+TEST(PortDecorators, AnswerEveryQuestionAsThePortBeneath) {
+    struct TimedPort : fakes::FakePort {
+        std::optional<std::chrono::milliseconds> sinceOpenBegan() const override {
+            return std::chrono::milliseconds(7100);
+        }
+    } port;
+    port.networked = {3};
+    port.existing = {3};
+    port.openable = {3};
+    LoggedPort logged(port, nullptr);
+    ASSERT_TRUE(logged.OpenPort(3, PortSettings{}));
+    EXPECT_TRUE(logged.hasNetworkDelay());
+    EXPECT_EQ(logged.sinceOpenBegan(), std::chrono::milliseconds(7100));
+}
+
 // What the receive line reports: each reply once it closes, and characters that followed it
 // before the next "(" replaces them.
 TEST(RxLineObserver, HearsEveryReplyAndWhatStraysAfterIt) {
