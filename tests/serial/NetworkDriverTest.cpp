@@ -10,8 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,6 +53,7 @@ public:
     LocalPort(const LocalPort&) = delete;
     LocalPort& operator=(const LocalPort&) = delete;
 
+    int fd() const { return fd_; }
     std::string url(const char* scheme = "tcp") const {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
     }
@@ -111,7 +116,7 @@ TEST_F(NetworkDriver, AnOpeningEndedBeforeItCompletesTellsNothing) {
     ASSERT_TRUE(peer.ok());
     const LocalPort refused(false);
     const LocalPort accepting(true);
-    enum class Then { Wait, Close, OpenSerial };
+    enum class Then { Wait, Close, OpenSerial, StartThenClose };
     const struct {
         const char* name;
         std::string url;
@@ -125,6 +130,8 @@ TEST_F(NetworkDriver, AnOpeningEndedBeforeItCompletesTellsNothing) {
         {"accepted, closed", accepting.url(), Then::Close, {}, 0},
         {"refused, serial opened", refused.url(), Then::OpenSerial, {}, 0},
         {"accepted, serial opened", accepting.url(), Then::OpenSerial, {}, 0},
+        // Its end already told and queued when the close comes.
+        {"accepted, started, closed", accepting.url(), Then::StartThenClose, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +141,10 @@ TEST_F(NetworkDriver, AnOpeningEndedBeforeItCompletesTellsNothing) {
         port.setOpenListener(&heard);
         ASSERT_TRUE(port.OpenDevice(c.url, 1, PortSettings{}));
         ASSERT_TRUE(port.openPending());
-        if (c.then == Then::Close) {
+        if (c.then == Then::StartThenClose) {
+            ASSERT_TRUE(port.StartMonitor()); // ends the opening without the loop
+            port.ClosePort();
+        } else if (c.then == Then::Close) {
             port.ClosePort();
         } else if (c.then == Then::OpenSerial) {
             ASSERT_TRUE(port.OpenDevice(peer.path(), 1, PortSettings{}));
@@ -152,6 +162,54 @@ TEST_F(NetworkDriver, AnOpeningEndedBeforeItCompletesTellsNothing) {
             EXPECT_EQ(owner.problems[0].reason, "connection refused");
         }
     }
+}
+
+// A bridge serves one connection at a time and drops what it has not yet put on its line when
+// a connection vanishes: the console's close ends its output and waits for the far end's close,
+// and opening the same place again connects only after that, while the loop runs meanwhile.
+TEST_F(NetworkDriver, ANetworkPortConnectsAgainOnlyOnceTheLineBeforeHasClosed) {
+    const LocalPort bridge(true);
+    std::string firstLine;
+    std::atomic<bool> firstClosed = false;
+    std::thread far([&] {
+        const int c = ::accept(bridge.fd(), nullptr, nullptr);
+        char buf[256];
+        for (;;) { // up to the console's end of output
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0) {
+                break;
+            }
+            const ssize_t n = ::read(c, buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            firstLine.append(buf, static_cast<std::size_t>(n));
+        }
+        std::this_thread::sleep_for(150ms); // the bridge takes its time to let go
+        firstClosed = true;
+        ::close(c);
+    });
+    Owner owner;
+    Heard heard;
+    CSerialPort port(&owner);
+    port.setOpenListener(&heard);
+    ASSERT_TRUE(port.OpenDevice(bridge.url(), 1, PortSettings{}));
+    ASSERT_TRUE(spinUntil([&] { return !heard.ends.empty(); }));
+    ASSERT_TRUE(port.StartMonitor());
+    port.Write("(01bye)");
+    port.ClosePort();
+    ASSERT_TRUE(port.OpenDevice(bridge.url(), 1, PortSettings{}));
+    EXPECT_TRUE(port.openPending());
+    bool closedWhenOpened = false;
+    ASSERT_TRUE(spinUntil([&] {
+        closedWhenOpened = firstClosed;
+        return heard.ends.size() == 2;
+    }));
+    far.join();
+    EXPECT_THAT(heard.ends, ElementsAre(true, true));
+    EXPECT_TRUE(closedWhenOpened) << "connected again before the first connection had closed";
+    EXPECT_EQ(firstLine, "(01bye)");
+    EXPECT_THAT(owner.errors, IsEmpty());
 }
 
 // A network port that does not connect is passed over as a local one that does not open; the
