@@ -216,6 +216,7 @@ void LinkHost::finish(bool close) {
     }
     phase_ = Phase::Idle;
     ++phaseCount_;
+    firstBlockSent_ = {};
     if (close) {
         releaseDriver();
     }
