@@ -48,7 +48,9 @@ namespace mivo {
 // writeWholeWhileLinked; the window's going calls viewDestroyed. The Compare read is a second
 // host on its own console, the same line and the same driver, with Ownership::Borrow: it is the
 // driver's owner only from the start of its link to its rest, and then hands the driver back
-// to the window's host.
+// to the window's host (which must outlive that link); ProcessorProbe takes the driver for
+// that. The pages' live frames go to the line as they do now: sendLive is for hosts that must
+// know that a frame went out.
 //
 // A host on a line without a driver (a fake line in tests) is told of bytes and a lost port by
 // whoever owns the driver, through the SerialOwner calls.
