@@ -1,9 +1,11 @@
 #include "serial/PortConnection.h"
 
 #include "serial/OpenProblem.h"
+#include "serial/TlsSetup.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -122,6 +124,9 @@ template <class Done> bool waitFor(QIODevice* source, int limitMs, Done done) {
             QObject::connect(socket, &QAbstractSocket::connected, &loop, &QEventLoop::quit);
             QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
         }
+        if (auto* ssl = qobject_cast<QSslSocket*>(source)) {
+            QObject::connect(ssl, &QSslSocket::encrypted, &loop, &QEventLoop::quit);
+        }
         tick.start(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
@@ -177,29 +182,61 @@ bool CSerialPort::Connection::openSerial(const PortSettings& settings, bool& per
 bool CSerialPort::Connection::openNetwork(const NetworkPortName& name, const PortSettings& settings,
                                           std::string& reason) {
     settings_ = settings;
-    socket_ = new QTcpSocket(this);
-    socket_->setReadBufferSize(kReadBufferBytes);
     QDeadlineTimer deadline(kConnectLimitMs);
-    socket_->connectToHost(QString::fromStdString(name.host), name.port);
-    waitFor(socket_, kConnectLimitMs, [&] {
-        return socket_->state() == QAbstractSocket::ConnectedState ||
-               socket_->state() == QAbstractSocket::UnconnectedState;
-    });
-    if (socket_->state() != QAbstractSocket::ConnectedState) {
-        reason = socket_->state() == QAbstractSocket::UnconnectedState
-                     ? connectFailure(*socket_)
-                     : noAnswerWithin(std::chrono::milliseconds(kConnectLimitMs));
+    QSslSocket* ssl = nullptr;
+    QList<QSslError> certificateErrors;
+    if (name.tls) {
+        tls_ = tlsFilesFor(device_);
+        const auto configuration = tlsConfiguration(tls_, reason);
+        if (!configuration) {
+            return false;
+        }
+        ssl = new QSslSocket(this);
+        ssl->setSslConfiguration(*configuration);
+        QObject::connect(
+            ssl, &QSslSocket::sslErrors, this,
+            [&certificateErrors](const QList<QSslError>& errors) { certificateErrors = errors; });
+        socket_ = ssl;
+    } else {
+        socket_ = new QTcpSocket(this);
+    }
+    socket_->setReadBufferSize(kReadBufferBytes);
+    if (ssl != nullptr) {
+        ssl->connectToHostEncrypted(QString::fromStdString(name.host), name.port);
+    } else {
+        socket_->connectToHost(QString::fromStdString(name.host), name.port);
+    }
+    const auto lineReady = [&] {
+        return socket_->state() == QAbstractSocket::ConnectedState &&
+               (ssl == nullptr || ssl->isEncrypted());
+    };
+    waitFor(socket_, kConnectLimitMs,
+            [&] { return lineReady() || socket_->state() == QAbstractSocket::UnconnectedState; });
+    if (ssl != nullptr) {
+        QObject::disconnect(ssl, &QSslSocket::sslErrors, this, nullptr);
+    }
+    if (!lineReady()) {
+        if (!certificateErrors.isEmpty()) {
+            reason = describeCertificateErrors(certificateErrors, name.host, tls_);
+        } else if (ssl != nullptr && socket_->error() == QAbstractSocket::SslHandshakeFailedError) {
+            reason = "TLS handshake failed: " + socket_->errorString().toStdString();
+        } else {
+            reason = socket_->state() == QAbstractSocket::UnconnectedState
+                         ? connectFailure(*socket_)
+                         : noAnswerWithin(std::chrono::milliseconds(kConnectLimitMs));
+        }
         socket_->abort();
         return false;
     }
+    secured_ = ssl != nullptr;
     // A live frame goes out at once rather than waiting for more to fill a segment.
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (name.kind == NetworkPortName::Kind::Rfc2217) {
         telnet_ = std::make_unique<TelnetComPort>();
         if (!negotiateComPort(settings, static_cast<int>(deadline.remainingTime()))) {
-            reason = telnet_->protocolError().empty()
-                         ? "connection dropped while the line was being set"
-                         : telnet_->protocolError();
+            reason = !telnet_->protocolError().empty() ? telnet_->protocolError()
+                     : secured_ && !heard_             ? endedAfterHandshake(tls_)
+                                           : "connection dropped while the line was being set";
             socket_->abort();
             return false;
         }
@@ -412,6 +449,7 @@ std::string CSerialPort::Connection::takeInput() {
     }
     QIODevice* device = io_ != nullptr ? io_ : socket_;
     const QByteArray raw = socket_ != nullptr ? device->read(kReadChunkBytes) : device->readAll();
+    heard_ = heard_ || !raw.isEmpty();
     if (!telnet_) {
         return raw.toStdString();
     }
@@ -474,8 +512,9 @@ void CSerialPort::Connection::onSocketGone() {
     }
     // A frame still on its way is a write cut short; otherwise the link was listening.
     const bool writing = pending_ || socket_->bytesToWrite() > 0;
-    lose(writing ? "write()" : "read()",
-         device_ + ": connection dropped (" + socket_->errorString().toStdString() + ")", true);
+    const std::string why =
+        secured_ && !heard_ ? endedAfterHandshake(tls_) : socket_->errorString().toStdString();
+    lose(writing ? "write()" : "read()", device_ + ": connection dropped (" + why + ")", true);
 }
 
 void CSerialPort::Connection::lose(const char* operation, const std::string& text, bool dropped) {

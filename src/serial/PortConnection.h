@@ -2,6 +2,7 @@
 
 #include "link/NetworkPortName.h"
 #include "link/TelnetComPort.h"
+#include "link/TlsFiles.h"
 #include "serial/CSerialPort.h"
 
 #include <QObject>
@@ -81,6 +82,9 @@ private:
     QIODevice* io_ = nullptr; // whichever of the two is open
     std::unique_ptr<TelnetComPort> telnet_;
     PortSettings settings_; // of a network connection
+    TlsFiles tls_;          // of a TLS connection
+    bool secured_ = false;  // the TLS handshake ended well
+    bool heard_ = false;    // the far end has sent a byte
 
     std::optional<std::string> pending_;
     bool sendScheduled_ = false;

@@ -113,9 +113,8 @@ std::string describeCertificateErrors(const QList<QSslError>& errors, const std:
                            error.certificate().expiryDate().toString(Qt::ISODate).toStdString());
             break;
         case QSslError::CertificateNotYetValid:
-            reasons.insert(
-                "it is not valid before " +
-                error.certificate().effectiveDate().toString(Qt::ISODate).toStdString());
+            reasons.insert("it is not valid before " +
+                           error.certificate().effectiveDate().toString(Qt::ISODate).toStdString());
             break;
         default:
             reasons.insert(error.errorString().toStdString());
