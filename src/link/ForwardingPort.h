@@ -14,6 +14,11 @@ public:
     bool OpenPort(int portNumber, const PortSettings& settings) override {
         return port_.OpenPort(portNumber, settings);
     }
+    bool openPending() const override { return port_.openPending(); }
+    void setOpenListener(PortOpenListener* listener) override { port_.setOpenListener(listener); }
+    void forgetOpenListener(PortOpenListener* listener) override {
+        port_.forgetOpenListener(listener);
+    }
     bool StartMonitor() override { return port_.StartMonitor(); }
     void ClosePort() override { port_.ClosePort(); }
     bool hasNetworkDelay() const override { return port_.hasNetworkDelay(); }

@@ -21,10 +21,17 @@ struct PortSettings {
     char parity = 'N';
     int dataBits = 8;
     int stopBits = 1;
-    std::uint32_t eventMask = 509; // received char, tx empty, CTS, DSR, RLSD, break, error, ring
-    int writeBufferSize = 1024;
 
     bool operator==(const PortSettings&) const = default;
+};
+
+// Hears how an opening that went on after OpenPort returned has ended.
+class PortOpenListener {
+public:
+    virtual ~PortOpenListener() = default;
+    // True once the port is open; false when it did not open (reported as a failing OpenPort
+    // reports it).
+    virtual void portOpenEnded(bool opened) = 0;
 };
 
 // The serial port as the connection sequencer sees it. Ports are numbered 1..256.
@@ -33,8 +40,17 @@ public:
     virtual bool PortExists(int portNumber) = 0;
     // Stops a running monitor, closes any open port, opens this one (a network connection to the
     // same place that still stands is kept). False when it does not open (absent, held by
-    // another program, settings refused); nothing is shown then.
+    // another program, settings refused); nothing is shown then. True also for an opening that
+    // goes on (openPending): a network port connects while the event loop runs.
     virtual bool OpenPort(int portNumber, const PortSettings& settings) = 0;
+    // Whether the last OpenPort goes on. Its end is told to the open listener, from the event
+    // loop, never from inside a call; an opening that a later OpenPort or ClosePort ended is
+    // never told.
+    virtual bool openPending() const { return false; }
+    // Who hears the end of the openings from now on; none for nobody.
+    virtual void setOpenListener(PortOpenListener* /*listener*/) {}
+    // Hears nothing more, if it is the one listening.
+    virtual void forgetOpenListener(PortOpenListener* /*listener*/) {}
     virtual bool StartMonitor() = 0;
     virtual void ClosePort() = 0;
     // Whether the open port reaches its device across a network, whose delay comes on top of

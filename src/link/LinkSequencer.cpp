@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace mivo {
 namespace {
@@ -65,6 +66,10 @@ LinkSequencer::LinkSequencer(ConsoleState& console, SerialPortInterface& port, L
                              LinkUi& ui)
     : console_(console), port_(port), timers_(timers), ui_(ui) {}
 
+LinkSequencer::~LinkSequencer() {
+    port_.forgetOpenListener(this);
+}
+
 void LinkSequencer::readButton() {
     writeMode_ = 0;
     startLink();
@@ -91,6 +96,7 @@ bool LinkSequencer::writeWholeWhileLinked() {
 }
 
 void LinkSequencer::startLink() {
+    scan_ = Scan::None;
     ui_.setButtonEnabled(button::kRead, false);
     scanPorts();
     if (foundPorts_.empty()) {
@@ -101,18 +107,54 @@ void LinkSequencer::startLink() {
     }
     lastPortIndex_ = static_cast<int>(foundPorts_.size()) - 1;
     currentPortIndex_ = 0;
-    bool opened = openCurrentPort();
-    while (!opened && currentPortIndex_ < lastPortIndex_) {
+    openFromCurrent(Scan::First);
+}
+
+void LinkSequencer::openFromCurrent(Scan scan) {
+    scan_ = Scan::None;
+    for (;;) {
+        port_.setOpenListener(this);
+        if (port_.OpenPort(foundPorts_[static_cast<std::size_t>(currentPortIndex_)],
+                           PortSettings{})) {
+            if (port_.openPending()) {
+                scan_ = scan;
+            } else {
+                greet();
+            }
+            return;
+        }
+        if (currentPortIndex_ >= lastPortIndex_) {
+            noPortLeft(scan);
+            return;
+        }
         ++currentPortIndex_;
-        opened = openCurrentPort();
     }
-    if (!opened) {
+}
+
+void LinkSequencer::portOpenEnded(bool opened) {
+    const Scan scan = std::exchange(scan_, Scan::None);
+    if (scan == Scan::None) {
+        return; // the sequence that waited for it has ended
+    }
+    if (opened) {
+        greet();
+    } else if (currentPortIndex_ < lastPortIndex_) {
+        ++currentPortIndex_;
+        openFromCurrent(scan);
+    } else {
+        noPortLeft(scan);
+    }
+}
+
+void LinkSequencer::noPortLeft(Scan scan) {
+    if (scan == Scan::First) {
         ui_.showMessage(linktext::kNoPortOpens);
         ui_.setButtonEnabled(button::kRead, true);
-        finish(State::Idle, false);
-        return;
+    } else {
+        ui_.setButtonEnabled(button::kRead, true);
+        ui_.showMessage(linktext::kNoDeviceAnswers);
     }
-    greet();
+    finish(State::Idle, false);
 }
 
 void LinkSequencer::scanPorts() {
@@ -122,10 +164,6 @@ void LinkSequencer::scanPorts() {
             foundPorts_.push_back(n);
         }
     }
-}
-
-bool LinkSequencer::openCurrentPort() {
-    return port_.OpenPort(foundPorts_[static_cast<std::size_t>(currentPortIndex_)], PortSettings{});
 }
 
 void LinkSequencer::greet() {
@@ -139,9 +177,10 @@ void LinkSequencer::greet() {
 }
 
 void LinkSequencer::disconnectButton() {
-    // A read or write still waiting for a reply ends here: none of its steps may act after
-    // the close, or the console would claim a link on a closed port.
+    // A read or write still waiting for a reply or an opening ends here: none of its steps may
+    // act after the close, or the console would claim a link on a closed port.
     pendingTimers_.clear();
+    scan_ = Scan::None;
     // Sent even without a link: pressing it again after a close runs the close once more.
     port_.Write(frame::kBye);
     arm(linktimer::kDisconnect);
@@ -228,16 +267,12 @@ void LinkSequencer::checkGreeting() {
     }
     // Opening the next port closes this one; the last port tried stays open until the next
     // opening or close.
-    while (currentPortIndex_ < lastPortIndex_) {
+    if (currentPortIndex_ < lastPortIndex_) {
         ++currentPortIndex_;
-        if (openCurrentPort()) {
-            greet();
-            return;
-        }
+        openFromCurrent(Scan::Next);
+        return;
     }
-    ui_.setButtonEnabled(button::kRead, true);
-    ui_.showMessage(linktext::kNoDeviceAnswers);
-    finish(State::Idle, false);
+    noPortLeft(Scan::Next);
 }
 
 void LinkSequencer::checkMainRead() {
@@ -323,6 +358,7 @@ void LinkSequencer::closeLink() {
     // and the close decides the state whatever the console was doing.
     pendingTimers_.clear();
     staleTimer_ = false;
+    scan_ = Scan::None;
     console_.linkReady = false;
     port_.ClosePort();
     // Disconnect stays enabled too: pressing it again repeats the close harmlessly.
@@ -343,6 +379,7 @@ void LinkSequencer::viewDestroyed() {
 
 void LinkSequencer::portLost() {
     pendingTimers_.clear();
+    scan_ = Scan::None;
     console_.linkReady = false;
     ui_.setButtonEnabled(button::kOpenPreset, true);
     ui_.setButtonEnabled(button::kRead, true);

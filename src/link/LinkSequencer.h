@@ -107,8 +107,9 @@ public:
 };
 
 // Finds the processor, greets it, reads or writes the whole parameter image, keeps
-// ConsoleState::linkReady and ends the link. Runs on the user-interface thread only.
-class LinkSequencer {
+// ConsoleState::linkReady and ends the link. Runs on the user-interface thread only. A port
+// whose opening goes on is waited for as a reply is: the scan goes on from its end.
+class LinkSequencer : private PortOpenListener {
 public:
     enum class State {
         Idle,
@@ -128,6 +129,9 @@ public:
     static constexpr int kLastPort = 256;
 
     LinkSequencer(ConsoleState& console, SerialPortInterface& port, LinkTimers& timers, LinkUi& ui);
+    ~LinkSequencer() override;
+    LinkSequencer(const LinkSequencer&) = delete;
+    LinkSequencer& operator=(const LinkSequencer&) = delete;
 
     // Button handlers; the owner calls them only while the button is enabled.
     void readButton();
@@ -148,11 +152,21 @@ public:
     int currentPortIndex() const { return currentPortIndex_; }
     // What every wait after the greeting adds on the current link: 0 on a serial port.
     int linkDelayMs() const { return linkDelayMs_; }
+    // Whether the scan waits for a port's opening to end.
+    bool awaitingOpen() const { return scan_ != Scan::None; }
 
 private:
+    // Which part of the scan an opening belongs to: the first port that opens is greeted; once
+    // a greeting went unanswered, the next. They end in different messages when none is left.
+    enum class Scan { None, First, Next };
+
+    void portOpenEnded(bool opened) override;
     void startLink();
     void scanPorts();
-    bool openCurrentPort();
+    // Opens the current port, or failing that the next ones; greets the first that opens, or
+    // waits for one whose opening goes on.
+    void openFromCurrent(Scan scan);
+    void noPortLeft(Scan scan);
     void greet();
 
     void checkGreeting();
@@ -177,6 +191,7 @@ private:
     LinkUi& ui_;
 
     State state_ = State::Idle;
+    Scan scan_ = Scan::None;
     std::uint8_t writeMode_ = 0; // 0: started by the read button, 1: by the write button
     std::vector<int> foundPorts_;
     int lastPortIndex_ = -1;

@@ -2,10 +2,42 @@
 
 #include "link/NetworkPortName.h"
 #include "serial/PortConnection.h"
+#include "serial/Rfc2217Transport.h"
+#include "serial/SerialTransport.h"
+#include "serial/TcpTransport.h"
 
 #include <QObject>
 
+#include <algorithm>
+
 namespace mivo {
+namespace {
+
+// The kind of a port, once, from its name.
+std::unique_ptr<PortTransport> transportFor(const std::string& device) {
+    const auto network = parseNetworkPortName(device);
+    if (!network) {
+        return std::make_unique<SerialTransport>(device);
+    }
+    auto tcp = std::make_unique<TcpTransport>(device, *network);
+    if (network->kind == NetworkPortName::Kind::Rfc2217) {
+        return std::make_unique<Rfc2217Transport>(device, std::move(tcp));
+    }
+    return tcp;
+}
+
+} // namespace
+
+struct CSerialPort::ClosingLine final : TransportListener {
+    ClosingLine(CSerialPort& owner, std::unique_ptr<PortTransport> line)
+        : driver(owner), transport(std::move(line)) {
+        transport->setListener(this);
+    }
+    void transportClosed() override { driver.lineClosed(this); }
+
+    CSerialPort& driver;
+    std::unique_ptr<PortTransport> transport; // finishes its close when it goes first
+};
 
 SerialOwner::~SerialOwner() {
     if (driver_ != nullptr) {
@@ -20,6 +52,7 @@ CSerialPort::CSerialPort(SerialOwner* owner, PortDirectory directory)
 
 CSerialPort::~CSerialPort() {
     closeConnection();
+    closing_.clear();
     setOwner(nullptr);
 }
 
@@ -33,6 +66,12 @@ void CSerialPort::setOwner(SerialOwner* owner) {
     owner_ = owner;
     if (owner_ != nullptr) {
         owner_->driver_ = this;
+    }
+}
+
+void CSerialPort::forgetOpenListener(PortOpenListener* listener) {
+    if (openListener_ == listener) {
+        openListener_ = nullptr;
     }
 }
 
@@ -57,42 +96,80 @@ bool CSerialPort::OpenDevice(const std::string& device, int portNumber,
         return true;
     }
     closeConnection();
-    auto connection = std::make_unique<Connection>(*this, device, portNumber);
-    bool opened = false;
-    std::optional<OpenProblem> problem;
-    if (const auto network = parseNetworkPortName(device)) {
-        std::string reason;
-        opened = connection->openNetwork(*network, settings, reason);
-        if (!opened) {
-            problem = OpenProblem{};
-            problem->kind = OpenProblem::Kind::Unreachable;
-            problem->device = device;
-            problem->reason = reason;
-        }
-    } else if (!deviceLock_.acquire(device)) {
-        problem = OpenProblem{};
-        problem->kind = OpenProblem::Kind::Busy;
-        problem->device = device;
-    } else {
-        bool permissionError = false;
-        opened = connection->openSerial(settings, permissionError);
-        if (!opened) {
-            problem = diagnoseOpenFailure(device, permissionError);
-        }
+    auto transport = transportFor(device);
+    const bool network = transport->network();
+    connection_ = new Connection(*this, device, portNumber, std::move(transport), settings);
+    if (network && !closing_.empty()) {
+        openAfterClosing_ = true;
+        noticeDue_ = true;
+        return true;
     }
+    return beginOpen();
+}
+
+bool CSerialPort::beginOpen() {
+    openAfterClosing_ = false;
+    std::optional<OpenProblem> problem;
+    switch (connection_->open(problem)) {
+    case PortTransport::Opening::Opened:
+        return true;
+    case PortTransport::Opening::Pending:
+        noticeDue_ = true;
+        return true;
+    case PortTransport::Opening::Failed:
+        break;
+    }
+    const bool told = noticeDue_;
+    closeConnection();
+    if (owner_ != nullptr && problem) {
+        owner_->openFailed(*problem);
+    }
+    if (told && openListener_ != nullptr) {
+        openListener_->portOpenEnded(false);
+    }
+    return false;
+}
+
+void CSerialPort::openEnded(std::optional<OpenProblem> problem, bool opened) {
+    // Queued: the listener may open the next port in answer, which closes this one, and it
+    // must not do so inside the transport's own signal.
+    QMetaObject::invokeMethod(
+        reports_.get(),
+        [this, opening = opening_, problem = std::move(problem), opened] {
+            finishOpen(opening, problem, opened);
+        },
+        Qt::QueuedConnection);
+}
+
+void CSerialPort::finishOpen(std::uint64_t opening, const std::optional<OpenProblem>& problem,
+                             bool opened) {
+    if (opening != opening_ || !noticeDue_) {
+        return; // closed or opened anew since
+    }
+    noticeDue_ = false;
     if (!opened) {
+        closeConnection();
         if (owner_ != nullptr && problem) {
             owner_->openFailed(*problem);
         }
-        deviceLock_.release();
-        return false;
     }
-    connection_ = connection.release();
-    return true;
+    if (openListener_ != nullptr) {
+        openListener_->portOpenEnded(opened);
+    }
 }
 
 bool CSerialPort::StartMonitor() {
-    if (connection_ == nullptr || !connection_->usable()) {
+    if (connection_ != nullptr && openAfterClosing_) {
+        for (const auto& line : closing_) {
+            line->transport->setListener(nullptr);
+            line->transport->finishClose();
+        }
+        closing_.clear();
+        if (!beginOpen()) {
+            return false;
+        }
+    }
+    if (connection_ == nullptr || !connection_->waitForOpen() || !connection_->usable()) {
         return false;
     }
     connection_->start();
@@ -134,10 +211,31 @@ bool CSerialPort::isMonitoring() const {
 }
 
 void CSerialPort::closeConnection() {
+    ++opening_;
+    noticeDue_ = false;
+    openAfterClosing_ = false;
     if (connection_ != nullptr) {
-        std::exchange(connection_, nullptr)->retire();
+        if (auto line = std::exchange(connection_, nullptr)->retire()) {
+            keepClosing(std::move(line));
+        }
     }
-    deviceLock_.release();
+}
+
+void CSerialPort::keepClosing(std::unique_ptr<PortTransport> transport) {
+    closing_.push_back(std::make_unique<ClosingLine>(*this, std::move(transport)));
+}
+
+void CSerialPort::lineClosed(ClosingLine* line) {
+    // Let go on the next pass of the loop, not inside the line's own signal.
+    QMetaObject::invokeMethod(
+        reports_.get(),
+        [this, line] {
+            std::erase_if(closing_, [line](const auto& held) { return held.get() == line; });
+            if (closing_.empty() && openAfterClosing_ && connection_ != nullptr) {
+                beginOpen();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CSerialPort::deliverChar(std::uint8_t byte, int portNumber) {

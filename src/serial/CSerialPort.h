@@ -2,23 +2,29 @@
 
 #include "link/FrameLog.h"
 #include "link/LinkInterfaces.h"
-#include "serial/DeviceLock.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QObject;
 
 namespace mivo {
 
+class PortTransport;
+
 // The one port of a console: a local serial device, or a processor behind a network bridge
 // ("tcp://HOST:PORT", "rfc2217://HOST:PORT"). Everything happens on the thread that built the
 // driver, which is also the thread the owner hears from, as that thread's event loop runs:
 // received bytes are handed to the owner as they arrive, frames go out as the line takes them.
-// Several drivers may share one thread.
+// Several drivers may share one thread: none runs the event loop from inside a call, so none
+// hears another's events there. A network port connects while the loop runs: OpenPort says it
+// is pending and the open listener hears how it ended.
 class CSerialPort final : public SerialPortInterface {
 public:
     explicit CSerialPort(SerialOwner* owner = nullptr, PortDirectory directory = PortDirectory{});
@@ -34,6 +40,11 @@ public:
 
     bool PortExists(int portNumber) override;
     bool OpenPort(int portNumber, const PortSettings& settings) override;
+    bool openPending() const override { return noticeDue_; }
+    void setOpenListener(PortOpenListener* listener) override { openListener_ = listener; }
+    void forgetOpenListener(PortOpenListener* listener) override;
+    // On an opening that goes on, first blocks (without running the event loop) until it has
+    // ended, for callers that do not wait for the open listener.
     bool StartMonitor() override;
     // Replaces any frame not yet gone to the line; ignored while no port is open. The text up
     // to a NUL is sent on the next pass of the event loop, or once the line has taken the
@@ -52,7 +63,8 @@ public:
     // The numbering of the ports; the device behind a number names it in messages.
     PortDirectory& directory() { return directory_; }
 
-    // OpenPort by device name rather than number.
+    // OpenPort by device name rather than number: "tcp://" and "rfc2217://" names reach a
+    // network bridge, any other a local device.
     bool OpenDevice(const std::string& device, int portNumber, const PortSettings& settings);
 
     // Open and not lost since.
@@ -62,7 +74,16 @@ public:
 private:
     class Connection;
     friend class Connection;
+    struct ClosingLine;
 
+    // Starts the open of the current connection: now, or once no network line is closing.
+    bool beginOpen();
+    // From the connection, as its transport says: queued for the owner and the open listener.
+    void openEnded(std::optional<OpenProblem> problem, bool opened);
+    void finishOpen(std::uint64_t opening, const std::optional<OpenProblem>& problem, bool opened);
+    // A line whose close goes on after its connection has gone.
+    void keepClosing(std::unique_ptr<PortTransport> transport);
+    void lineClosed(ClosingLine* line);
     void closeConnection();
     void deliverChar(std::uint8_t byte, int portNumber);
     // Reports that must reach the owner even when the opening they concern has been closed.
@@ -78,7 +99,14 @@ private:
     // The current opening. One being closed from inside its own delivery is detached from
     // here and goes once that delivery has returned.
     Connection* connection_ = nullptr;
-    DeviceLock deviceLock_; // held while a local device is open
+    // Counts the openings and closes, so that a notice of an earlier opening is dropped.
+    std::uint64_t opening_ = 0;
+    bool noticeDue_ = false;        // the current opening has not yet been told
+    bool openAfterClosing_ = false; // it starts once the closing lines are closed
+    PortOpenListener* openListener_ = nullptr;
+    // A bridge drops what it has not yet put on its line when a connection vanishes, and
+    // serves one connection at a time: a network port connects once these have closed.
+    std::vector<std::unique_ptr<ClosingLine>> closing_;
     std::optional<std::chrono::steady_clock::time_point> openBegan_;
 };
 

@@ -1,35 +1,31 @@
 #pragma once
 
-#include "link/NetworkPortName.h"
-#include "link/TelnetComPort.h"
-#include "link/TlsFiles.h"
 #include "serial/CSerialPort.h"
+#include "serial/PortTransport.h"
 
 #include <QObject>
-#include <QSerialPort>
 
 #include <memory>
 #include <optional>
 #include <string>
 
-class QIODevice;
-class QTcpSocket;
-
 namespace mivo {
 
-// One opening of a port: the device (a QSerialPort or a QTcpSocket), the frame waiting for the
-// line and the delivery of received bytes, all on the driver's thread. Calls queued for it die
-// with it, so nothing of a closed opening reaches the owner.
-class CSerialPort::Connection final : public QObject {
+// One opening of a port over one transport: the frame waiting for the line, the delivery of
+// received bytes to the owner one by one, and the reports of a line that failed, all on the
+// driver's thread. Calls queued for it die with it, so nothing of a closed opening reaches the
+// owner.
+class CSerialPort::Connection final : public QObject, private TransportListener {
 public:
-    Connection(CSerialPort& driver, std::string device, int portNumber);
+    Connection(CSerialPort& driver, std::string device, int portNumber,
+               std::unique_ptr<PortTransport> transport, const PortSettings& settings);
     ~Connection() override;
 
-    // False when it does not open; `permissionError` says Qt saw a permission error.
-    bool openSerial(const PortSettings& settings, bool& permissionError);
-    // False with the reason ("connection refused", ...) when no connection stands.
-    bool openNetwork(const NetworkPortName& name, const PortSettings& settings,
-                     std::string& reason);
+    // Opened or failed at once, or pending: the driver then hears openEnded.
+    PortTransport::Opening open(std::optional<OpenProblem>& problem);
+    bool opening() const { return phase_ == Phase::Opening; }
+    // Blocks, without running the event loop, until a pending open has ended.
+    bool waitForOpen();
 
     void start();
     // A network connection to `device` with these settings that still stands: opening the same
@@ -43,48 +39,39 @@ public:
     // Open and not lost; a serial device that has hung up is found lost here at once.
     bool usable();
     bool monitoring() { return monitoring_ && usable(); }
-    bool network() const { return socket_ != nullptr; }
+    bool network() const { return transport_->network(); }
 
-    // Detaches from the driver and closes the device. The connection may be deleted at once
+    // Detaches from the driver and closes the line. The connection may be deleted at once
     // unless it is inside one of its own calls to the owner: then it goes once that returns.
-    void retire();
+    // The transport comes back when its close goes on after this call.
+    std::unique_ptr<PortTransport> retire();
 
 private:
-    void watchDevice();
+    enum class Phase { Closed, Opening, Open };
+
+    // TransportListener
+    void transportOpened() override;
+    void transportFailed(const std::optional<OpenProblem>& problem) override;
+    void transportReadable() override { readPending(); }
+    void transportWritten() override;
+    void transportLost(const char* operation, const std::string& text) override;
+    void transportDropped(const std::string& text) override;
+    void transportError(const char* operation, const std::string& text) override;
+    void transportNote(const std::string& text) override;
+
     void readPending();
     void deliver(const std::string& data);
     void scheduleSend();
     void sendPending();
-    void onBytesWritten();
-    void onSerialError(QSerialPort::SerialPortError error);
-    void onSocketGone();
-    // `dropped`: a network connection that ended (closed by its peer or broken).
-    void lose(const char* operation, const std::string& text, bool dropped = false);
+    void lose(const char* operation, const std::string& text, bool dropped);
     void closeLost();
-    void closeDevice();
-    void closeGracefully();
-    // What has arrived, with the Telnet commands taken out and answered.
-    std::string takeInput();
-    void purgeInput();
-    void flushOut();
-    bool hasHungUp() const;
-    bool negotiateComPort(const PortSettings& settings, int limitMs);
-    // A "note" line in the frame log, naming the device.
-    void note(const std::string& text);
-    // What the far end's RFC 2217 answers said since the last call.
-    void noteComPortAnswers();
 
     CSerialPort* driver_; // none once retired
     const std::string device_;
     const int portNumber_;
-    QSerialPort* serial_ = nullptr; // children of this connection
-    QTcpSocket* socket_ = nullptr;
-    QIODevice* io_ = nullptr; // whichever of the two is open
-    std::unique_ptr<TelnetComPort> telnet_;
-    PortSettings settings_; // of a network connection
-    TlsFiles tls_;          // of a TLS connection
-    bool secured_ = false;  // the TLS handshake ended well
-    bool heard_ = false;    // the far end has sent a byte
+    std::unique_ptr<PortTransport> transport_;
+    const PortSettings settings_;
+    Phase phase_ = Phase::Closed;
 
     std::optional<std::string> pending_;
     bool sendScheduled_ = false;
@@ -94,7 +81,6 @@ private:
     bool readDeferred_ = false; // bytes arrived during a wait
     bool readQueued_ = false;   // the rest of a large arrival, for the next pass of the loop
     int delivering_ = 0;        // depth of calls into the owner
-    int readErrors_ = 0;
 };
 
 } // namespace mivo

@@ -325,8 +325,6 @@ TEST_F(LinkSequencerTest, ProcessorOnTheSecondPortIsGreetedThereAfterTheFirstSta
         EXPECT_EQ(s.parity, 'N');
         EXPECT_EQ(s.dataBits, 8);
         EXPECT_EQ(s.stopBits, 1);
-        EXPECT_EQ(s.eventMask, 509u);
-        EXPECT_EQ(s.writeBufferSize, 1024);
     }
 }
 
