@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-class QSslSocket;
 
 namespace mivo {
 

@@ -80,6 +80,17 @@ TEST_F(CliTlsNetworkTest, ReadWriteAndSetOverBothTlsForms) {
         EXPECT_EQ(out.str(), "178\toutBassPhase\t1\tReverse\n");
         edited.set(178, 1);
         EXPECT_EQ(sim->image(), edited);
+
+        // A live frame with no read-back, and a connection straight after it: the TLS
+        // connection's end must not take the frame with it.
+        ASSERT_EQ(
+            run(withCa({"set", "--port", port, "--no-verify", "--no-backup", "micMainLevel", "5"})),
+            0)
+            << err.str();
+        ASSERT_EQ(run(withCa({"read", "--port", port, "-o", path("r.cfg")})), 0) << err.str();
+        ASSERT_TRUE(loadPreset(path("r.cfg"), read).ok());
+        edited.set(59, 5);
+        EXPECT_EQ(read, edited);
         bridge.reset();
     }
 }
