@@ -3,8 +3,10 @@
 #include "link/TlsFiles.h"
 #include "serial/TcpTransport.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslError>
+#include <QTimer>
 
 class QSslSocket;
 
@@ -29,12 +31,17 @@ protected:
 
 private:
     QSslSocket& ssl();
+    void secured();
+    void ticketsAwaited();
     void refuseCertificate();
 
     const TlsFiles files_;
     QList<QSslError> certificateErrors_;
     bool secured_ = false;
     bool heard_ = false; // the bridge has sent a byte since the handshake
+    bool ticketSeen_ = false;
+    QTimer ticketWait_;
+    QDeadlineTimer ticketDeadline_;
 };
 
 } // namespace mivo

@@ -4,8 +4,12 @@
 #include "CliSimulatorFixture.h"
 #include "Ser2netBridge.h"
 #include "TestCertificates.h"
+#include "cli/LinkSupport.h"
 #include "link/TlsFiles.h"
 #include "presets/PresetFile.h"
+#include "serial/CSerialPort.h"
+
+#include <QCoreApplication>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -157,6 +161,20 @@ TEST_F(CliTlsNetworkTest, AVenueRoomsOwnFilesReachItsBridge) {
                                       << "cert = \"tls/console.crt\"\nkey = \"tls/console.key\"\n";
     EXPECT_EQ(run({"venue", "check", path("venue.toml")}), 0) << err.str();
     EXPECT_THAT(out.str(), HasSubstr("matches"));
+}
+
+// A driver asked to monitor straight after opening waits for the handshake without the loop.
+TEST_F(CliTlsNetworkTest, AMonitorStartedAtOnceWaitsForTheSecuredLine) {
+    startBridge(Accepter::Rfc2217);
+    const auto app = ensureCoreApplication();
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "trusted" : "another CA");
+        setDefaultTlsFiles({(trusted ? certificates.ca : certificates.otherCa).string(), "", ""});
+        CSerialPort port;
+        ASSERT_EQ(port.OpenDevice(bridge->url(Accepter::Rfc2217), 1, PortSettings{}), true);
+        EXPECT_EQ(port.StartMonitor(), trusted);
+        EXPECT_EQ(port.isOpen(), trusted);
+    }
 }
 
 TEST_F(CliTlsNetworkTest, ACertificateWithoutItsKeyIsAUsageError) {
