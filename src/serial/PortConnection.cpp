@@ -251,7 +251,9 @@ void CSerialPort::Connection::lose(const char* operation, const std::string& tex
 void CSerialPort::Connection::closeLost() {
     monitoring_ = false;
     phase_ = Phase::Closed;
-    transport_->close();
+    if (transport_) { // none once retired with its close going on
+        transport_->close();
+    }
     if (driver_ != nullptr && driver_->owner_ != nullptr) {
         ++delivering_;
         driver_->owner_->portLost();

@@ -136,7 +136,8 @@ void TcpTransport::failOpen(const std::string& reason) {
 }
 
 void TcpTransport::onGone() {
-    if (phase_ != Phase::Open) {
+    if (phase_ != Phase::Open ||
+        (waitingForInput_ && socket_->error() == QAbstractSocket::SocketTimeoutError)) {
         return;
     }
     phase_ = Phase::Lost;
@@ -159,7 +160,11 @@ bool TcpTransport::waitForWritten(int timeoutMs) {
 }
 
 bool TcpTransport::waitForInput(int timeoutMs) {
-    return socket_->waitForReadyRead(timeoutMs);
+    // Running out of time here is no end of the connection, though the socket says so.
+    waitingForInput_ = true;
+    const bool arrived = socket_->waitForReadyRead(timeoutMs);
+    waitingForInput_ = false;
+    return arrived;
 }
 
 bool TcpTransport::hasInput() const {

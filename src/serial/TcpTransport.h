@@ -67,6 +67,7 @@ private:
     QDeadlineTimer deadline_; // of the connection, then of the close
     QTimer limit_;
     bool outputShut_ = false;
+    bool waitingForInput_ = false;
 };
 
 } // namespace mivo

@@ -258,6 +258,106 @@ TEST_F(LinkSequencerTest, NetworkGreetingLimitIsTimeAndANoisyPortIsSaidToBe) {
     }
 }
 
+// A network port connects while the event loop runs: the scan waits for the end of its opening
+// as for a reply, and goes on from there as it goes on from a port that does not open.
+struct PendingOpenCase {
+    const char* name;
+    std::vector<bool> ends; // how each opening that goes on ends, in turn
+    std::vector<std::string> calls;
+    std::vector<std::string_view> messages;
+    State state;
+};
+
+const PendingOpenCase kPendingOpenCases[] = {
+    {"OpensAndIsGreeted",
+     {true},
+     {"open 3 pending", "opened", "start", "write (01hello)"},
+     {},
+     State::Greeting},
+    {"FailsAndTheNextPortIsTried",
+     {false},
+     {"open 3 pending", "open failed", "open 4 refused", "open 5", "start", "write (01hello)"},
+     {},
+     State::Greeting},
+    {"NoneOpens",
+     {false, false},
+     {"open 3 pending", "open failed", "open 4 refused", "open 5 pending", "open failed"},
+     {linktext::kNoPortOpens},
+     State::Idle},
+};
+
+class PendingOpenTest : public LinkSequencerTest,
+                        public ::testing::WithParamInterface<PendingOpenCase> {};
+
+TEST_P(PendingOpenTest, TheScanWaitsForTheOpeningsEnd) {
+    const PendingOpenCase& c = GetParam();
+    port.existing = {3, 4, 5};
+    port.openable = {3, 5};
+    port.deferred = {3};
+    if (c.ends.size() > 1) {
+        port.deferred.insert(5);
+    }
+    seq.readButton();
+    EXPECT_THAT(port.calls, ElementsAre("open 3 pending"));
+    EXPECT_TRUE(seq.awaitingOpen());
+    EXPECT_THAT(timers.armed, IsEmpty()); // nothing goes out before the port is open
+    for (const bool opened : c.ends) {
+        port.endOpen(opened);
+    }
+    EXPECT_EQ(port.calls, c.calls);
+    EXPECT_EQ(ui.messages, std::vector<std::string>(c.messages.begin(), c.messages.end()));
+    EXPECT_EQ(seq.state(), c.state);
+    EXPECT_EQ(enabled(button::kRead), c.state == State::Idle);
+    EXPECT_FALSE(seq.awaitingOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PendingOpenTest, ::testing::ValuesIn(kPendingOpenCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// After a greeting went unanswered, the next port's failed opening ends the scan with the
+// message of a processor that did not answer.
+TEST_F(LinkSequencerTest, PendingOpenAfterASilentGreetingEndsAsNoDeviceAnswers) {
+    port.existing = port.openable = {1, 2};
+    port.deferred = {2};
+    seq.readButton();
+    fire(linktimer::kGreeting);
+    EXPECT_EQ(port.calls.back(), "open 2 pending");
+    port.endOpen(false);
+    EXPECT_THAT(ui.messages, ElementsAre(linktext::kNoDeviceAnswers));
+    EXPECT_EQ(seq.state(), State::Idle);
+    EXPECT_THAT(ui.ended, ElementsAre(false));
+}
+
+// An opening still going on when the link is ended, or the port lost, is never greeted.
+TEST_F(LinkSequencerTest, OpeningThatEndsAfterTheSequenceHasEndedIsIgnored) {
+    for (const bool byDisconnect : {true, false}) {
+        SCOPED_TRACE(byDisconnect ? "disconnect" : "lost");
+        ConsoleState local;
+        fakes::FakePort p;
+        p.existing = p.openable = p.deferred = {1};
+        fakes::FakeTimers t;
+        fakes::FakeUi u{local};
+        LinkSequencer s{local, p, t, u};
+        s.readButton();
+        byDisconnect ? s.disconnectButton() : s.portLost();
+        const std::size_t calls = p.calls.size();
+        // As a port that ignored the close would tell it.
+        ASSERT_NE(p.listener, nullptr);
+        p.listener->portOpenEnded(true);
+        EXPECT_EQ(p.calls.size(), calls);
+        EXPECT_FALSE(s.awaitingOpen());
+    }
+    // A sequencer that is gone hears nothing.
+    fakes::FakePort p;
+    {
+        LinkSequencer gone{console, p, timers, ui};
+        p.existing = p.openable = p.deferred = {1};
+        gone.readButton();
+        ASSERT_NE(p.listener, nullptr);
+    }
+    EXPECT_EQ(p.listener, nullptr);
+}
+
 TEST_F(LinkSequencerTest, LateExtensionWaitIsTimeToo) {
     onePort();
     seq.readButton();

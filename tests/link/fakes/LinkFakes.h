@@ -20,6 +20,7 @@ public:
     std::set<int> existing;  // numbers PortExists reports
     std::set<int> openable;  // numbers OpenPort opens; the others are held elsewhere
     std::set<int> networked; // numbers that reach their device across a network
+    std::set<int> deferred;  // numbers whose opening goes on until the test calls endOpen
     std::vector<std::string> notes;
 
     std::vector<int> probed;
@@ -35,14 +36,37 @@ public:
     bool OpenPort(int n, const PortSettings& s) override {
         settings.push_back(s);
         openPort = 0; // an opening closes the previous port first
+        pendingPort = 0;
         if (!openable.contains(n)) {
             calls.push_back("open " + std::to_string(n) + " refused");
             return false;
         }
-        openPort = n;
-        calls.push_back("open " + std::to_string(n));
+        const bool pending = deferred.contains(n);
+        (pending ? pendingPort : openPort) = n;
+        calls.push_back("open " + std::to_string(n) + (pending ? " pending" : ""));
         return true;
     }
+    bool openPending() const override { return pendingPort != 0; }
+    void setOpenListener(PortOpenListener* l) override { listener = l; }
+    void forgetOpenListener(PortOpenListener* l) override {
+        if (listener == l) {
+            listener = nullptr;
+        }
+    }
+    // The opening that goes on ends, as the event loop would tell it.
+    void endOpen(bool opened) {
+        if (pendingPort == 0) {
+            return; // closed or opened anew since: nothing is told
+        }
+        openPort = opened ? pendingPort : 0;
+        pendingPort = 0;
+        calls.push_back(opened ? "opened" : "open failed");
+        if (listener != nullptr) {
+            listener->portOpenEnded(opened);
+        }
+    }
+    PortOpenListener* listener = nullptr;
+    int pendingPort = 0; // the number whose opening goes on
     bool StartMonitor() override {
         calls.emplace_back("start");
         return true;
@@ -53,6 +77,7 @@ public:
     }
     void ClosePort() override {
         openPort = 0;
+        pendingPort = 0;
         calls.emplace_back("close");
     }
     bool hasNetworkDelay() const override { return networked.contains(openPort); }
