@@ -1164,12 +1164,28 @@
         <translation>(no serial ports)</translation>
     </message>
     <message>
-        <source>%1 不是网络端口：应为 tcp://主机:端口 或 rfc2217://主机:端口</source>
-        <translation>%1 is not a network port: a network port is tcp://HOST:PORT or rfc2217://HOST:PORT</translation>
-    </message>
-    <message>
         <source>%1 已在列表中</source>
         <translation>%1 is in the list already</translation>
+    </message>
+    <message>
+        <source>CA 证书</source>
+        <translation>CA certificate</translation>
+    </message>
+    <message>
+        <source>%1 不是网络端口：应为 tcp://主机:端口、rfc2217://主机:端口、tls://主机:端口 或 rfc2217+tls://主机:端口</source>
+        <translation>%1 is not a network port: a network port is tcp://HOST:PORT, rfc2217://HOST:PORT, tls://HOST:PORT or rfc2217+tls://HOST:PORT</translation>
+    </message>
+    <message>
+        <source>%1：CA 证书只用于 tls:// 和 rfc2217+tls:// 端口</source>
+        <translation>%1: a CA certificate is for tls:// and rfc2217+tls:// ports only</translation>
+    </message>
+    <message>
+        <source>%1 不是文件</source>
+        <translation>%1 is not a file</translation>
+    </message>
+    <message>
+        <source>CA 证书文件(&amp;F):</source>
+        <translation>CA certificate &amp;file:</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,13 @@
-// Figures for `mivo-cli read` and `set` on a processor behind ser2net (tcp:// and rfc2217://)
-// against the same over the simulator's pseudo-terminal, in one run. Each figure is the whole
+// Figures for `mivo-cli read` and `set` on a processor behind ser2net (tcp:// and rfc2217://,
+// and both inside TLS through its ssl accepter) against the same over the simulator's
+// pseudo-terminal, in one run. A TLS figure less its plain one is what TLS costs: the
+// handshake, with the certificate checked, and the records. Each figure is the whole
 // command less the protocol's fixed waits on that link; on a network link every wait after the
 // greeting is lengthened by the greeting's time, at least one 20 ms look, which counts as waits
 // here. What the network costs beyond the waits is the difference of the two shares.
 #include "CliBench.h"
 #include "Ser2netBridge.h"
+#include "TestCertificates.h"
 #include "link/LinkSequencer.h"
 #include "sim/PtySimulator.h"
 
@@ -16,9 +19,10 @@
 namespace {
 
 using mivo::test::Ser2netBridge;
+using mivo::test::Ser2netTls;
 namespace lt = mivo::linktimer;
 
-enum Link { kPty, kTcp, kRfc2217 };
+enum Link { kPty, kTcp, kRfc2217, kTls, kRfc2217Tls };
 enum Command { kRead, kSet };
 
 int fixedWaitsMs(Link link, Command command) {
@@ -44,10 +48,22 @@ void NetworkCommand(benchmark::State& state) {
     std::filesystem::create_directories(dir);
     Ser2netBridge bridge;
     std::string port = sim.devicePath();
+    std::vector<std::string> tlsOptions;
     if (link != kPty) {
-        const auto accepter =
-            link == kTcp ? Ser2netBridge::Accepter::Tcp : Ser2netBridge::Accepter::Rfc2217;
-        if (!Ser2netBridge::available() || !bridge.start(dir, sim.devicePath(), accepter)) {
+        const auto accepter = link == kTcp || link == kTls ? Ser2netBridge::Accepter::Tcp
+                                                           : Ser2netBridge::Accepter::Rfc2217;
+        std::optional<Ser2netTls> tls;
+        if (link == kTls || link == kRfc2217Tls) {
+            mivo::test::TestCertificates certificates;
+            if (!certificates.make(dir / "tls")) {
+                state.SkipWithError("openssl req failed");
+                return;
+            }
+            tls = Ser2netTls{certificates.bridgeCertificate, certificates.bridgeKey, {}};
+            tlsOptions = {"--ca", certificates.ca.string()};
+        }
+        if (!Ser2netBridge::available() ||
+            !bridge.start(dir, sim.devicePath(), accepter, 38400, tls)) {
             state.SkipWithError("ser2net does not run (scripts/deps installs it)");
             return;
         }
@@ -62,6 +78,7 @@ void NetworkCommand(benchmark::State& state) {
                              : std::vector<std::string>{"set", "--port", port, "micMainLevel",
                                                         std::to_string(value)};
         value = value == 30 ? 31 : 30;
+        words.insert(words.end(), tlsOptions.begin(), tlsOptions.end());
         if (!mivo::bench::timeCommand(state, words, totals)) {
             break;
         }
@@ -72,7 +89,7 @@ void NetworkCommand(benchmark::State& state) {
 }
 BENCHMARK(NetworkCommand)
     ->ArgNames({"link", "cmd"})
-    ->ArgsProduct({{kPty, kTcp, kRfc2217}, {kRead, kSet}})
+    ->ArgsProduct({{kPty, kTcp, kRfc2217, kTls, kRfc2217Tls}, {kRead, kSet}})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

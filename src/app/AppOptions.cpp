@@ -74,7 +74,7 @@ bool displayAvailable(const AppOptions& options, const char* qpaPlatform, const 
 const char* appUsage() {
     // Also the source of the mivo(1) manual page: see packaging/man.
     return "usage: mivo [--port DEVICE]... [--simulate] [--lang en|zh] [--log FILE]\n"
-           "            [--venue FILE] [FILE.cfg]\n"
+           "            [--venue FILE] [--ca FILE] [--cert FILE --key FILE] [FILE.cfg]\n"
            "The PC control console of the Mivo karaoke audio processor. It finds the processor on "
            "a\n"
            "serial port, reads its whole setting, edits every parameter live on four pages\n"
@@ -86,13 +86,19 @@ const char* appUsage() {
            "  --port DEVICE  try this serial device first (repeatable); then come the ports\n"
            "                 kept in Device > Ports..., then the system's serial ports, sorted\n"
            "                 by name. A processor on the network is tcp://HOST:PORT or\n"
-           "                 rfc2217://HOST:PORT; those are tried first\n"
+           "                 rfc2217://HOST:PORT, or either inside TLS: tls://HOST:PORT,\n"
+           "                 rfc2217+tls://HOST:PORT; those are tried first\n"
            "  --simulate     start the built-in processor simulator and try it first\n"
            "  --lang LANG    interface language: en (English) or zh (Chinese); default: the\n"
            "                 system's language\n"
            "  --log FILE     append one JSON line per frame sent or received to FILE\n"
            "  --venue FILE   open this venue file's rooms beside the pages (default: the\n"
            "                 venue opened last)\n"
+           "  --ca FILE      the CA certificates (PEM) a TLS bridge's certificate must be\n"
+           "                 signed by, in place of the system's\n"
+           "  --cert FILE --key FILE\n"
+           "                 the console's own certificate and its key (PEM), for a TLS\n"
+           "                 bridge that requires one\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "Qt's own options (-platform, -style, -session, -reverse, ...) are accepted too.\n";
@@ -118,8 +124,7 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
                 return ParseOutcome::Error;
             }
             if (looksLikeNetworkPortName(device) && !parseNetworkPortName(device)) {
-                message = "--port " + device +
-                          ": a network port is tcp://HOST:PORT or rfc2217://HOST:PORT";
+                message = "--port " + device + ": a network port is " + kNetworkPortForms;
                 return ParseOutcome::Error;
             }
             options.ports.push_back(device);
@@ -137,6 +142,17 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
             }
         } else if (a == "--venue") {
             if (!value(options.venue)) {
+                return ParseOutcome::Error;
+            }
+        } else if (a == "--ca" || a == "--cert" || a == "--key") {
+            std::string& file = a == "--ca"     ? options.tls.ca
+                                : a == "--cert" ? options.tls.cert
+                                                : options.tls.key;
+            if (!value(file)) {
+                return ParseOutcome::Error;
+            }
+            if (file.empty()) {
+                message = a + " names no file";
                 return ParseOutcome::Error;
             }
         } else if (a == "--help" || a == "-h") {
@@ -157,6 +173,10 @@ ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& o
         } else {
             options.presetFile = a;
         }
+    }
+    if (const std::string problem = tlsFilesProblem(options.tls); !problem.empty()) {
+        message = problem + ": give --cert and --key together";
+        return ParseOutcome::Error;
     }
     return ParseOutcome::Run;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/TlsFiles.h"
+
 #include <string>
 #include <vector>
 
@@ -14,12 +16,14 @@ struct AppOptions {
     std::string qtPlatform;         // the value of Qt's own -platform option, if given
     std::string presetFile;         // opened at start when given
     std::string venue;              // a venue file to open at start
+    TlsFiles tls;                   // for the TLS ports, unless a venue's room names its own
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };
 
 // Reads the console's own options ("--port DEVICE" (repeatable), "--simulate", "--lang LANG",
-// "--log FILE", "--venue FILE", "--help", "--version", and one preset file to open) and lets Qt's
+// "--log FILE", "--venue FILE", "--ca FILE", "--cert FILE", "--key FILE", "--help", "--version",
+// and one preset file to open) and lets Qt's
 // own options (-platform, -style, -session, -reverse, ...) pass through to QApplication, which
 // session restore relies on.
 ParseOutcome parseAppOptions(const std::vector<std::string>& args, AppOptions& options,

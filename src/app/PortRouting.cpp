@@ -1,5 +1,6 @@
 #include "app/PortRouting.h"
 
+#include "link/TlsFiles.h"
 #include "serial/CSerialPort.h"
 
 #include <QSettings>
@@ -10,6 +11,7 @@ namespace {
 constexpr const char* kPortsKey = "ports";
 constexpr const char* kPortField = "port";
 constexpr const char* kNameField = "name";
+constexpr const char* kCaField = "ca";
 
 } // namespace
 
@@ -20,13 +22,25 @@ std::vector<PortEntry> keptPortEntries() {
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         addPortEntry(entries, {settings.value(kPortField).toString().toStdString(),
-                               settings.value(kNameField).toString().toStdString()});
+                               settings.value(kNameField).toString().toStdString(),
+                               settings.value(kCaField).toString().toStdString()});
     }
     settings.endArray();
+    // A TLS port is opened with its entry's CA wherever it is opened from.
+    for (const PortEntry& entry : entries) {
+        if (!entry.ca.empty()) {
+            setPortTlsFiles(entry.port, {entry.ca, "", ""});
+        }
+    }
     return entries;
 }
 
 void keepPortEntries(const std::vector<PortEntry>& entries) {
+    for (const PortEntry& before : keptPortEntries()) {
+        if (!before.ca.empty()) {
+            setPortTlsFiles(before.port, {}); // until the list below says otherwise
+        }
+    }
     QSettings settings;
     settings.remove(kPortsKey);
     settings.beginWriteArray(kPortsKey, static_cast<int>(entries.size()));
@@ -34,8 +48,16 @@ void keepPortEntries(const std::vector<PortEntry>& entries) {
         settings.setArrayIndex(static_cast<int>(i));
         settings.setValue(kPortField, QString::fromStdString(entries[i].port));
         settings.setValue(kNameField, QString::fromStdString(entries[i].name));
+        if (!entries[i].ca.empty()) {
+            settings.setValue(kCaField, QString::fromStdString(entries[i].ca));
+        }
     }
     settings.endArray();
+    for (const PortEntry& entry : entries) {
+        if (!entry.ca.empty()) {
+            setPortTlsFiles(entry.port, {entry.ca, "", ""});
+        }
+    }
 }
 
 PortRouting::PortRouting(CSerialPort& port, std::vector<std::string> given)

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,8 @@ constexpr const char* kIntro =
     QT_TRANSLATE_NOOP("mivo::PortsDialog", "读取时先按顺序尝试这些端口，然后才扫描系统的串口。");
 constexpr const char* kPortColumn = QT_TRANSLATE_NOOP("mivo::PortsDialog", "端口");
 constexpr const char* kNameColumn = QT_TRANSLATE_NOOP("mivo::PortsDialog", "名称");
+constexpr const char* kCaColumn = QT_TRANSLATE_NOOP("mivo::PortsDialog", "CA 证书");
+constexpr const char* kCaLabel = QT_TRANSLATE_NOOP("mivo::PortsDialog", "CA 证书文件(&F):");
 constexpr const char* kSystemLabel = QT_TRANSLATE_NOOP("mivo::PortsDialog", "系统串口(&S):");
 constexpr const char* kNetworkLabel = QT_TRANSLATE_NOOP("mivo::PortsDialog", "网络端口(&N):");
 constexpr const char* kNameLabel = QT_TRANSLATE_NOOP("mivo::PortsDialog", "名称(&M):");
@@ -34,7 +37,12 @@ constexpr const char* kDown = QT_TRANSLATE_NOOP("mivo::PortsDialog", "下移(&D)
 constexpr const char* kRemove = QT_TRANSLATE_NOOP("mivo::PortsDialog", "删除(&R)");
 constexpr const char* kNoSystemPorts = QT_TRANSLATE_NOOP("mivo::PortsDialog", "(没有串口)");
 constexpr const char* kBadNetworkPort = QT_TRANSLATE_NOOP(
-    "mivo::PortsDialog", "%1 不是网络端口：应为 tcp://主机:端口 或 rfc2217://主机:端口");
+    "mivo::PortsDialog",
+    "%1 不是网络端口：应为 tcp://主机:端口、rfc2217://主机:端口、tls://主机:端口 或 "
+    "rfc2217+tls://主机:端口");
+constexpr const char* kCaNotForPort =
+    QT_TRANSLATE_NOOP("mivo::PortsDialog", "%1：CA 证书只用于 tls:// 和 rfc2217+tls:// 端口");
+constexpr const char* kCaNotAFile = QT_TRANSLATE_NOOP("mivo::PortsDialog", "%1 不是文件");
 constexpr const char* kAlreadyListed = QT_TRANSLATE_NOOP("mivo::PortsDialog", "%1 已在列表中");
 
 constexpr const char* kNetworkPlaceholder = "tcp://HOST:PORT";
@@ -59,11 +67,12 @@ PortsDialog::PortsDialog(std::vector<PortEntry> entries, QWidget* parent)
     setObjectName(QStringLiteral("portsDialog"));
     setWindowTitle(tr(kCaption));
 
-    table_ = new QTableWidget(0, 2, this);
+    table_ = new QTableWidget(0, 3, this);
     table_->setObjectName(QStringLiteral("portsTable"));
-    table_->setHorizontalHeaderLabels({tr(kPortColumn), tr(kNameColumn)});
-    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table_->setHorizontalHeaderLabels({tr(kPortColumn), tr(kNameColumn), tr(kCaColumn)});
+    for (int column = 0; column < 3; ++column) {
+        table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -111,6 +120,8 @@ PortsDialog::PortsDialog(std::vector<PortEntry> entries, QWidget* parent)
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("portName"));
+    ca_ = new QLineEdit(this);
+    ca_->setObjectName(QStringLiteral("portCa"));
 
     auto* grid = new QGridLayout;
     auto* systemLabel = new QLabel(tr(kSystemLabel), this);
@@ -127,6 +138,10 @@ PortsDialog::PortsDialog(std::vector<PortEntry> entries, QWidget* parent)
     grid->addWidget(networkLabel, 2, 0);
     grid->addWidget(networkPort_, 2, 1);
     grid->addWidget(addNetwork, 2, 2);
+    auto* caLabel = new QLabel(tr(kCaLabel), this);
+    caLabel->setBuddy(ca_);
+    grid->addWidget(caLabel, 3, 0);
+    grid->addWidget(ca_, 3, 1);
 
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("portProblem"));
@@ -155,13 +170,24 @@ PortsDialog::PortsDialog(std::vector<PortEntry> entries, QWidget* parent)
 
 void PortsDialog::addNetworkPort() {
     const QString port = networkPort_->text().trimmed();
-    if (!parseNetworkPortName(port.toStdString())) {
+    const auto network = parseNetworkPortName(port.toStdString());
+    if (!network) {
         problem_->setText(tr(kBadNetworkPort).arg(port));
         return;
     }
-    add(port);
+    const QString ca = ca_->text().trimmed();
+    if (!ca.isEmpty() && !network->tls) {
+        problem_->setText(tr(kCaNotForPort).arg(port));
+        return;
+    }
+    if (!ca.isEmpty() && !QFileInfo(ca).isFile()) {
+        problem_->setText(tr(kCaNotAFile).arg(ca));
+        return;
+    }
+    add(port, ca);
     if (problem_->text().isEmpty()) {
         networkPort_->clear();
+        ca_->clear();
     }
 }
 
@@ -171,8 +197,9 @@ void PortsDialog::addSystemPort() {
     }
 }
 
-void PortsDialog::add(const QString& port) {
-    if (!addPortEntry(entries_, {port.toStdString(), name_->text().trimmed().toStdString()})) {
+void PortsDialog::add(const QString& port, const QString& ca) {
+    if (!addPortEntry(entries_, {port.toStdString(), name_->text().trimmed().toStdString(),
+                                 ca.toStdString()})) {
         problem_->setText(tr(kAlreadyListed).arg(port));
         return;
     }
@@ -206,6 +233,9 @@ void PortsDialog::refill(int selectRow) {
         port->setFlags(port->flags() & ~Qt::ItemIsEditable);
         table_->setItem(row, 0, port);
         table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(entries_[i].name)));
+        auto* ca = new QTableWidgetItem(QString::fromStdString(entries_[i].ca));
+        ca->setFlags(ca->flags() & ~Qt::ItemIsEditable); // typed below, where it is checked
+        table_->setItem(row, 2, ca);
     }
     if (selectRow >= 0 && selectRow < table_->rowCount()) {
         table_->setCurrentCell(selectRow, 0);

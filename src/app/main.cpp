@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
                      "it without a screen.\n";
         return 1;
     }
+    mivo::setDefaultTlsFiles(options.tls);
     mivo::CMivoApp app(argc, argv);
     return app.run(options);
 }

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/ShownTexts.h"
 #include "link/NetworkPortName.h"
+#include "link/TlsFiles.h"
 
 #include <algorithm>
 
@@ -34,9 +35,16 @@ void printHelp(std::ostream& os) {
           "                   compare, set, write, restore, venue; the legend of plot); by\n"
           "                   default the window's (the system's UI language)\n"
           "  -o -             the preset (defaults, read) or the PNG (plot) goes to stdout\n"
+          "  --ca FILE        with the commands that reach a processor: the CA certificates\n"
+          "                   (PEM) a TLS bridge's certificate must be signed by, in place of\n"
+          "                   the system's\n"
+          "  --cert FILE --key FILE\n"
+          "                   with the same: the console's own certificate and its key (PEM),\n"
+          "                   for a TLS bridge that requires one\n"
           "\n"
           "DEVICE is a serial device (/dev/ttyUSB0, COM3) or a processor on the network:\n"
-          "tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217).\n"
+          "tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217), or\n"
+          "either inside TLS: tls://HOST:PORT, rfc2217+tls://HOST:PORT.\n"
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
@@ -58,6 +66,35 @@ void printCommandHelp(std::ostream& os, const Command& c) {
     if (c.summary != nullptr) {
         os << '\n' << c.summary << '\n';
     }
+}
+
+// The commands that reach a processor, and so may reach it through a TLS bridge.
+constexpr std::string_view kLinkCommandNames[] = {"read",    "write",   "get", "set",
+                                                  "compare", "restore", "eq",  "venue"};
+constexpr std::string_view kTlsOptions[] = {"--ca", "--cert", "--key"};
+
+bool reachesProcessor(const Command& c) {
+    return std::find(std::begin(kLinkCommandNames), std::end(kLinkCommandNames), c.name) !=
+           std::end(kLinkCommandNames);
+}
+
+// --ca, --cert and --key of a command that reaches a processor: what every TLS port it opens
+// uses unless a venue's room names its own. Empty, or the usage problem.
+std::string takeTlsOptions(const CliArgs& args) {
+    TlsFiles files;
+    files.ca = args.option("--ca").value_or("");
+    files.cert = args.option("--cert").value_or("");
+    files.key = args.option("--key").value_or("");
+    for (const std::string_view name : kTlsOptions) {
+        if (const auto value = args.option(std::string(name)); value && value->empty()) {
+            return std::string(name) + " names no file";
+        }
+    }
+    if (const std::string problem = tlsFilesProblem(files); !problem.empty()) {
+        return problem + ": give --cert and --key together";
+    }
+    setDefaultTlsFiles(files);
+    return {};
 }
 
 bool asksForHelp(const std::vector<std::string>& words) {
@@ -144,7 +181,11 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
             return kExitOk;
         }
         std::string error;
-        auto args = parseArgs({words.begin() + 1, words.end()}, c.valuedOptions, error, c.flags);
+        std::vector<std::string> valued = c.valuedOptions;
+        if (reachesProcessor(c)) {
+            valued.insert(valued.end(), std::begin(kTlsOptions), std::end(kTlsOptions));
+        }
+        auto args = parseArgs({words.begin() + 1, words.end()}, valued, error, c.flags);
         if (!args) {
             err << "mivo-cli: " << error << '\n';
             printUsage(err, c.usage);
@@ -157,10 +198,14 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         }
         if (const auto port = args->option("--port");
             port && looksLikeNetworkPortName(*port) && !parseNetworkPortName(*port)) {
-            err << "mivo-cli: --port " << *port << ": a network port is tcp://HOST:PORT or "
-                << "rfc2217://HOST:PORT (HOST a name, an IPv4 address or [IPv6], PORT 1 to "
-                   "65535)\n";
+            err << "mivo-cli: --port " << *port << ": a network port is " << kNetworkPortForms
+                << " (HOST a name, an IPv4 address or [IPv6], PORT 1 to 65535)\n";
             return kExitUsage;
+        }
+        if (reachesProcessor(c)) {
+            if (const std::string problem = takeTlsOptions(*args); !problem.empty()) {
+                return usageError(*args, err, problem);
+            }
         }
         return c.run(*args, out, err);
     }

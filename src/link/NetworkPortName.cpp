@@ -6,8 +6,17 @@
 namespace mivo {
 namespace {
 
-constexpr std::string_view kTcpScheme = "tcp://";
-constexpr std::string_view kRfc2217Scheme = "rfc2217://";
+struct Scheme {
+    std::string_view prefix;
+    NetworkPortName::Kind kind;
+    bool tls;
+};
+constexpr Scheme kSchemes[] = {
+    {"tcp://", NetworkPortName::Kind::Tcp, false},
+    {"rfc2217://", NetworkPortName::Kind::Rfc2217, false},
+    {"tls://", NetworkPortName::Kind::Tcp, true},
+    {"rfc2217+tls://", NetworkPortName::Kind::Rfc2217, true},
+};
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -95,17 +104,24 @@ std::optional<std::uint16_t> portOf(std::string_view digits, bool anyPort) {
     return static_cast<std::uint16_t>(value);
 }
 
+const Scheme* schemeOf(std::string_view name) {
+    for (const Scheme& scheme : kSchemes) {
+        if (startsWithNoCase(name, scheme.prefix)) {
+            return &scheme;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<NetworkPortName> parse(std::string_view name, bool anyPort) {
-    NetworkPortName result;
-    if (startsWithNoCase(name, kTcpScheme)) {
-        result.kind = NetworkPortName::Kind::Tcp;
-        name.remove_prefix(kTcpScheme.size());
-    } else if (startsWithNoCase(name, kRfc2217Scheme)) {
-        result.kind = NetworkPortName::Kind::Rfc2217;
-        name.remove_prefix(kRfc2217Scheme.size());
-    } else {
+    const Scheme* scheme = schemeOf(name);
+    if (scheme == nullptr) {
         return std::nullopt;
     }
+    NetworkPortName result;
+    result.kind = scheme->kind;
+    result.tls = scheme->tls;
+    name.remove_prefix(scheme->prefix.size());
     std::string_view host;
     std::string_view rest;
     if (name.starts_with('[')) {
@@ -143,8 +159,11 @@ std::optional<NetworkPortName> parse(std::string_view name, bool anyPort) {
 
 } // namespace
 
+const char* const kNetworkPortForms =
+    "tcp://HOST:PORT, rfc2217://HOST:PORT, tls://HOST:PORT or rfc2217+tls://HOST:PORT";
+
 bool looksLikeNetworkPortName(std::string_view name) {
-    return startsWithNoCase(name, kTcpScheme) || startsWithNoCase(name, kRfc2217Scheme);
+    return schemeOf(name) != nullptr;
 }
 
 std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
@@ -153,7 +172,7 @@ std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
 
 std::optional<NetworkPortName> parseListenAddress(std::string_view name) {
     auto address = parse(name, true);
-    if (!address || address->kind != NetworkPortName::Kind::Tcp) {
+    if (!address || address->kind != NetworkPortName::Kind::Tcp || address->tls) {
         return std::nullopt;
     }
     return address;

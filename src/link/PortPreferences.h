@@ -7,10 +7,13 @@
 namespace mivo {
 
 // A port the user keeps in the list the read tries first: a device or a network port
-// ("tcp://HOST:PORT", "rfc2217://HOST:PORT"), with a name of the user's choosing (may be empty).
+// ("tcp://HOST:PORT", "rfc2217://HOST:PORT", and both inside TLS), with a name of the user's
+// choosing (may be empty), and for a TLS port the CA file its bridge is checked against (empty:
+// the system's CAs).
 struct PortEntry {
     std::string port;
     std::string name;
+    std::string ca = {};
 
     bool operator==(const PortEntry&) const = default;
 };

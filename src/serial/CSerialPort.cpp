@@ -5,6 +5,7 @@
 #include "serial/Rfc2217Transport.h"
 #include "serial/SerialTransport.h"
 #include "serial/TcpTransport.h"
+#include "serial/TlsTransport.h"
 
 #include <QObject>
 
@@ -19,7 +20,12 @@ std::unique_ptr<PortTransport> transportFor(const std::string& device) {
     if (!network) {
         return std::make_unique<SerialTransport>(device);
     }
-    auto tcp = std::make_unique<TcpTransport>(device, *network);
+    std::unique_ptr<TcpTransport> tcp;
+    if (network->tls) {
+        tcp = std::make_unique<TlsTransport>(device, *network, tlsFilesFor(device));
+    } else {
+        tcp = std::make_unique<TcpTransport>(device, *network);
+    }
     if (network->kind == NetworkPortName::Kind::Rfc2217) {
         return std::make_unique<Rfc2217Transport>(device, std::move(tcp));
     }

@@ -90,6 +90,9 @@ public:
     virtual void finishClose() {}
     // Leaves in the log what the far end never answered; just before a close.
     virtual void noteLeftovers() {}
+    // Why the far end ended the connection, where the transport can tell more than the
+    // socket's own words; empty otherwise.
+    virtual std::string whyEnded() const { return {}; }
 
 protected:
     // Whoever listens; one that hears nothing when none does.

@@ -117,9 +117,10 @@ void Rfc2217Transport::endNegotiation() {
         listener().transportOpened();
         return;
     }
-    const std::string reason = telnet_.protocolError().empty()
-                                   ? "connection dropped while the line was being set"
-                                   : telnet_.protocolError();
+    const std::string ended = stream_->whyEnded();
+    const std::string reason = !telnet_.protocolError().empty() ? telnet_.protocolError()
+                               : !ended.empty()                 ? ended
+                                                : "connection dropped while the line was being set";
     stream_->abort();
     phase_ = Phase::Closed;
     OpenProblem problem;

@@ -33,6 +33,7 @@ public:
     void abort() override;
     void finishClose() override { stream_->finishClose(); }
     void noteLeftovers() override;
+    std::string whyEnded() const override { return stream_->whyEnded(); }
 
 private:
     // Connecting: the stream opens. Offered: the option is offered and its answer awaited.

@@ -143,8 +143,9 @@ void TcpTransport::onGone() {
         return;
     }
     phase_ = Phase::Lost;
+    const std::string why = whyEnded();
     listener().transportDropped(device() + ": connection dropped (" +
-                                socket_->errorString().toStdString() + ")");
+                                (why.empty() ? socket_->errorString().toStdString() : why) + ")");
 }
 
 void TcpTransport::write(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include "history/CaseFolding.h"
 #include "history/SnapshotStore.h"
+#include "link/NetworkPortName.h"
 #include "model/FieldTable.h"
 #include "model/NearestNames.h"
 #include "presets/NativeFile.h"
@@ -23,6 +24,8 @@ constexpr std::string_view kNameKey = "name";
 constexpr std::string_view kHistoryKey = "history";
 constexpr std::string_view kPortKey = "port";
 constexpr std::string_view kPresetKey = "preset";
+constexpr std::string_view kCaKey = "ca";
+constexpr std::string_view kClientCertificateKey = "cert";
 constexpr std::string_view kServerKey = "server";
 constexpr std::string_view kRolesKey = "roles";
 constexpr std::string_view kListenKey = "listen";
@@ -142,9 +145,11 @@ public:
                                        std::to_string(kMaxFolderNameBytes) + "); shorten it");
         }
         for (const auto& [k, value] : *table) {
-            if (k.str() != kPortKey && k.str() != kPresetKey) {
+            if (k.str() != kPortKey && k.str() != kPresetKey && k.str() != kCaKey &&
+                k.str() != kClientCertificateKey && k.str() != kTlsKeyKey) {
                 return fail(lineOf(k), named + ": unknown key '" + std::string(k.str()) +
-                                           "' (a room has port and preset)");
+                                           "' (a room has port, preset, and for a TLS port ca, "
+                                           "cert and key)");
             }
         }
         const toml::node* port = table->get(kPortKey);
@@ -178,7 +183,54 @@ public:
             room.presetHasExtension =
                 std::filesystem::file_size(room.preset, sizeError) != layout::kMainBlockSize;
         }
+        if (!tlsFiles(*table, named, room)) {
+            return false;
+        }
         venue.rooms.push_back(std::move(room));
+        return true;
+    }
+
+    bool tlsFiles(const toml::table& table, const std::string& named, VenueRoom& room) {
+        const std::pair<std::string_view, std::string*> keys[] = {
+            {kCaKey, &room.tls.ca},
+            {kClientCertificateKey, &room.tls.cert},
+            {kTlsKeyKey, &room.tls.key},
+        };
+        const toml::node* first = nullptr;
+        for (const auto& [key, into] : keys) {
+            const toml::node* node = table.get(key);
+            if (node == nullptr) {
+                continue;
+            }
+            first = first != nullptr ? first : node;
+            std::string value;
+            if (!text(*node, key, value)) {
+                return false;
+            }
+            if (value.empty()) {
+                return fail(lineOf(*node), named + ": " + quotedKey(key) + " names no file");
+            }
+            const std::filesystem::path file = resolve(value).make_preferred();
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(file, error)) {
+                return fail(lineOf(*node), named + ": " + quotedKey(key) + " " +
+                                               native::utf8Name(file) + " is not a file");
+            }
+            *into = native::utf8Name(file);
+        }
+        if (first == nullptr) {
+            return true;
+        }
+        const auto network = parseNetworkPortName(room.port);
+        if (!network || !network->tls) {
+            return fail(lineOf(*first), named +
+                                            ": ca, cert and key are for a tls:// or "
+                                            "rfc2217+tls:// port, not " +
+                                            room.port);
+        }
+        if (const std::string problem = tlsFilesProblem(room.tls); !problem.empty()) {
+            return fail(lineOf(*first), named + ": " + problem + " (cert and key together)");
+        }
         return true;
     }
 
@@ -436,7 +488,13 @@ VenueLoaded loadVenue(const std::filesystem::path& file, const HostResolver& res
         return loaded;
     }
     const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-    return parseVenue(text, error ? file : absolute, resolve);
+    loaded = parseVenue(text, error ? file : absolute, resolve);
+    if (loaded.venue) {
+        for (const VenueRoom& room : loaded.venue->rooms) {
+            setPortTlsFiles(room.port, room.tls);
+        }
+    }
+    return loaded;
 }
 
 bool selectRooms(const Venue& venue, std::string_view list, std::vector<const VenueRoom*>& rooms,

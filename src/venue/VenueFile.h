@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/TlsFiles.h"
 #include "model/ParameterImage.h"
 #include "venue/PortIdentity.h"
 
@@ -23,6 +24,8 @@ struct VenueRoom {
     // A 188-byte preset holds no tone bands of its own (the console fills them in): the room is
     // compared with it over the main block alone, as mivo-cli compare does.
     bool presetHasExtension = true;
+    // A TLS port's CA file, client certificate and key, as absolute paths; empty where not given.
+    TlsFiles tls;
     int line = 0; // where the room starts in the file
 };
 
@@ -65,7 +68,8 @@ struct VenueLoaded {
 };
 
 // The TOML venue file; paths in it are relative to the file's folder. Host names in the rooms'
-// ports are looked up with `resolve` to tell whether two rooms share one port.
+// ports are looked up with `resolve` to tell whether two rooms share one port. A venue loaded
+// makes its rooms' TLS files those their ports are opened with in this process.
 VenueLoaded loadVenue(const std::filesystem::path& file, const HostResolver& resolve = resolveHost);
 // The same from text already read, `file` giving the folder and the name in messages.
 VenueLoaded parseVenue(std::string_view text, const std::filesystem::path& file,

@@ -56,6 +56,36 @@ TEST(AppOptions, ConsoleOptionsBesideQtsOwn) {
     }
 }
 
+TEST(AppOptions, TlsFilesForTheBridges) {
+    using Args = std::vector<std::string>;
+    AppOptions options;
+    std::string message;
+    ASSERT_EQ(parseAppOptions({"--port", "rfc2217+tls://bridge:3002", "--ca", "ca.pem", "--cert",
+                               "console.crt", "--key", "console.key"},
+                              options, message),
+              ParseOutcome::Run)
+        << message;
+    EXPECT_EQ(options.ports, Args{"rfc2217+tls://bridge:3002"});
+    EXPECT_EQ(options.tls, (TlsFiles{"ca.pem", "console.crt", "console.key"}));
+
+    const struct {
+        Args args;
+        const char* message;
+    } refused[] = {
+        {{"--cert", "console.crt"}, "a client certificate needs its key"},
+        {{"--key", "console.key", "--ca", "ca.pem"}, "a key needs its client certificate"},
+        {{"--ca", ""}, "--ca names no file"},
+        {{"--ca"}, "--ca needs a value"},
+        {{"--port", "tls://bridge"}, "tls://HOST:PORT or rfc2217+tls://HOST:PORT"},
+    };
+    for (const auto& c : refused) {
+        AppOptions o;
+        std::string m;
+        EXPECT_EQ(parseAppOptions(c.args, o, m), ParseOutcome::Error) << c.args.front();
+        EXPECT_NE(m.find(c.message), std::string::npos) << m;
+    }
+}
+
 TEST(AppOptions, OnePresetFileToOpenAtStart) {
     using Args = std::vector<std::string>;
     const struct {

@@ -16,12 +16,14 @@
 #include "app/RoomsWiring.h"
 #include "app/WindowHistory.h"
 #include "history/SnapshotStore.h"
+#include "link/TlsFiles.h"
 #include "model/FieldTable.h"
 #include "presets/PresetFile.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -526,6 +528,53 @@ TEST(PortsDialogTest, KeptEntriesAreTriedFirstInTheirOrder) {
     routing.useOnly("/dev/ttyS9");
     port.directory().refresh();
     EXPECT_EQ(port.directory().devices(), std::vector<std::string>{"/dev/ttyS9"});
+}
+
+// A TLS port keeps the CA file its bridge is checked against, and is opened with it.
+TEST(PortsDialogTest, ATlsPortKeepsItsCaFile) {
+    forgetSettings();
+    const QTemporaryDir folder;
+    const QString caFile = folder.filePath("bridge-ca.pem");
+    QFile(caFile).open(QIODevice::WriteOnly);
+    PortsDialog dialog({});
+    auto* network = dialog.findChild<QLineEdit*>("networkPort");
+    auto* ca = dialog.findChild<QLineEdit*>("portCa");
+    auto* problem = dialog.findChild<QLabel*>("portProblem");
+    auto* add = dialog.findChild<QPushButton*>("addNetworkPort");
+    ASSERT_NE(ca, nullptr);
+
+    const struct {
+        const char* port;
+        QString ca;
+        QString problem;
+    } refused[] = {
+        {"tcp://10.0.0.5:4001", caFile, "tcp://10.0.0.5:4001"},
+        {"tls://10.0.0.5:3001", folder.filePath("none.pem"), "none.pem"},
+        {"tls://10.0.0.5", caFile, "rfc2217+tls://"},
+    };
+    for (const auto& c : refused) {
+        network->setText(c.port);
+        ca->setText(c.ca);
+        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(problem->text().contains(c.problem))
+            << c.port << ": " << problem->text().toStdString();
+    }
+    EXPECT_TRUE(dialog.entries().empty());
+
+    network->setText("rfc2217+tls://10.0.0.5:3002");
+    ca->setText(caFile);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_TRUE(problem->text().isEmpty()) << problem->text().toStdString();
+    EXPECT_TRUE(ca->text().isEmpty());
+    const std::vector<PortEntry> expected = {
+        {"rfc2217+tls://10.0.0.5:3002", "", caFile.toStdString()}};
+    ASSERT_EQ(dialog.entries(), expected);
+
+    keepPortEntries(dialog.entries());
+    EXPECT_EQ(keptPortEntries(), expected);
+    EXPECT_EQ(tlsFilesFor("rfc2217+tls://10.0.0.5:3002").ca, caFile.toStdString());
+    keepPortEntries({}); // a port taken off the list keeps no CA
+    EXPECT_EQ(tlsFilesFor("rfc2217+tls://10.0.0.5:3002"), TlsFiles{});
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
 // ser2net, the Debian package, run by a test on 127.0.0.1 in front of a pseudo-terminal, with
-// a YAML configuration the test writes. Killed (SIGKILL) by stop() or when it goes out of scope.
+// a YAML configuration the test writes, its accepter plain or inside TLS (ser2net's ssl
+// accepter). Killed (SIGKILL) by stop() or when it goes out of scope.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,24 +43,44 @@ inline bool acceptsConnections(int port) {
     return ok;
 }
 
+// ser2net's ssl accepter: the bridge's certificate and key, and with `authDir` a client
+// certificate required, checked against AUTHDIR/CN/allowed_certs (the client's CN is its
+// user name there).
+struct Ser2netTls {
+    std::filesystem::path certificate;
+    std::filesystem::path key;
+    std::filesystem::path authDir; // empty: no client certificate asked for
+};
+
 class Ser2netBridge {
 public:
     enum class Accepter { Tcp, Rfc2217 };
 
     static bool available() { return std::filesystem::exists("/usr/sbin/ser2net"); }
 
-    // Serves `device` at `baud` (the line it sets when a connection opens).
+    // Serves `device` at `baud` (the line it sets when a connection opens), inside TLS with
+    // `tls`.
     bool start(const std::filesystem::path& dir, const std::string& device, Accepter accepter,
-               int baud = 38400) {
+               int baud = 38400, const std::optional<Ser2netTls>& tls = std::nullopt) {
         port_ = freeLocalPort();
+        tls_ = tls.has_value();
+        std::string ssl;
+        if (tls) {
+            ssl = "ssl(key=" + tls->key.string() + ",cert=" + tls->certificate.string() +
+                  (tls->authDir.empty() ? "" : ",clientauth") + "),";
+        }
         const std::filesystem::path config = dir / "ser2net.yaml";
-        std::ofstream(config) << "connection: &room\n"
-                              << "  accepter: "
-                              << (accepter == Accepter::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
-                              << "127.0.0.1," << port_ << "\n"
-                              << "  connector: serialdev," << device << "," << baud << "n81,local\n"
-                              << "  options:\n"
-                              << "    kickolduser: true\n";
+        std::ofstream yaml(config);
+        yaml << "connection: &room\n"
+             << "  accepter: " << (accepter == Accepter::Rfc2217 ? "telnet(rfc2217)," : "") << ssl
+             << "tcp,127.0.0.1," << port_ << "\n"
+             << "  connector: serialdev," << device << "," << baud << "n81,local\n"
+             << "  options:\n"
+             << "    kickolduser: true\n";
+        if (tls && !tls->authDir.empty()) {
+            yaml << "    authdir: " << tls->authDir.string() << "\n";
+        }
+        yaml.close();
         const std::string pidFile = (dir / "ser2net.pid").string();
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -92,14 +114,16 @@ public:
     ~Ser2netBridge() { stop(); }
 
     int port() const { return port_; }
-    std::string url(Accepter accepter) const {
-        return (accepter == Accepter::Rfc2217 ? "rfc2217://127.0.0.1:" : "tcp://127.0.0.1:") +
-               std::to_string(port_);
+    std::string url(Accepter accepter, const std::string& host = "127.0.0.1") const {
+        const char* scheme = accepter == Accepter::Rfc2217 ? (tls_ ? "rfc2217+tls" : "rfc2217")
+                                                           : (tls_ ? "tls" : "tcp");
+        return std::string(scheme) + "://" + host + ":" + std::to_string(port_);
     }
 
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    bool tls_ = false;
 };
 
 } // namespace mivo::test

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
+TEST(NetworkPortName, ParsesEveryKindWithNamesAndAddresses) {
     const struct {
         const char* text;
         std::optional<NetworkPortName> expected;
@@ -28,6 +28,17 @@ TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
         {"tcp://[::]:80", NetworkPortName{Kind::Tcp, "::", 80}},
         {"tcp://[1:2:3:4:5:6:7:8]:80", NetworkPortName{Kind::Tcp, "1:2:3:4:5:6:7:8", 80}},
         {"tcp://[::ffff:10.0.0.7]:80", NetworkPortName{Kind::Tcp, "::ffff:10.0.0.7", 80}},
+        // The same inside TLS.
+        {"tls://room3-bridge:3001", NetworkPortName{Kind::Tcp, "room3-bridge", 3001, true}},
+        {"TLS://10.0.0.7:443", NetworkPortName{Kind::Tcp, "10.0.0.7", 443, true}},
+        {"rfc2217+tls://bridge:3002", NetworkPortName{Kind::Rfc2217, "bridge", 3002, true}},
+        {"RFC2217+TLS://[fd00::7]:3002", NetworkPortName{Kind::Rfc2217, "fd00::7", 3002, true}},
+        {"tls://host", std::nullopt},
+        {"tls://host:0", std::nullopt},
+        {"rfc2217+tls://:3002", std::nullopt},
+        {"tls+rfc2217://bridge:3002", std::nullopt},
+        {"tcp+tls://bridge:3002", std::nullopt},
+        {"rfc2217+tls//bridge:3002", std::nullopt},
         // Not one of the forms: a local device name, as any other.
         {"/dev/ttyUSB0", std::nullopt},
         {"COM3", std::nullopt},
@@ -58,11 +69,15 @@ TEST(NetworkPortName, ParsesBothKindsWithNamesAndAddresses) {
     for (const auto& c : cases) {
         EXPECT_EQ(parseNetworkPortName(c.text), c.expected) << c.text;
     }
-    EXPECT_TRUE(looksLikeNetworkPortName("tcp://host"));
-    EXPECT_FALSE(looksLikeNetworkPortName("/dev/ttyS0"));
+    for (const char* start : {"tcp://host", "TLS://", "rfc2217+tls://x y"}) {
+        EXPECT_TRUE(looksLikeNetworkPortName(start)) << start;
+    }
+    for (const char* device : {"/dev/ttyS0", "tls:/host:1", "tls+rfc2217://h:1"}) {
+        EXPECT_FALSE(looksLikeNetworkPortName(device)) << device;
+    }
 }
 
-// A listening end serves raw TCP only and may leave the port to the system.
+// A listening end serves plain raw TCP only and may leave the port to the system.
 TEST(NetworkPortName, ListenAddressesAreTcpWithAnyPort) {
     const struct {
         const char* text;
@@ -72,6 +87,8 @@ TEST(NetworkPortName, ListenAddressesAreTcpWithAnyPort) {
         {"TCP://127.0.0.1:4001", NetworkPortName{Kind::Tcp, "127.0.0.1", 4001}},
         {"tcp://[::1]:0", NetworkPortName{Kind::Tcp, "::1", 0}},
         {"rfc2217://127.0.0.1:4001", std::nullopt},
+        {"tls://127.0.0.1:4001", std::nullopt},
+        {"rfc2217+tls://127.0.0.1:0", std::nullopt},
         {"tcp://127.0.0.1:65536", std::nullopt},
         {"tcp://127.0.0.1:-1", std::nullopt},
         {"tcp://127.0.0.1:", std::nullopt},

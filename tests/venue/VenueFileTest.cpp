@@ -5,9 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace mivo {
+
+void PrintTo(const TlsFiles& files, std::ostream* out) {
+    *out << "{ca \"" << files.ca << "\", cert \"" << files.cert << "\", key \"" << files.key
+         << "\"}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,6 +136,65 @@ TEST_F(VenueFileTest, RefusesTheWholeFileWithTheLineAndTheReason) {
     EXPECT_TRUE(parse("[rooms.\"Ä1\"]\nport = \"p1\"\n[rooms.\"Ö1\"]\nport = \"p2\"\n[rooms.\"" +
                       std::string(255, 'A') + "\"]\nport = \"p3\"\n")
                     .venue);
+}
+
+TEST_F(VenueFileTest, ATlsRoomsFilesAreBesideTheFileAndBecomeItsPortsOwn) {
+    fs::create_directories(dir / "tls");
+    for (const char* name : {"ca.pem", "console.crt", "console.key"}) {
+        std::ofstream(dir / "tls" / name) << "pem";
+    }
+    const VenueLoaded loaded = parse(R"([rooms.A01]
+port = "tls://room1-bridge:3001"
+ca = "tls/ca.pem"
+
+[rooms.A02]
+port = "rfc2217+tls://room2-bridge:3002"
+ca = "tls/ca.pem"
+cert = "tls/console.crt"
+key = "tls/console.key"
+
+[rooms.A03]
+port = "tls://room3-bridge:3001"
+)");
+    ASSERT_TRUE(loaded.venue) << loaded.error;
+    const auto& rooms = loaded.venue->rooms;
+    const std::string ca = (dir / "tls" / "ca.pem").string();
+    EXPECT_EQ(rooms[0].tls, (TlsFiles{ca, "", ""}));
+    EXPECT_EQ(rooms[1].tls, (TlsFiles{ca, (dir / "tls" / "console.crt").string(),
+                                      (dir / "tls" / "console.key").string()}));
+    EXPECT_EQ(rooms[2].tls, TlsFiles{});
+    // What each port is opened with from now on; the room without any has the defaults.
+    setDefaultTlsFiles({"default-ca.pem", "", ""});
+    EXPECT_EQ(tlsFilesFor("rfc2217+tls://room2-bridge:3002"), rooms[1].tls);
+    EXPECT_EQ(tlsFilesFor("tls://room3-bridge:3001").ca, "default-ca.pem");
+    setDefaultTlsFiles({});
+
+    const struct {
+        std::string room;
+        int line;
+        const char* reason;
+    } cases[] = {
+        {"port = \"tls://b:1\"\nca = \"tls/none.pem\"\n", 3, "'ca' "},
+        {"port = \"tls://b:1\"\nca = \"tls\"\n", 3, "is not a file"},
+        {"port = \"tls://b:1\"\nca = \"\"\n", 3, "'ca' names no file"},
+        {"port = \"tls://b:1\"\ncert = \"tls/console.crt\"\n", 3,
+         "a client certificate needs its key"},
+        {"port = \"tls://b:1\"\nkey = \"tls/console.key\"\n", 3,
+         "a key needs its client certificate"},
+        {"port = \"tcp://b:1\"\nca = \"tls/ca.pem\"\n", 3,
+         "ca, cert and key are for a tls:// or rfc2217+tls:// port, not tcp://b:1"},
+        {"port = \"/dev/ttyUSB0\"\nca = \"tls/ca.pem\"\n", 3, "not /dev/ttyUSB0"},
+        {"port = \"tls://b:1\"\ncafile = \"tls/ca.pem\"\n", 3, "unknown key 'cafile'"},
+    };
+    for (const auto& c : cases) {
+        const VenueLoaded refused = parse("[rooms.A01]\n" + c.room);
+        EXPECT_FALSE(refused.venue) << c.room;
+        const std::string where = "venue.toml:" + std::to_string(c.line) + ": room 'A01': ";
+        EXPECT_NE(refused.error.find(where), std::string::npos)
+            << c.room << " -> " << refused.error;
+        EXPECT_NE(refused.error.find(c.reason), std::string::npos)
+            << c.room << " -> " << refused.error;
+    }
 }
 
 TEST_F(VenueFileTest, ReadsTheServerAndRolesTablesWithPathsBesideTheFile) {
