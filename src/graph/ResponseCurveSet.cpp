@@ -78,7 +78,7 @@ constexpr std::array<CurveDefinition, kCurveCount> kCurves = {{
      .name = "crossover",
      .legend = MIVO_TRANSLATE_NOOP("mivo::CoreText", "低音分频"),
      .kind = CurveKind::Crossover,
-     .bandSet = 0,
+     .bandSet = std::nullopt,
      .labelPrefix = "",
      .columnOrder = ColumnOrder::FirstToLast,
      .colour = panel::kOverlayCurve,
@@ -97,7 +97,9 @@ constexpr bool idsAreIndexes() {
 // curveDefinition() indexes by id.
 static_assert(idsAreIndexes());
 
-constexpr std::size_t kEffectRecordEnd = layout::kFxRecordBase + layout::kFxRecordSize;
+using layout::kFxRecordBase;
+constexpr std::size_t kFirstRecordEnd = kFxRecordBase + layout::kFxRecordSize;
+constexpr std::size_t kRecordsEnd = kFxRecordBase + layout::kFxRecordSize * layout::kFxRecordCount;
 
 // The curves with their bands, built once from the field table. It holds the labels the bands
 // point into, so it never moves.
@@ -106,7 +108,7 @@ public:
     CurveTable() {
         for (std::size_t c = 0; c < kCurveCount; ++c) {
             curves[c] = kCurves[c];
-            if (curves[c].kind != CurveKind::Crossover) {
+            if (curves[c].bandSet) {
                 collectBands(c);
             }
         }
@@ -122,19 +124,18 @@ private:
         std::vector<std::size_t> marked;
         std::vector<std::size_t> unmarked;
         for (const FieldInfo& f : FieldTable()) {
-            if (f.frame != FrameKind::Band || f.offset != f.bandStart || f.group != curve.bandSet ||
-                f.curve == CurvePart::None) {
+            if (f.frame != FrameKind::Band || f.offset != f.bandStart ||
+                f.group != *curve.bandSet || f.curve == CurvePart::None) {
                 continue;
             }
             std::size_t offset = f.offset;
-            if (f.offset >= layout::kFxRecordBase &&
-                f.offset < layout::kFxRecordBase + layout::kFxRecordSize * layout::kFxRecordCount) {
+            if (f.offset >= kFxRecordBase && f.offset < kRecordsEnd) {
                 // Every mode's record has the same bands: those of record 0 stand for them all.
                 curve.inEffectRecord = true;
-                if (f.offset >= kEffectRecordEnd) {
+                if (f.offset >= kFirstRecordEnd) {
                     continue;
                 }
-                offset -= layout::kFxRecordBase;
+                offset -= kFxRecordBase;
             }
             (f.curve == CurvePart::Marked ? marked : unmarked).push_back(offset);
         }

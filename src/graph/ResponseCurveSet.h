@@ -50,8 +50,8 @@ struct CurveDefinition {
     // hold it (translated where it is shown); empty on pages with one curve.
     std::string_view legend;
     CurveKind kind;
-    std::uint16_t bandSet;        // the equaliser set summed (a band's `group`); Crossover: none
-    std::string_view labelPrefix; // before a marker's column number: "C" makes "C1"
+    std::optional<std::uint16_t> bandSet; // the equaliser set summed (a band's `group`)
+    std::string_view labelPrefix;         // before a marker's column number: "C" makes "C1"
     ColumnOrder columnOrder;
     std::uint32_t colour; // 0xAARRGGBB
     double xShift;        // pixels added to x of every point and marker
