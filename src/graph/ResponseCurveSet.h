@@ -3,8 +3,8 @@
 #include "graph/PanelGeometry.h"
 #include "graph/PanelStyle.h"
 #include "model/ParameterImage.h"
+#include "model/ValueScales.h"
 
-#include "model/TranslationMark.h"
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,15 @@ struct CurveBand {
     std::string_view label; // empty: the band has no marker
 };
 
+// The order of a curve's marked bands.
+enum class ColumnOrder : std::uint8_t {
+    FirstToLast,
+    FirstColumnLast, // the microphone curve: columns 2 and up, then column 1
+};
+
+// What a curve is drawn from. The bands come from the field table: every band of the curve's
+// equaliser set that takes part in a curve, the marked ones numbered by column (in image order)
+// and before the unmarked ones.
 struct CurveDefinition {
     CurveId id;
     std::string_view name; // as the command line knows it
@@ -41,86 +50,28 @@ struct CurveDefinition {
     // hold it (translated where it is shown); empty on pages with one curve.
     std::string_view legend;
     CurveKind kind;
-    bool inEffectRecord; // band offsets count from the record of the current effect mode
-    std::span<const CurveBand> bands;
+    std::optional<std::uint16_t> bandSet; // the equaliser set summed (a band's `group`)
+    std::string_view labelPrefix;         // before a marker's column number: "C" makes "C1"
+    ColumnOrder columnOrder;
     std::uint32_t colour; // 0xAARRGGBB
     double xShift;        // pixels added to x of every point and marker
     MarkerRule markerRule;
+    // Taken from the field table.
+    bool inEffectRecord = false; // band offsets count from the record of the current effect mode
+    std::span<const CurveBand> bands{};
 };
 
 inline constexpr std::size_t kMaxCurveBands = 10;
-
-namespace curve_bands {
-using layout::band;
-inline constexpr std::array<CurveBand, 2> kEffect = {{
-    {band(layout::fx::kEq, 0), "1"},
-    {band(layout::fx::kEq, 1), "2"},
-}};
-// Markers in column order: micEq[2..6] are columns 2 to 6, micEq[0] is column 1; micEq[1] is
-// hidden and never drawn. The bass and treble shelves have no marker.
-inline constexpr std::array<CurveBand, 8> kMic = {{
-    {band(layout::kMicEq, 2), "2"},
-    {band(layout::kMicEq, 3), "3"},
-    {band(layout::kMicEq, 4), "4"},
-    {band(layout::kMicEq, 5), "5"},
-    {band(layout::kMicEq, 6), "6"},
-    {band(layout::kMicEq, 0), "1"},
-    {band(layout::kMicTone, 1), ""},
-    {band(layout::kMicTone, 2), ""},
-}};
-inline constexpr std::array<CurveBand, 5> kMusic = {{
-    {band(layout::kMusEq, 0), "1"},
-    {band(layout::kMusEq, 1), "2"},
-    {band(layout::kMusEq, 2), "3"},
-    {band(layout::kMusEq, 3), "4"},
-    {band(layout::kMusEq, 4), "5"},
-}};
-inline constexpr std::array<CurveBand, 7> kRoom = {{
-    {band(layout::kOutRoomEq, 0), "1"},
-    {band(layout::kOutRoomEq, 1), "2"},
-    {band(layout::kOutRoomEq, 2), "3"},
-    {band(layout::kOutRoomEq, 3), "4"},
-    {band(layout::kOutRoomEq, 4), "5"},
-    {band(layout::kOutRoomEq, 5), "6"},
-    {band(layout::kOutRoomEq, 6), "7"},
-}};
-inline constexpr std::array<CurveBand, 2> kCentre = {{
-    {band(layout::kOutCenterEq, 0), "C1"},
-    {band(layout::kOutCenterEq, 1), "C2"},
-}};
-inline constexpr std::array<CurveBand, 2> kBass = {{
-    {band(layout::kOutBassEq, 0), "S1"},
-    {band(layout::kOutBassEq, 1), "S2"},
-}};
-inline constexpr std::array<CurveBand, 0> kNone{};
-} // namespace curve_bands
 
 // The other pages draw 1.5 pixels left of the frequency; the effect page on it.
 inline constexpr double kEffectXShift = 0.0;
 inline constexpr double kPageXShift = -1.5;
 
 // Every curve of every page: what it sums and how it is drawn. Indexed by CurveId.
-inline constexpr std::array<CurveDefinition, kCurveCount> ResponseCurveSet = {{
-    {CurveId::Effect, "effect", "", CurveKind::Equaliser, true, curve_bands::kEffect, 0xFF18B4FF,
-     kEffectXShift, MarkerRule::FiveLeft},
-    {CurveId::Mic, "mic", "", CurveKind::EqualiserAndTone, false, curve_bands::kMic, 0xFFFFFF00,
-     kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Music, "music", "", CurveKind::Equaliser, false, curve_bands::kMusic, 0xFFFFFF00,
-     kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Room, "room", MIVO_TRANSLATE_NOOP("mivo::CoreText", "房间均衡"), CurveKind::Equaliser,
-     false, curve_bands::kRoom, 0xFFFFFF00, kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Centre, "centre", MIVO_TRANSLATE_NOOP("mivo::CoreText", "中置均衡"),
-     CurveKind::Equaliser, false, curve_bands::kCentre, 0xFF0000FF, kPageXShift,
-     MarkerRule::ThreeLeft},
-    {CurveId::Bass, "bass", MIVO_TRANSLATE_NOOP("mivo::CoreText", "低音均衡"), CurveKind::Equaliser,
-     false, curve_bands::kBass, 0xFF00FF00, kPageXShift, MarkerRule::ThreeLeft},
-    {CurveId::Crossover, "crossover", MIVO_TRANSLATE_NOOP("mivo::CoreText", "低音分频"),
-     CurveKind::Crossover, false, curve_bands::kNone, panel::kOverlayCurve, kPageXShift,
-     MarkerRule::ThreeLeft},
-}};
+const std::array<CurveDefinition, kCurveCount>& ResponseCurveSet();
 
-constexpr const CurveDefinition& curveDefinition(CurveId id) {
-    return ResponseCurveSet[static_cast<std::size_t>(id)];
+inline const CurveDefinition& curveDefinition(CurveId id) {
+    return ResponseCurveSet()[static_cast<std::size_t>(id)];
 }
 
 // The microphone tone section's cut-offs: only the frequency bytes of micTone[0] and
@@ -135,7 +86,7 @@ struct MicToneFilters {
     static constexpr double kPixelsPerDb = 2.75;
     // The high-pass counts above index 0, the low-pass below 122; any other byte still gives a
     // finite cut-off, so no further rule is needed.
-    static constexpr int kLowPassOff = 122;
+    static constexpr int kLowPassOff = kMaxFrequencyIndex + 1;
 };
 
 // The output page's bass crossover: table frequencies, fixed pixel rows independent of the

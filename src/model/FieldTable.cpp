@@ -19,12 +19,6 @@ constexpr std::uint16_t kGroupMic = 5;
 constexpr std::uint16_t kGroupMusic = 6;
 constexpr std::uint16_t kGroupOutput = 7;
 
-constexpr std::uint16_t kSetEffect = 0;
-constexpr std::uint16_t kSetMic = 1;
-constexpr std::uint16_t kSetMusic = 2;
-constexpr std::uint16_t kSetRoom = 3;
-constexpr std::uint16_t kSetCenter = 4;
-constexpr std::uint16_t kSetBass = 5;
 constexpr std::uint16_t kFirstMicToneBand = 7; // the tone bands follow micEq[0..6] in set 1
 
 // How the four bytes of a band are shown.
@@ -64,7 +58,7 @@ public:
     }
 
     void band(std::size_t start, const std::string& name, EqBand def, std::uint16_t set,
-              std::uint16_t number, BandTexts texts) {
+              std::uint16_t number, BandTexts texts, CurvePart curve = CurvePart::Marked) {
         static constexpr const char* kPart[] = {".type", ".freq", ".gain", ".q"};
         // A band's stored ranges are those of its value scales.
         static constexpr std::uint8_t kMin[] = {0, kMinFrequencyIndex, 0, 0};
@@ -83,6 +77,7 @@ public:
             f.group = set;
             f.item = number;
             f.bandStart = static_cast<std::uint8_t>(start);
+            f.curve = curve;
         }
     }
 
@@ -152,8 +147,10 @@ void addEffectRecords(Builder& b) {
         b.oneByte(base + fx::kToCenter, rec + "toCenter", 50, 0, send, kGroupEffect, 7);
         b.oneByte(base + fx::kToAux1, rec + "toAux1", 50, 50, send, kGroupEffect, 8);
         b.oneByte(base + fx::kToAux2, rec + "toAux2", 50, 50, send, kGroupEffect, 9);
-        b.band(band(base + fx::kEq, 0), rec + "eq[0]", {4, 32, 24, 46}, kSetEffect, 0, kEffectBand);
-        b.band(band(base + fx::kEq, 1), rec + "eq[1]", {3, 89, 24, 46}, kSetEffect, 1, kEffectBand);
+        b.band(band(base + fx::kEq, 0), rec + "eq[0]", {4, 32, 24, 46}, band_set::kEffect, 0,
+               kEffectBand);
+        b.band(band(base + fx::kEq, 1), rec + "eq[1]", {3, 89, 24, 46}, band_set::kEffect, 1,
+               kEffectBand);
     }
 }
 
@@ -182,17 +179,22 @@ void addMicrophone(Builder& b) {
                                                {3, 89, 24, 46}};
     for (std::size_t i = 0; i < kMicEqCount; ++i) {
         // micEq[1], of the hidden second microphone group, reads as micEq[0], which it mirrors.
-        b.band(band(kMicEq, i), "micEq[" + std::to_string(i) + "]", kDefaults[i], kSetMic,
-               static_cast<std::uint16_t>(i), kShownBand);
+        b.band(band(kMicEq, i), "micEq[" + std::to_string(i) + "]", kDefaults[i], band_set::kMic,
+               static_cast<std::uint16_t>(i), kShownBand,
+               i == 1 ? CurvePart::None : CurvePart::Marked);
     }
 
     constexpr EqBand kToneDefaults[kMicToneCount] = {
         {4, 1, 4, 46}, {4, 37, 24, 46}, {3, 101, 24, 46}, {3, 121, 4, 46}};
     constexpr BandTexts kToneTexts[kMicToneCount] = {kCutoffTone, kShelfTone, kShelfTone,
                                                      kCutoffTone};
+    // The shelves add to the microphone curve; the cut-offs make a filter of their own.
+    constexpr CurvePart kToneCurve[kMicToneCount] = {CurvePart::None, CurvePart::Unmarked,
+                                                     CurvePart::Unmarked, CurvePart::None};
     for (std::size_t i = 0; i < kMicToneCount; ++i) {
-        b.band(band(kMicTone, i), "micTone[" + std::to_string(i) + "]", kToneDefaults[i], kSetMic,
-               static_cast<std::uint16_t>(kFirstMicToneBand + i), kToneTexts[i]);
+        b.band(band(kMicTone, i), "micTone[" + std::to_string(i) + "]", kToneDefaults[i],
+               band_set::kMic, static_cast<std::uint16_t>(kFirstMicToneBand + i), kToneTexts[i],
+               kToneCurve[i]);
     }
 }
 
@@ -217,7 +219,7 @@ void addMusic(Builder& b) {
     constexpr EqBand kDefaults[kMusEqCount] = {
         {4, 32, 24, 46}, {1, 49, 24, 46}, {1, 61, 24, 46}, {1, 69, 24, 46}, {3, 89, 24, 46}};
     for (std::size_t i = 0; i < kMusEqCount; ++i) {
-        b.band(band(kMusEq, i), "musEq[" + std::to_string(i) + "]", kDefaults[i], kSetMusic,
+        b.band(band(kMusEq, i), "musEq[" + std::to_string(i) + "]", kDefaults[i], band_set::kMusic,
                static_cast<std::uint16_t>(i), kShownBand);
     }
 }
@@ -227,13 +229,13 @@ void addOutput(Builder& b) {
     constexpr EqBand kFlat1k{1, 69, 24, 46};
     constexpr EqBand kFlatBass{1, 21, 24, 46};
     for (std::size_t i = 0; i < kOutRoomEqCount; ++i) {
-        b.band(band(kOutRoomEq, i), "outRoomEq[" + std::to_string(i) + "]", kFlat1k, kSetRoom,
-               static_cast<std::uint16_t>(i), kShownBand);
+        b.band(band(kOutRoomEq, i), "outRoomEq[" + std::to_string(i) + "]", kFlat1k,
+               band_set::kRoom, static_cast<std::uint16_t>(i), kShownBand);
     }
     b.oneByte(kOutCenterLevel, "outCenterLevel", 50, 50, TextKind::Level, kGroupOutput, 0);
     for (std::size_t i = 0; i < kOutCenterEqCount; ++i) {
-        b.band(band(kOutCenterEq, i), "outCenterEq[" + std::to_string(i) + "]", kFlat1k, kSetCenter,
-               static_cast<std::uint16_t>(i), kShownBand);
+        b.band(band(kOutCenterEq, i), "outCenterEq[" + std::to_string(i) + "]", kFlat1k,
+               band_set::kCenter, static_cast<std::uint16_t>(i), kShownBand);
     }
     b.oneByte(kOutAux1Level, "outAux1Level", 50, 50, TextKind::Level, kGroupOutput, 22);
     b.oneByte(kOutAux1Delay, "outAux1Delay", 100, 0, TextKind::SurroundDelay, kGroupOutput, 23);
@@ -247,8 +249,8 @@ void addOutput(Builder& b) {
     b.oneByte(kOutAutoAttenuation, "outAutoAttenuation", 5, 0, TextKind::AutoAttenuation,
               kGroupOutput, 13);
     for (std::size_t i = 0; i < kOutBassEqCount; ++i) {
-        b.band(band(kOutBassEq, i), "outBassEq[" + std::to_string(i) + "]", kFlatBass, kSetBass,
-               static_cast<std::uint16_t>(i), kShownBand);
+        b.band(band(kOutBassEq, i), "outBassEq[" + std::to_string(i) + "]", kFlatBass,
+               band_set::kBass, static_cast<std::uint16_t>(i), kShownBand);
     }
 }
 

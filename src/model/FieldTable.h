@@ -51,6 +51,24 @@ enum class TextKind : std::uint8_t {
 enum class FieldPage : std::uint8_t { Effect, Mic, Music, Output, CommandRow };
 inline constexpr std::size_t kFieldPageCount = 5;
 
+// The equaliser sets a band frame addresses: the `group` of a band's bytes.
+namespace band_set {
+inline constexpr std::uint16_t kEffect = 0;
+inline constexpr std::uint16_t kMic = 1;
+inline constexpr std::uint16_t kMusic = 2;
+inline constexpr std::uint16_t kRoom = 3;
+inline constexpr std::uint16_t kCenter = 4;
+inline constexpr std::uint16_t kBass = 5;
+} // namespace band_set
+
+// A band's part in the response curve of its equaliser set.
+enum class CurvePart : std::uint8_t {
+    None,     // not summed: no band, the hidden microphone twin, a tone cut-off (only its
+              // frequency counts, as a filter of its own)
+    Marked,   // summed, with the numbered marker of its column
+    Unmarked, // summed without a marker: the microphone tone shelves
+};
+
 struct FieldInfo {
     std::uint8_t offset = 0;
     std::string name;     // e.g. "fxRecord[1].delay", "micEq[2].freq"
@@ -63,6 +81,7 @@ struct FieldInfo {
     std::uint8_t bandStart = 0; // Band: offset of the band's type byte
     TextKind text = TextKind::Code;
     FieldPage page = FieldPage::CommandRow;
+    CurvePart curve = CurvePart::None; // Band: the same on all four bytes
 };
 
 using FieldTableArray = std::array<FieldInfo, layout::kImageSize>;

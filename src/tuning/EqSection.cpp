@@ -1,56 +1,80 @@
 #include "tuning/EqSection.h"
 
+#include "model/FieldTable.h"
 #include "model/ParameterImage.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 namespace mivo::tuning {
 namespace {
 
-using layout::band;
+// At most one section a curve, and one more for each effect record but the first.
+constexpr std::size_t kMaxSections = kCurveCount + layout::kFxRecordCount - 1;
 
-constexpr std::array<std::size_t, 6> kMic = {band(layout::kMicEq, 0), band(layout::kMicEq, 2),
-                                             band(layout::kMicEq, 3), band(layout::kMicEq, 4),
-                                             band(layout::kMicEq, 5), band(layout::kMicEq, 6)};
-constexpr std::array<std::size_t, 5> kMusic = {band(layout::kMusEq, 0), band(layout::kMusEq, 1),
-                                               band(layout::kMusEq, 2), band(layout::kMusEq, 3),
-                                               band(layout::kMusEq, 4)};
-constexpr std::array<std::size_t, 7> kRoom = {
-    band(layout::kOutRoomEq, 0), band(layout::kOutRoomEq, 1), band(layout::kOutRoomEq, 2),
-    band(layout::kOutRoomEq, 3), band(layout::kOutRoomEq, 4), band(layout::kOutRoomEq, 5),
-    band(layout::kOutRoomEq, 6)};
-constexpr std::array<std::size_t, 2> kCentre = {band(layout::kOutCenterEq, 0),
-                                                band(layout::kOutCenterEq, 1)};
-constexpr std::array<std::size_t, 2> kBass = {band(layout::kOutBassEq, 0),
-                                              band(layout::kOutBassEq, 1)};
+// The sections, built once from the curve set: a section is the marked bands of a curve, the
+// columns the page edits, in column order. The page equalisers come first, then the effect
+// equaliser of each mode's record. It holds the names the sections point into, so it
+// never moves.
+class SectionTable {
+public:
+    SectionTable() {
+        for (const CurveDefinition& curve : ResponseCurveSet()) {
+            if (curve.kind != CurveKind::Crossover && !curve.inEffectRecord) {
+                add(curve, 0);
+            }
+        }
+        const CurveDefinition& effect = curveDefinition(CurveId::Effect);
+        for (std::size_t m = 0; m < layout::kFxRecordCount; ++m) {
+            add(effect, layout::kFxRecordBase + layout::kFxRecordSize * m);
+        }
+    }
+    SectionTable(const SectionTable&) = delete;
+    SectionTable& operator=(const SectionTable&) = delete;
 
-constexpr std::size_t effectBand(std::size_t record, std::size_t i) {
-    return band(layout::kFxRecordBase + layout::kFxRecordSize * record + layout::fx::kEq, i);
+    std::span<const EqSection> sections() const { return {sections_.data(), count_}; }
+
+private:
+    void add(const CurveDefinition& curve, std::size_t base) {
+        std::array<std::size_t, kMaxCurveBands>& bands = bands_[count_];
+        std::size_t n = 0;
+        for (const CurveBand& band : curve.bands) {
+            if (!band.label.empty()) {
+                bands[n++] = base + band.offset;
+            }
+        }
+        if (n == 0) {
+            return;
+        }
+        std::sort(bands.begin(), bands.begin() + static_cast<std::ptrdiff_t>(n));
+        // "micEq[0].type" is a band of "micEq", "fxRecord[1].eq[0].type" of "fxRecord[1].eq".
+        const std::string& first = fieldAt(bands[0]).name;
+        names_[count_] = first.substr(0, first.rfind('['));
+        sections_[count_] = {names_[count_], std::span<const std::size_t>(bands.data(), n),
+                             curve.id};
+        ++count_;
+    }
+
+    std::array<EqSection, kMaxSections> sections_{};
+    std::array<std::array<std::size_t, kMaxCurveBands>, kMaxSections> bands_{};
+    std::array<std::string, kMaxSections> names_{};
+    std::size_t count_ = 0;
+};
+
+const SectionTable& sectionTable() {
+    static const SectionTable table;
+    return table;
 }
-constexpr std::array<std::size_t, 2> kEffect0 = {effectBand(0, 0), effectBand(0, 1)};
-constexpr std::array<std::size_t, 2> kEffect1 = {effectBand(1, 0), effectBand(1, 1)};
-constexpr std::array<std::size_t, 2> kEffect2 = {effectBand(2, 0), effectBand(2, 1)};
-
-constexpr std::array<EqSection, 8> kSections = {{
-    {"micEq", kMic, CurveId::Mic},
-    {"musEq", kMusic, CurveId::Music},
-    {"outRoomEq", kRoom, CurveId::Room},
-    {"outCenterEq", kCentre, CurveId::Centre},
-    {"outBassEq", kBass, CurveId::Bass},
-    {"fxRecord[0].eq", kEffect0, CurveId::Effect},
-    {"fxRecord[1].eq", kEffect1, CurveId::Effect},
-    {"fxRecord[2].eq", kEffect2, CurveId::Effect},
-}};
 
 } // namespace
 
 std::span<const EqSection> eqSections() {
-    return kSections;
+    return sectionTable().sections();
 }
 
 const EqSection* findEqSection(std::string_view name) {
-    for (const EqSection& s : kSections) {
+    for (const EqSection& s : eqSections()) {
         if (s.name == name) {
             return &s;
         }
@@ -60,7 +84,7 @@ const EqSection* findEqSection(std::string_view name) {
 
 std::string sectionNames() {
     std::string out;
-    for (const EqSection& s : kSections) {
+    for (const EqSection& s : eqSections()) {
         out += (out.empty() ? "" : ", ") + std::string(s.name);
     }
     return out;
