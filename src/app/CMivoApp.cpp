@@ -146,7 +146,7 @@ int CMivoApp::run(const AppOptions& options) {
     frame.centreOnScreen();
     if (!options.presetFile.empty()) {
         // Absolute, as the dialog gives it: the recent list keeps it.
-        p.window->session().OpenPresetFile(
+        p.window->session().openPresetFile(
             fileName(std::filesystem::absolute(native::pathFromUtf8(options.presetFile))));
     }
     return QApplication::exec();

@@ -242,7 +242,7 @@ bool CompareWindow::comparePresetFile(const QString& path, const QString& label)
 void CompareWindow::compareProcessor() {
     processor_->setEnabled(false);
     what_->setText(tr(kReading));
-    const bool started = session_.ReadProcessor(
+    const bool started = session_.readProcessor(
         [this](const ParameterImage& image) { compareWith(image, tr(kProcessorName)); });
     if (!started) {
         what_->setText(tr(kNothing));
@@ -332,14 +332,14 @@ void CompareWindow::takeSelected() {
         offsets.push_back(rows_.at(static_cast<std::size_t>(index.row())));
     }
     std::sort(offsets.begin(), offsets.end());
-    session_.TakeValues(*other_, offsets);
+    session_.takeValues(*other_, offsets);
 }
 
 void CompareWindow::writeWhole() {
     if (!table_->selectedItems().isEmpty()) {
         takeSelected();
     }
-    session_.WriteWholeSetting();
+    session_.writeWholeSetting();
 }
 
 } // namespace mivo

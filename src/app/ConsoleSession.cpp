@@ -112,8 +112,8 @@ void ConsoleSession::OpenPreset() {
     emit pagesChanged();
 }
 
-void ConsoleSession::OpenPresetFile(const QString& path) {
-    if (settleChanges([this, path] { OpenPresetFile(path); })) {
+void ConsoleSession::openPresetFile(const QString& path) {
+    if (settleChanges([this, path] { openPresetFile(path); })) {
         loadPresetFile(path);
     }
 }
@@ -158,7 +158,7 @@ bool ConsoleSession::SavePreset() {
     return path && savePresetTo(*path);
 }
 
-bool ConsoleSession::SaveToOpenPreset() {
+bool ConsoleSession::saveToOpenPreset() {
     return savePath_.isEmpty() ? SavePreset() : savePresetTo(savePath_);
 }
 
@@ -209,7 +209,7 @@ void ConsoleSession::WriteButton() {
     });
 }
 
-bool ConsoleSession::WriteToRoom(const QString& room, const std::string& device) {
+bool ConsoleSession::writeToRoom(const QString& room, const std::string& device) {
     return !console_.linkReady && writeAsked(room, device);
 }
 
@@ -251,7 +251,7 @@ void ConsoleSession::startWrite() {
     }
 }
 
-bool ConsoleSession::WriteWholeSetting() {
+bool ConsoleSession::writeWholeSetting() {
     if (!console_.linkReady || busy() || !mayWriteImage()) {
         return false;
     }
@@ -280,7 +280,7 @@ bool ConsoleSession::settleChanges(const std::function<void()>& proceed) {
     case Dialogs::Unsaved::Discard:
         return true;
     case Dialogs::Unsaved::Save:
-        return SaveToOpenPreset();
+        return saveToOpenPreset();
     case Dialogs::Unsaved::Write:
         if (!mayWriteImage()) {
             return false;
@@ -292,8 +292,8 @@ bool ConsoleSession::settleChanges(const std::function<void()>& proceed) {
     return false;
 }
 
-void ConsoleSession::LoadImage(const ParameterImage& image, const QString& file) {
-    if (!settleChanges([this, image, file] { LoadImage(image, file); })) {
+void ConsoleSession::loadImage(const ParameterImage& image, const QString& file) {
+    if (!settleChanges([this, image, file] { loadImage(image, file); })) {
         return;
     }
     console_.image = image;
@@ -304,7 +304,7 @@ void ConsoleSession::LoadImage(const ParameterImage& image, const QString& file)
     history_->takeReference();
 }
 
-void ConsoleSession::TakeValues(const ParameterImage& other,
+void ConsoleSession::takeValues(const ParameterImage& other,
                                 const std::vector<std::size_t>& offsets, const QString& stepText) {
     if (offsets.empty()) {
         return;
@@ -320,7 +320,7 @@ void ConsoleSession::TakeValues(const ParameterImage& other,
                           EditStep::Sends::AllLive);
 }
 
-bool ConsoleSession::ReadProcessor(std::function<void(const ParameterImage&)> done) {
+bool ConsoleSession::readProcessor(std::function<void(const ParameterImage&)> done) {
     if (busy() || console_.linkReady) {
         return false;
     }

@@ -62,21 +62,21 @@ public:
     // The command buttons' handlers.
     void OpenPreset();
     // Opens this preset as the open button would after its dialog.
-    void OpenPresetFile(const QString& path);
+    void openPresetFile(const QString& path);
     // Asks for a name, then saves. False when nothing was saved (cancelled or failed).
     bool SavePreset();
     // Saves to the preset file that is open without asking; asks for a name when none is.
-    bool SaveToOpenPreset();
+    bool saveToOpenPreset();
     void ModeButton();
     void ReadButton();
     void WriteButton();
     // Writes into the processor of this room of the open venue, asked first as the write button
     // asks; the link must already be routed to its port. False when it did not start.
-    bool WriteToRoom(const QString& room, const std::string& device);
+    bool writeToRoom(const QString& room, const std::string& device);
     void DisconnectButton();
     // While linked: writes the console's whole setting, bytes no live frame carries included.
     // False when it did not start.
-    bool WriteWholeSetting();
+    bool writeWholeSetting();
     // During a write: asks for the window to close once the write has ended, and returns true.
     // False when no write is under way.
     bool closeAfterWrite();
@@ -87,13 +87,13 @@ public:
     bool settleChanges(const std::function<void()>& proceed);
     // Loads an image as a preset is loaded: one undoable step, sending nothing, the new
     // reference. `file` is what the status bar names.
-    void LoadImage(const ParameterImage& image, const QString& file);
+    void loadImage(const ParameterImage& image, const QString& file);
     // Takes `offsets` over from `other` as one undoable step, sent live while linked; the step
     // is named `stepText`, or as a comparison's values are.
-    void TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
+    void takeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
                     const QString& stepText = {});
     // Reads the processor into `done` without touching the console's setting or link.
-    bool ReadProcessor(std::function<void(const ParameterImage&)> done);
+    bool readProcessor(std::function<void(const ParameterImage&)> done);
 
     // Whether the link leaves command button `id` enabled now.
     bool buttonEnabled(int id) const;

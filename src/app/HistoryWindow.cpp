@@ -127,7 +127,7 @@ void HistoryWindow::openSelected() {
             return;
         }
     }
-    session_.LoadImage(image, fileName(s->file));
+    session_.loadImage(image, fileName(s->file));
 }
 
 } // namespace mivo

@@ -69,7 +69,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(open, &QAction::triggered, &session, &ConsoleSession::OpenPreset);
     QAction* save = add(file, "actionSavePreset", kSaveItem);
     save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, &session, [&session] { session.SaveToOpenPreset(); });
+    connect(save, &QAction::triggered, &session, [&session] { session.saveToOpenPreset(); });
     QAction* saveAs = add(file, "actionSavePresetAs", kSaveAsItem);
     // Windows has no standard key for it.
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -227,7 +227,7 @@ void MainMenus::fillRecent() {
         QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
             QDir::toNativeSeparators(QFileInfo(path).fileName())));
         a->setToolTip(QDir::toNativeSeparators(path));
-        connect(a, &QAction::triggered, &session_, [this, path] { session_.OpenPresetFile(path); });
+        connect(a, &QAction::triggered, &session_, [this, path] { session_.openPresetFile(path); });
     }
 }
 

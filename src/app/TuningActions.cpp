@@ -132,7 +132,7 @@ void TuningActions::importEqualiser() {
     if (!dialogs_.preview(preview) || !preview.fit().ok()) {
         return;
     }
-    session_.TakeValues(preview.fittedImage(), differingFields(image, preview.fittedImage()),
+    session_.takeValues(preview.fittedImage(), differingFields(image, preview.fittedImage()),
                         translated(kImportStep).arg(qtext(preview.fit().section->name)));
 }
 

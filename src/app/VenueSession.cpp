@@ -403,7 +403,7 @@ bool VenueSession::writeChosenRoom() {
     routing_.useOnly(room(index).port);
     connecting_ = index;
     connectStarted_ = false;
-    const bool started = console_.WriteToRoom(fromUtf8(room(index).name), room(index).port);
+    const bool started = console_.writeToRoom(fromUtf8(room(index).name), room(index).port);
     connectStarted_ = true;
     if (!started || !console_.busy()) {
         connecting_ = -1;

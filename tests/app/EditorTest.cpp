@@ -579,7 +579,7 @@ TEST_F(EditorTest, SaveAsksWhenTheOpenFileIsNoPresetToSaveOver) {
     snapshot.ResetToDefaults();
     const QString kept = dir.filePath("snapshot.cfg");
     ASSERT_TRUE(savePreset(filePath(kept), snapshot).ok());
-    session->LoadImage(snapshot, kept);
+    session->loadImage(snapshot, kept);
     pressArrow(CMivoView::MicPage, 1167, SpinArrows::kUp);
     dialogs.saveAnswers = {QString()};
     dialogs.unsavedAnswers = {};

@@ -152,7 +152,7 @@ TEST_P(LinkFailureTest, APortThatFloodsWithoutAReplyIsNamedAsNoise) {
             QTest::mouseClick(window.view().commandButton(button::kRead), Qt::LeftButton);
         },
         [](Console& window) {
-            EXPECT_TRUE(window.session().ReadProcessor([](const ParameterImage&) {}));
+            EXPECT_TRUE(window.session().readProcessor([](const ParameterImage&) {}));
         },
     };
     for (const auto& read : reads) {

@@ -309,7 +309,7 @@ TEST_F(RoomsPanelTest, TheWindowsReadsAndWritesForARoomGoIntoThatRoomsHistory) {
         3000));
 
     // The window's own whole write while linked to the room, and History… lists the room's.
-    ASSERT_TRUE(session->WriteWholeSetting());
+    ASSERT_TRUE(session->writeWholeSetting());
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(history("B02").size(), 2u);
     EXPECT_EQ(history("B02")[0].kind, SnapshotKind::Write);
