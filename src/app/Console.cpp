@@ -15,10 +15,10 @@ Console::~Console() {
 
 std::unique_ptr<Console> buildConsole(const ConsoleParts& parts) {
     std::unique_ptr<Console> built(new Console);
-    built->session_ = std::make_unique<ConsoleSession>(parts.console, parts.port, parts.dialogs);
+    built->session_ =
+        std::make_unique<ConsoleSession>(parts.console, parts.port, parts.dialogs, parts.driver);
     ConsoleSession& session = *built->session_;
     if (CSerialPort* driver = parts.driver) {
-        driver->setOwner(&session);
         session.setPortNames([driver](int n) { return driver->directory().device(n); });
         session.setNamedPorts([driver] { return driver->directory().preferred(); });
     }

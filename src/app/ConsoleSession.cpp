@@ -60,9 +60,10 @@ constexpr const char* kWrongSize = QT_TRANSLATE_NOOP(
 } // namespace
 
 ConsoleSession::ConsoleSession(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
-                               QObject* parent)
+                               CSerialPort* driver, QObject* parent)
     : QObject(parent), console_(console), mirroredPort_(port, console.image, mirror_),
-      port_(mirroredPort_), dialogs_(dialogs), sequencer_(console, mirroredPort_, *this, *this),
+      port_(mirroredPort_), dialogs_(dialogs),
+      host_(console, mirroredPort_, driver, LinkHost::Ownership::Keep, this),
       history_(nullptr), buttons_{{button::kOpenPreset, true}, {button::kSavePreset, true},
                                   {button::kRead, true},       {button::kWrite, true},
                                   {button::kMode, true},       {button::kDisconnect, false}} {
@@ -74,9 +75,10 @@ ConsoleSession::ConsoleSession(ConsoleState& console, SerialPortInterface& port,
         emit referenceChanged();
         emit editorStateChanged();
     });
-    probe_ = std::make_unique<ProcessorProbe>(
-        port_, [this](std::string_view text) { showMessage(text); },
-        [this](int portNumber, bool noise) { networkPortSilent(portNumber, noise); });
+    const auto message = [this](std::string_view text) { showMessage(text); };
+    const auto silent = [this](int portNumber, bool noise) { portSilent(portNumber, noise); };
+    probe_ = driver != nullptr ? std::make_unique<ProcessorProbe>(port_, *driver, message, silent)
+                               : std::make_unique<ProcessorProbe>(port_, message, silent);
 }
 
 ConsoleSession::~ConsoleSession() {
@@ -84,7 +86,7 @@ ConsoleSession::~ConsoleSession() {
     blockSignals(true);
     history_->stack().disconnect();
     history_->disconnect();
-    sequencer_.viewDestroyed();
+    host_.viewDestroyed();
 }
 
 bool ConsoleSession::buttonEnabled(int id) const {
@@ -186,7 +188,7 @@ void ConsoleSession::ReadButton() {
     }
     pending_ = Pending::Read;
     settled_ = false;
-    sequencer_.readButton();
+    host_.readButton();
     emit editorStateChanged();
 }
 
@@ -239,7 +241,7 @@ std::vector<std::string> ConsoleSession::portsToTry() {
 void ConsoleSession::startWrite() {
     pending_ = Pending::Write;
     settled_ = false;
-    sequencer_.writeButton();
+    host_.writeButton();
     emit editorStateChanged();
     // While linked the store request is all there is: the processor holds every edit already.
     if (console_.linkReady) {
@@ -256,7 +258,7 @@ bool ConsoleSession::writeWholeSetting() {
         return false;
     }
     pending_ = Pending::Write;
-    if (!sequencer_.writeWholeWhileLinked()) {
+    if (!host_.writeWholeWhileLinked()) {
         pending_ = Pending::None;
         return false;
     }
@@ -266,7 +268,7 @@ bool ConsoleSession::writeWholeSetting() {
 
 void ConsoleSession::DisconnectButton() {
     settled_ = false;
-    sequencer_.disconnectButton();
+    host_.disconnectButton();
     emit editorStateChanged();
 }
 
@@ -331,7 +333,7 @@ bool ConsoleSession::readProcessor(std::function<void(const ParameterImage&)> do
 }
 
 bool ConsoleSession::busy() const {
-    const LinkSequencer::State s = sequencer_.state();
+    const LinkSequencer::State s = host_.sequencer().state();
     return probing() || (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
                          s != LinkSequencer::State::Stalled);
 }
@@ -341,7 +343,7 @@ ConsoleSession::LinkShown ConsoleSession::linkShown() const {
         return LinkShown::Linking;
     }
     if (!settled_) {
-        switch (sequencer_.state()) {
+        switch (host_.sequencer().state()) {
         case LinkSequencer::State::Greeting:
         case LinkSequencer::State::ReadingMain:
         case LinkSequencer::State::ReadingExtension:
@@ -360,7 +362,7 @@ ConsoleSession::LinkShown ConsoleSession::linkShown() const {
 }
 
 bool ConsoleSession::showsChanges() const {
-    const LinkSequencer::State s = sequencer_.state();
+    const LinkSequencer::State s = host_.sequencer().state();
     const bool replacing =
         pending_ == Pending::Read && !settled_ &&
         (s == LinkSequencer::State::ReadingMain || s == LinkSequencer::State::ReadingExtension);
@@ -375,8 +377,8 @@ QString ConsoleSession::linkedPort() const {
     if (!console_.linkReady) {
         return {};
     }
-    const std::vector<int>& found = sequencer_.foundPorts();
-    const int index = sequencer_.currentPortIndex();
+    const std::vector<int>& found = host_.sequencer().foundPorts();
+    const int index = host_.sequencer().currentPortIndex();
     if (index < 0 || index >= static_cast<int>(found.size())) {
         return {};
     }
@@ -388,18 +390,10 @@ std::string ConsoleSession::portName(int portNumber) const {
         .value_or("port " + std::to_string(portNumber));
 }
 
-void ConsoleSession::serialChar(std::uint8_t byte, int) {
-    if (probing()) {
-        probe_->feed(byte);
-        return;
-    }
-    console_.rxLine.feed(static_cast<char>(byte));
-}
-
 void ConsoleSession::serialError(const std::string& text) {
     // The driver's own box: it may come while any window is up. Its report names a port
     // number; beneath it goes the device, from the sequence that has the port open.
-    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : host_.sequencer();
     const std::vector<int>& found = sequencer.foundPorts();
     const int index = sequencer.currentPortIndex();
     const QString device = index >= 0 && index < static_cast<int>(found.size())
@@ -416,19 +410,11 @@ void ConsoleSession::connectionDropped(const std::string& device, const std::str
                      viewText(kConnectionDropped).arg(fromStd(device)), Dialogs::Icon::Warning);
 }
 
-void ConsoleSession::portLost() {
-    if (probing()) {
-        probe_->portLost();
-        return;
-    }
-    sequencer_.portLost();
-}
-
 void ConsoleSession::openFailed(const OpenProblem& problem) {
     openProblems_.push_back(problem);
 }
 
-void ConsoleSession::networkPortSilent(int portNumber, bool noise) {
+void ConsoleSession::portSilent(int portNumber, bool noise) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
     problem.device = portName(portNumber);
@@ -440,7 +426,7 @@ void ConsoleSession::networkPortSilent(int portNumber, bool noise) {
 
 // After the sequencer's own message, a failed link says which devices were refused or busy.
 bool ConsoleSession::closeAfterWrite() {
-    const auto state = sequencer_.state();
+    const auto state = host_.sequencer().state();
     closeWhenDone_ = state == LinkSequencer::State::WritingMain ||
                      state == LinkSequencer::State::WritingExtension;
     return closeWhenDone_;
@@ -449,14 +435,15 @@ bool ConsoleSession::closeAfterWrite() {
 void ConsoleSession::sequenceEnded(bool succeeded) {
     // A completed read or write leaves the processor holding the console's setting; anything
     // else leaves it unknown.
-    if (succeeded && console_.linkReady && sequencer_.state() == LinkSequencer::State::Linked) {
+    if (succeeded && console_.linkReady &&
+        host_.sequencer().state() == LinkSequencer::State::Linked) {
         mirror_.reset(console_.image);
     } else {
         mirror_.forget();
     }
-    if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
+    if (succeeded && host_.sequencer().state() == LinkSequencer::State::Linked) {
         lastPort_ = linkedPort();
-        emit transferCompleted(sequencer_.writeMode() == 1, lastPort_);
+        emit transferCompleted(host_.sequencer().writeMode() == 1, lastPort_);
     }
     if (closeWhenDone_) {
         closeWhenDone_ = false;
@@ -551,7 +538,7 @@ std::vector<PortTried> ConsoleSession::portsTried(std::string_view notFound) con
         return tried;
     }
     // The compare window's read of the processor runs a sequencer of its own.
-    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
+    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : host_.sequencer();
     for (const int n : sequencer.foundPorts()) {
         PortTried port{portName(n), std::nullopt, false};
         for (const OpenProblem& p : openProblems_) {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/SequencerTimers.h"
 #include "edit/DeviceMirror.h"
 #include "link/ConsoleState.h"
 #include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
-#include "serial/SerialOwner.h"
+#include "serial/LinkHost.h"
+#include "serial/LinkObserver.h"
 
 #include <QObject>
 #include <QString>
@@ -19,20 +19,23 @@
 
 namespace mivo {
 
+class CSerialPort;
 class Dialogs;
 class EditHistory;
 class ProcessorProbe;
 struct PortTried;
 
-// The console's session without its widgets: the link to the processor and the Compare read
-// beside it, what a failed link tells, the preset file in use, the undo history and what the
-// processor holds. The view, the menus, the status bar and the other windows show it and ask it
-// what may happen now; it tells them through its signals.
-class ConsoleSession : public QObject, private LinkUi, private LinkTimers, public SerialOwner {
+// The console's session without its widgets: the link to the processor (on a link host, whose
+// observer it is) and the Compare read beside it, what a failed link tells, the preset file in
+// use, the undo history and what the processor holds. The view, the menus, the status bar and
+// the other windows show it and ask it what may happen now; it tells them through its signals.
+class ConsoleSession : public QObject, private LinkObserver {
     Q_OBJECT
 public:
+    // `port` is what the console sends through; `driver`, the serial driver behind it if any,
+    // hands its received bytes and reports to the session's link.
     ConsoleSession(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
-                   QObject* parent = nullptr);
+                   CSerialPort* driver = nullptr, QObject* parent = nullptr);
     // Says goodbye to a linked processor.
     ~ConsoleSession() override;
 
@@ -41,7 +44,9 @@ public:
     EditHistory& history() const { return *history_; }
     // Where the pages send: the port, with the processor's mirror kept up to date.
     SerialPortInterface& linkPort() { return mirroredPort_; }
-    LinkSequencer& sequencer() { return sequencer_; }
+    // The window's link; a test without a driver hands it bytes and a lost port.
+    LinkHost& linkHost() { return host_; }
+    const LinkSequencer& sequencer() const { return host_.sequencer(); }
 
     // The device behind a port number (the serial layer knows its devices): the name the status
     // bar, the history and the link's failure messages give a port.
@@ -123,13 +128,6 @@ public:
     const QString& lastPort() const { return lastPort_; }
     std::string portName(int portNumber) const;
 
-    // SerialOwner
-    void serialChar(std::uint8_t byte, int portNumber) override;
-    void serialError(const std::string& text) override;
-    void connectionDropped(const std::string& device, const std::string& report) override;
-    void portLost() override;
-    void openFailed(const OpenProblem& problem) override;
-
 signals:
     // Buttons enabled or disabled, the link, the history or the preset file changed.
     void editorStateChanged();
@@ -149,19 +147,18 @@ signals:
     void closeRequested();
 
 private:
-    // LinkUi
+    // LinkObserver
     void setButtonEnabled(int id, bool enabled) override;
     void showMessage(std::string_view text) override;
     // Called once a read has taken the processor's setting in.
     void refreshAllPages() override;
     void refreshMicPage() override { emit micPageChanged(); }
     void sequenceEnded(bool succeeded) override;
-    void portSilent(int portNumber) override { networkPortSilent(portNumber, false); }
-    void portNoisy(int portNumber) override { networkPortSilent(portNumber, true); }
     // Notes a network port that did not answer the greeting, for the failure's details.
-    void networkPortSilent(int portNumber, bool noise);
-    // LinkTimers
-    void arm(int id, int ms) override { timers_.arm(id, ms); }
+    void portSilent(int portNumber, bool noise) override;
+    void serialError(const std::string& text) override;
+    void connectionDropped(const std::string& device, const std::string& report) override;
+    void openFailed(const OpenProblem& problem) override;
 
     void startWrite();
     // Asks naming where the write goes (`room` empty: the ports the link will try), then starts.
@@ -185,7 +182,7 @@ private:
     MirroringPort mirroredPort_;
     SerialPortInterface& port_;
     Dialogs& dialogs_;
-    LinkSequencer sequencer_;
+    LinkHost host_;
     EditHistory* history_;
     std::unique_ptr<ProcessorProbe> probe_;
     // The command buttons as the link leaves them: all enabled but Disconnect at the start.
@@ -200,7 +197,6 @@ private:
     // snapshot (kept as it was taken) nor a file that did not load as a preset.
     QString savePath_;
     QString lastPort_;
-    SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
     // Devices that did not open during the sequence in progress.
     std::vector<OpenProblem> openProblems_;
     bool closeWhenDone_ = false;

@@ -286,7 +286,14 @@ TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
     ASSERT_FALSE(port.writes.empty());
     EXPECT_EQ(port.writes.back(), "(01hello)");
     // The greeting wait runs on a precise timer: a coarse one may end it 5 % early.
-    const QList<QTimer*> timers = session->findChildren<QTimer*>();
+    std::vector<const QTimer*> timers;
+    for (const LinkTimer& t :
+         {linktimer::kGreeting, linktimer::kReadMain, linktimer::kWriteMain,
+          linktimer::kWriteExtension, linktimer::kReadExtension, linktimer::kDisconnect}) {
+        if (const QTimer* timer = session->linkHost().sequencerTimer(t.id)) {
+            timers.push_back(timer);
+        }
+    }
     const auto greetingWait = std::find_if(timers.begin(), timers.end(), [](const QTimer* t) {
         return t->isActive() && t->isSingleShot() && t->interval() == 280;
     });
@@ -303,10 +310,10 @@ TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
 
 TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
     for (const char c : std::string("x(01hello13)")) {
-        session->serialChar(static_cast<std::uint8_t>(c), 1);
+        session->linkHost().serialChar(static_cast<std::uint8_t>(c), 1);
     }
     EXPECT_EQ(console.rxLine.text(), "(01hello13)");
-    session->serialError(
+    session->linkHost().serialError(
         "WARNING:  ReadFile() Failed with the following error: \nbroken\nPort: 1\n");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Application Error");
@@ -316,7 +323,7 @@ TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
     console.linkReady = true;
     button(1203)->setEnabled(false);
     button(1201)->setEnabled(false);
-    session->portLost();
+    session->linkHost().portLost();
     EXPECT_FALSE(console.linkReady);
     EXPECT_TRUE(button(1203)->isEnabled());
     EXPECT_TRUE(button(1201)->isEnabled());
