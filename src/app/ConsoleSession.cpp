@@ -79,6 +79,7 @@ ConsoleSession::ConsoleSession(ConsoleState& console, SerialPortInterface& port,
     const auto silent = [this](int portNumber, bool noise) { portSilent(portNumber, noise); };
     probe_ = driver != nullptr ? std::make_unique<ProcessorProbe>(port_, *driver, message, silent)
                                : std::make_unique<ProcessorProbe>(port_, message, silent);
+    probe_->setDriverReports(this);
 }
 
 ConsoleSession::~ConsoleSession() {

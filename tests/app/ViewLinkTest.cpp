@@ -306,6 +306,18 @@ TEST_F(ViewLinkTest, ADeviceHeldElsewhereIsReportedAsBusyBeneathTheUsualMessage)
     EXPECT_EQ(dialogs.shown.size(), 2u);
 }
 
+// The Compare read, on the window's driver for its time, names a device held elsewhere as the read
+// button's link does.
+TEST_F(ViewLinkTest, TheCompareReadNamesADeviceHeldElsewhereAsBusy) {
+    auto holder = std::make_unique<CSerialPort>();
+    ASSERT_TRUE(holder->OpenDevice(sim->devicePath(), 1, PortSettings{}));
+    ASSERT_TRUE(session->readProcessor([](const ParameterImage&) {}));
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(dialogs.shown[0].text, "Device Not Found...");
+    EXPECT_EQ(dialogs.shown[0].informative.toStdString(),
+              "尝试过的端口：\n" + sim->devicePath() + "：正被其他程序占用：请关闭该程序后重试");
+}
+
 } // namespace
 } // namespace mivo
 
