@@ -131,7 +131,10 @@ CMivoView::CMivoView(ConsoleSession& session, QWidget* parent)
     RefreshAllPages();
 }
 
-CMivoView::~CMivoView() = default;
+CMivoView::~CMivoView() {
+    // Nothing of the session reaches a view whose pages are going.
+    disconnect(&session_, nullptr, this, nullptr);
+}
 
 void CMivoView::createCommandButtons() {
     for (std::size_t i = 0; i < kCommandButtons.size(); ++i) {

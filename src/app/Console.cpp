@@ -8,6 +8,8 @@
 namespace mivo {
 
 Console::~Console() {
+    // The window hears nothing from the session while it goes.
+    session_->blockSignals(true);
     frame_.reset();
     ownView_.reset();
     session_.reset();
