@@ -179,6 +179,33 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// A reload keeps what a room's last run said with that room, wherever its row goes.
+TEST_F(RoomsPanelTest, AReloadKeepsEachRoomsNoteWithTheRoom) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    click("checkAllRooms");
+    ASSERT_TRUE(waitIdle());
+    const auto note = [&](int row) {
+        return panel->table()->item(row, RoomsPanel::StateColumn)->toolTip();
+    };
+    const QString failed = note(2); // C03, silent
+    const QString matched = note(3);
+    ASSERT_NE(failed, matched);
+
+    // The first room leaves the file: every other room moves up a row.
+    std::ostringstream text;
+    text << "name = \"Test KTV\"\nhistory = \"history\"\n";
+    for (std::size_t i = 1; i < rooms.size(); ++i) {
+        text << "\n[rooms.\"" << rooms[i].name << "\"]\nport = \"" << portOf(*rooms[i].sim)
+             << "\"\npreset = \"presets/room.cfg\"\n";
+    }
+    std::ofstream(root / "venue.toml") << text.str();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->table()->rowCount() == 3; }, 5000));
+    EXPECT_EQ(cell(1, RoomsPanel::NameColumn), "C03");
+    EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "无法联接");
+    EXPECT_EQ(note(1), failed);
+    EXPECT_EQ(note(2), matched);
+}
+
 // The core words a failed room in English for mivo-cli; the window says the step and the
 // port's fate in its own language.
 TEST_F(RoomsPanelTest, AFailedRoomSaysWhyInTheWindowsLanguage) {
