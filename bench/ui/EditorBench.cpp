@@ -5,6 +5,8 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
+#include "app/Console.h"
+#include "app/ConsoleSession.h"
 #include "app/EditHistory.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/PageControls.h"
@@ -29,15 +31,18 @@ namespace {
 using namespace mivo;
 
 struct Window {
-    Window() : view(new CMivoView(console, port, dialogs)), frame(view) {
+    Window()
+        : window(buildConsole({console, port, dialogs})), view(&window->view()),
+          frame(*window->frame()) {
         frame.show();
         QApplication::processEvents();
     }
     ConsoleState console;
     fakes::FakePort port;
     fakes::FakeDialogs dialogs;
+    std::unique_ptr<Console> window;
     CMivoView* view;
-    CMainFrame frame;
+    CMainFrame& frame;
 };
 
 // A band gain fader of each page: its undo redraws the page's panel.
@@ -54,7 +59,7 @@ void BM_UndoRedoOneStep(benchmark::State& state) {
         return;
     }
     slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    QUndoStack& stack = w.view->history().stack();
+    QUndoStack& stack = w.window->session().history().stack();
     if (!stack.canUndo()) {
         state.SkipWithError("the edit made no step");
         return;
@@ -89,7 +94,7 @@ void BM_OpenCompareAgainstAPreset(benchmark::State& state) {
     file.write(reinterpret_cast<const char*>(other.bytes().data()), layout::kImageSize);
     file.close();
     for (auto _ : state) {
-        CompareWindow compare(*w.view, &w.frame);
+        CompareWindow compare(w.window->session(), &w.frame);
         compare.comparePresetFile(path);
         compare.show();
         QApplication::processEvents();

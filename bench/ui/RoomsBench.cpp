@@ -6,6 +6,7 @@
 #include "RoomsWindow.h"
 #include "SimulatedVenue.h"
 #include "app/RoomsPanel.h"
+#include "app/VenueSession.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     clock.start();
     tick.start(kTickMs);
     QTest::mouseClick(panel->findChild<QPushButton*>("checkAllRooms"), Qt::LeftButton);
-    const bool done = QTest::qWaitFor([&] { return !panel->running(); }, 120000);
+    const bool done = QTest::qWaitFor([&] { return !panel->venueSession().running(); }, 120000);
     tick.stop();
     const qint64 total = clock.elapsed();
 

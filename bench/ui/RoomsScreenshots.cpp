@@ -6,6 +6,7 @@
 #include "SimulatedVenue.h"
 #include "app/Language.h"
 #include "app/RoomsPanel.h"
+#include "app/VenueSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ bool shoot(const QDir& dir, const QString& venueFile, mivo::Language language,
         return false;
     }
     QTest::mouseClick(panel->findChild<QPushButton*>("checkAllRooms"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return !panel->running(); }, 60000)) {
+    if (!QTest::qWaitFor([&] { return !panel->venueSession().running(); }, 60000)) {
         return false;
     }
     panel->selectRoom(1);

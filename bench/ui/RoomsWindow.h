@@ -5,6 +5,7 @@
 #include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
+#include "app/Console.h"
 #include "app/PortRouting.h"
 #include "app/RoomsPanel.h"
 #include "app/RoomsWiring.h"
@@ -15,8 +16,8 @@ namespace mivo::bench {
 
 struct RoomsWindow {
     RoomsWindow()
-        : view(wired(new CMivoView(console, port, dialogs))), frame(view),
-          panel(attachRooms(frame, *view, routing)) {
+        : window(buildConsole({console, port, dialogs, &port})), view(&window->view()),
+          frame(*window->frame()), panel(attachRooms(frame, window->session(), routing)) {
         frame.show();
     }
 
@@ -24,16 +25,10 @@ struct RoomsWindow {
     fakes::FakeDialogs dialogs;
     CSerialPort port;
     PortRouting routing{port, {}};
-    CMivoView* view; // owned by the frame
-    CMainFrame frame;
+    std::unique_ptr<Console> window;
+    CMivoView* view;
+    CMainFrame& frame;
     RoomsPanel* panel;
-
-private:
-    CMivoView* wired(CMivoView* v) {
-        port.setOwner(v);
-        v->setPortNames([this](int n) { return port.directory().device(n); });
-        return v;
-    }
 };
 
 } // namespace mivo::bench

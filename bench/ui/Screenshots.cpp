@@ -6,6 +6,8 @@
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
 #include "app/CompareWindow.h"
+#include "app/Console.h"
+#include "app/ConsoleSession.h"
 #include "app/EditHistory.h"
 #include "app/Language.h"
 #include "link/fakes/LinkFakes.h"
@@ -41,7 +43,7 @@ bool save(const QImage& image, const QDir& dir, const QString& name) {
 bool shootEditor(const QDir& dir, mivo::CMainFrame& frame, mivo::CMivoView& view,
                  mivo::ConsoleState& console, const QString& suffix) {
     using mivo::CMivoView;
-    view.history().startAfresh();
+    view.session().history().startAfresh();
     view.SelectPage(CMivoView::MicPage);
     mivo::ParameterPage* mic = view.page(CMivoView::MicPage);
     for (int i = 0; i < 4; ++i) {
@@ -74,7 +76,7 @@ bool shootEditor(const QDir& dir, mivo::CMainFrame& frame, mivo::CMivoView& view
     other.set(mivo::layout::band(mivo::layout::kMusEq, 3) + mivo::layout::kBandGain, 14);
     other.set(mivo::layout::kMusLimiter, 20);
     other.set(mivo::layout::kOutBassPhase, 1);
-    mivo::CompareWindow compare(view, &frame);
+    mivo::CompareWindow compare(view.session(), &frame);
     compare.compareWith(other, QStringLiteral("venue.cfg"));
     compare.selectPage(mivo::GraphPage::Music);
     compare.table()->selectRow(0);
@@ -88,8 +90,9 @@ bool shoot(const QDir& dir, const char* preset, mivo::Language language, const Q
     mivo::ConsoleState console;
     mivo::fakes::FakePort port;
     mivo::fakes::FakeDialogs dialogs;
-    auto* view = new mivo::CMivoView(console, port, dialogs);
-    mivo::CMainFrame frame(view);
+    const auto window = mivo::buildConsole({console, port, dialogs});
+    mivo::CMivoView* view = &window->view();
+    mivo::CMainFrame& frame = *window->frame();
     if (preset != nullptr) {
         const auto result = mivo::loadPreset(preset, console.image);
         if (!result.ok()) {

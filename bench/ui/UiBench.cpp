@@ -4,6 +4,7 @@
 #include "FakeDialogs.h"
 #include "app/CMainFrame.h"
 #include "app/CMivoView.h"
+#include "app/Console.h"
 #include "graph/ResponseCurveSet.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ResponseGraph.h"
@@ -129,9 +130,8 @@ int main(int argc, char** argv) {
         mivo::ConsoleState console;
         mivo::fakes::FakePort port;
         mivo::fakes::FakeDialogs dialogs;
-        auto frame =
-            std::make_unique<mivo::CMainFrame>(new mivo::CMivoView(console, port, dialogs));
-        frame->show();
+        const auto window = mivo::buildConsole({console, port, dialogs});
+        window->frame()->show();
         QApplication::processEvents();
         const double ms =
             std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();

@@ -46,11 +46,12 @@ CMainFrame::CMainFrame(QWidget* view)
     setCentralWidget(scroll_);
     if (view_ != nullptr) {
         menus_ = new MainMenus(*this, *view_);
-        new StatusLine(*statusBar(), *view_); // owned by the status bar
+        new StatusLine(*statusBar(), view_->session()); // owned by the status bar
         connect(menus_, &MainMenus::compareRequested, this, [this] { openCompare(); });
         connect(menus_, &MainMenus::historyRequested, this, &CMainFrame::openHistory);
-        connect(view_, &CMivoView::editorStateChanged, this, &CMainFrame::syncTitle);
-        connect(view_, &CMivoView::presetFileUsed, menus_, &MainMenus::addRecent);
+        connect(&view_->session(), &ConsoleSession::editorStateChanged, this,
+                &CMainFrame::syncTitle);
+        connect(&view_->session(), &ConsoleSession::presetFileUsed, menus_, &MainMenus::addRecent);
     }
     // The view keeps the console's client area; the bars add their own height to the window.
     // The window's size is set here, not by its layout: the rooms panel beside the view takes
@@ -65,7 +66,7 @@ CMainFrame::CMainFrame(QWidget* view)
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::syncTitle() {
-    const bool modified = view_ != nullptr && view_->showsChanges();
+    const bool modified = view_ != nullptr && view_->session().showsChanges();
     const QString room = room_.isEmpty() ? QString() : QString::fromLatin1(kRoomSeparator) + room_;
     setWindowTitle(tr(kTitle) + room + (modified ? QString::fromLatin1(kModifiedMark) : QString()));
 }
@@ -73,13 +74,13 @@ void CMainFrame::syncTitle() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // A close during a write waits for the write to end (about a second): a processor left with
     // half of it would hold a mix of two settings. A second close does not wait for it.
-    if (!closeWaited_ && view_ != nullptr && view_->closeAfterWrite()) {
+    if (!closeWaited_ && view_ != nullptr && view_->session().closeAfterWrite()) {
         closeWaited_ = true;
         event->ignore();
         return;
     }
     // Changes are saved, written or given up first; a write chosen here closes once it is done.
-    if (view_ != nullptr && !view_->settleChanges([this] { close(); })) {
+    if (view_ != nullptr && !view_->session().settleChanges([this] { close(); })) {
         event->ignore();
         return;
     }
@@ -87,7 +88,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::openCompare(const QString& file, const QString& label) {
-    auto* window = new CompareWindow(*view_, this);
+    auto* window = new CompareWindow(view_->session(), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!file.isEmpty()) {
         window->comparePresetFile(file, label);
@@ -161,7 +162,7 @@ void CMainFrame::setRoomName(const QString& room) {
 
 void CMainFrame::setWindowHistory(WindowHistory* history) {
     history_ = history;
-    connect(view_, &CMivoView::transferCompleted, this,
+    connect(&view_->session(), &ConsoleSession::transferCompleted, this,
             [history](bool written, const QString& device) {
                 history->keep(written, device.toStdString());
             });
@@ -173,8 +174,8 @@ void CMainFrame::openHistory() {
         return;
     }
     const HistoryPlace& place = *history_->lastPlace();
-    auto* window =
-        new HistoryWindow(*view_, place.store, QString::fromStdString(place.device), this);
+    auto* window = new HistoryWindow(view_->session(), place.store,
+                                     QString::fromStdString(place.device), this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &HistoryWindow::compareRequested, this,
             [this](const QString& file, const QString& label) { openCompare(file, label); });

@@ -2,13 +2,15 @@
 
 #include "app/AppIcon.h"
 #include "app/CMainFrame.h"
-#include "app/CMivoView.h"
+#include "app/Console.h"
+#include "app/ConsoleSession.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
 #include "app/Language.h"
 #include "app/PortRouting.h"
 #include "app/RoomsPanel.h"
 #include "app/RoomsWiring.h"
+#include "app/VenueSession.h"
 #include "app/WindowHistory.h"
 #include "link/ConsoleState.h"
 #include "link/FrameLog.h"
@@ -51,7 +53,7 @@ struct CMivoApp::Parts {
     std::unique_ptr<LoggedPort> loggedPort;
     std::unique_ptr<QtDialogs> dialogs;
     std::unique_ptr<WindowHistory> history;
-    std::unique_ptr<CMainFrame> frame;
+    std::unique_ptr<Console> window;
 };
 
 CMivoApp::CMivoApp(int& argc, char** argv) : parts_(std::make_unique<Parts>(argc, argv)) {
@@ -65,9 +67,9 @@ CMivoApp::~CMivoApp() {
     if (!parts_) {
         return;
     }
-    // The view says goodbye as it goes; give the frame a moment on the line before the driver
+    // The session says goodbye as it goes; give the frame a moment on the line before the driver
     // closes the port.
-    parts_->frame.reset();
+    parts_->window.reset();
     if (parts_->port) {
         parts_->port->waitForPendingWrite(kGoodbyeWaitMs);
     }
@@ -126,28 +128,25 @@ int CMivoApp::run(const AppOptions& options) {
     p.routing->useKeptList();
     p.loggedPort = std::make_unique<LoggedPort>(*p.port, p.log.get());
     p.dialogs = std::make_unique<QtDialogs>(nullptr);
-    auto* view = new CMivoView(p.console, *p.loggedPort, *p.dialogs);
-    p.port->setOwner(view);
+    p.window = buildConsole({p.console, *p.loggedPort, *p.dialogs, p.port.get()});
     p.port->setLog(p.log.get());
-    view->setPortNames([port = p.port.get()](int n) { return port->directory().device(n); });
-    view->setNamedPorts([port = p.port.get()] { return port->directory().preferred(); });
+    CMainFrame& frame = *p.window->frame();
     p.history = std::make_unique<WindowHistory>(p.console, *p.dialogs, defaultHistoryFolder());
-    p.frame = std::make_unique<CMainFrame>(view); // owns the view
-    p.frame->setWindowHistory(p.history.get());
-    p.dialogs->setParentWindow(p.frame.get());
-    RoomsPanel* rooms = attachRooms(*p.frame, *view, *p.routing, p.history.get());
-    p.frame->show();
+    frame.setWindowHistory(p.history.get());
+    p.dialogs->setParentWindow(&frame);
+    RoomsPanel* rooms = attachRooms(frame, p.window->session(), *p.routing, p.history.get());
+    frame.show();
     const QString venue =
         options.venue.empty()
-            ? RoomsPanel::lastVenue()
+            ? VenueSession::lastVenue()
             : QString::fromStdU16String(native::pathFromUtf8(options.venue).u16string());
     if (!venue.isEmpty()) {
         rooms->openVenue(venue);
     }
-    p.frame->centreOnScreen();
+    frame.centreOnScreen();
     if (!options.presetFile.empty()) {
         // Absolute, as the dialog gives it: the recent list keeps it.
-        view->OpenPresetFile(
+        p.window->session().openPresetFile(
             fileName(std::filesystem::absolute(native::pathFromUtf8(options.presetFile))));
     }
     return QApplication::exec();

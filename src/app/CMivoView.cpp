@@ -1,13 +1,6 @@
 #include "app/CMivoView.h"
 
-#include "app/Dialogs.h"
 #include "app/EditHistory.h"
-#include "app/FilePaths.h"
-#include "app/PortFailureText.h"
-#include "app/ProcessorProbe.h"
-#include "app/RangeWarnings.h"
-#include "app/WriteTargetText.h"
-#include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
 #include "model/DisplayTexts.h"
 #include "pages/CEffectPage.h"
@@ -16,18 +9,12 @@
 #include "pages/COutputPage.h"
 #include "pages/ChangeMarks.h"
 #include "pages/CoreTexts.h"
-#include "presets/PresetFile.h"
-#include "serial/OpenProblem.h"
 #include "widgets/CHoverButton.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QUndoStack>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace mivo {
@@ -80,30 +67,6 @@ constexpr std::array<int, 2> kVerticalLines = {0, 1012};
 constexpr std::array<int, 5> kCommandSeparators = {169, 337, 505, 673, 841};
 constexpr std::array<int, 3> kPageSeparators = {257, 513, 769};
 
-constexpr const char* kApplicationErrorCaption = kSerialErrorCaption;
-
-// %1 the network port.
-constexpr const char* kConnectionDropped =
-    QT_TRANSLATE_NOOP("mivo::CMivoView", "网络端口 %1 的连接已中断，联机已结束。");
-
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// The store request is 5 characters and has no reply: this covers its way out and the
-// processor's keeping of its setting.
-constexpr int kStoreWaitMs = 200;
-
-// Undo texts of the steps that change the setting as a whole.
-constexpr const char* kLoadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "打开配置文件");
-constexpr const char* kTakeStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "采用选中的值");
-constexpr const char* kPartialReadStep = QT_TRANSLATE_NOOP("mivo::CMivoView", "从设备读取");
-
-// Beneath "The File is invalid...!": %1 the file, %2 its size, %3 and %4 the sizes a preset has.
-constexpr const char* kWrongSize = QT_TRANSLATE_NOOP(
-    "mivo::CMivoView",
-    "“%1”有 %2 字节，不是配置文件：配置文件为 %3 字节（或只含主数据块的 %4 字节）。");
-
 // The mode button's tooltips: what each mode allows and how to leave it.
 constexpr const char* kRestrictedTip = QT_TRANSLATE_NOOP(
     "mivo::CMivoView",
@@ -118,11 +81,8 @@ constexpr std::array<FieldPage, CMivoView::kPageCount> kFieldPages = {
 
 } // namespace
 
-CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
-                     QWidget* parent)
-    : QWidget(parent), console_(console), mirroredPort_(port, console.image, mirror_),
-      port_(mirroredPort_), dialogs_(dialogs), sequencer_(console, mirroredPort_, *this, *this),
-      history_(nullptr) {
+CMivoView::CMivoView(ConsoleSession& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
     // The view takes the focus that the filtered edits hand back on Enter and Escape; Tab
     // passes it by, as there is nothing to operate on the view itself.
     setFocusPolicy(Qt::ClickFocus);
@@ -132,47 +92,48 @@ CMivoView::CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& 
     createPageButtons();
     paintPageButtons(EffectPage);
 
-    console_.image.ResetToDefaults();
-
-    pages_[EffectPage] = new CEffectPage(console_, port_, this);
-    pages_[MicPage] = new CMicPage(console_, port_, this);
-    pages_[MusicPage] = new CMusicPage(console_, port_, this);
-    pages_[OutputPage] = new COutputPage(console_, port_, this);
+    ConsoleState& console = session_.console();
+    SerialPortInterface& port = session_.linkPort();
+    pages_[EffectPage] = new CEffectPage(console, port, this);
+    pages_[MicPage] = new CMicPage(console, port, this);
+    pages_[MusicPage] = new CMusicPage(console, port, this);
+    pages_[OutputPage] = new COutputPage(console, port, this);
     for (ParameterPage* p : pages_) {
         p->move(kPageLeft, kPageTop);
         p->raise();
         p->setVisible(p == pages_[EffectPage]);
     }
-    history_ = new EditHistory(console_, port_, this);
-    history_->applied = [this] { historyApplied(); };
+    EditHistory& history = session_.history();
     for (ParameterPage* p : pages_) {
-        p->setEditObserver([this](const EditOutcome& edit) { history_->recordEdit(edit); });
+        p->setEditObserver([&history](const EditOutcome& edit) { history.recordEdit(edit); });
         p->setDragObserver(
-            [this](bool started) { started ? history_->beginGroup() : history_->endGroup(); });
+            [&history](bool started) { started ? history.beginGroup() : history.endGroup(); });
     }
-    connect(history_, &EditHistory::changed, this, [this] {
-        refreshChangeMarks();
-        emit editorStateChanged();
-    });
     for (std::size_t i = 0; i < pageButtons_.size(); ++i) {
         auto* mark = new ChangeMark(pageButtons_[i]);
         mark->move(pageButtons_[i]->width() - ChangeMark::kSize - 3, 3);
         mark->hide();
         pageMarks_[i] = mark;
     }
-    probe_ = std::make_unique<ProcessorProbe>(
-        port_, [this](std::string_view text) { showMessage(text); },
-        [this](int portNumber, bool noise) { networkPortSilent(portNumber, noise); });
+    connect(&session_, &ConsoleSession::pagesChanged, this, &CMivoView::RefreshAllPages);
+    connect(&session_, &ConsoleSession::micPageChanged, this, &CMivoView::refreshMicPage);
+    connect(&session_, &ConsoleSession::referenceChanged, this, &CMivoView::refreshChangeMarks);
+    connect(&session_, &ConsoleSession::buttonChanged, this, [this](int id, bool enabled) {
+        if (QPushButton* b = commandButton(id)) {
+            b->setEnabled(enabled);
+        }
+    });
+    connect(&session_, &ConsoleSession::closeRequested, this, [this] {
+        // After the handler: the window goes once the sequencer is at rest.
+        QTimer::singleShot(0, window(), &QWidget::close);
+    });
     setUpKeyboard();
     RefreshAllPages();
 }
 
 CMivoView::~CMivoView() {
-    // The menus and the status bar hear nothing from a view that is going.
-    blockSignals(true);
-    history_->stack().disconnect();
-    history_->disconnect();
-    sequencer_.viewDestroyed();
+    // Nothing of the session reaches a view whose pages are going.
+    disconnect(&session_, nullptr, this, nullptr);
 }
 
 void CMivoView::createCommandButtons() {
@@ -184,17 +145,20 @@ void CMivoView::createCommandButtons() {
                             kCommandWidth, kRowHeight);
         commandButtons_[b.id] = button;
     }
-    commandButtons_[button::kDisconnect]->setEnabled(false);
+    for (const auto& [id, b] : commandButtons_) {
+        b->setEnabled(session_.buttonEnabled(id));
+    }
 
-    connect(commandButton(button::kOpenPreset), &QPushButton::clicked, this,
-            &CMivoView::OpenPreset);
-    connect(commandButton(button::kSavePreset), &QPushButton::clicked, this,
-            &CMivoView::SavePreset);
-    connect(commandButton(button::kRead), &QPushButton::clicked, this, &CMivoView::ReadButton);
-    connect(commandButton(button::kWrite), &QPushButton::clicked, this, &CMivoView::WriteButton);
-    connect(commandButton(button::kMode), &QPushButton::clicked, this, &CMivoView::ModeButton);
-    connect(commandButton(button::kDisconnect), &QPushButton::clicked, this,
-            &CMivoView::DisconnectButton);
+    ConsoleSession* s = &session_;
+    connect(commandButton(button::kOpenPreset), &QPushButton::clicked, s,
+            &ConsoleSession::OpenPreset);
+    connect(commandButton(button::kSavePreset), &QPushButton::clicked, s,
+            &ConsoleSession::SavePreset);
+    connect(commandButton(button::kRead), &QPushButton::clicked, s, &ConsoleSession::ReadButton);
+    connect(commandButton(button::kWrite), &QPushButton::clicked, s, &ConsoleSession::WriteButton);
+    connect(commandButton(button::kMode), &QPushButton::clicked, s, &ConsoleSession::ModeButton);
+    connect(commandButton(button::kDisconnect), &QPushButton::clicked, s,
+            &ConsoleSession::DisconnectButton);
 }
 
 void CMivoView::createPageButtons() {
@@ -263,7 +227,7 @@ void CMivoView::RefreshAllPages() {
             p->redrawGraph();
         }
     }
-    const int mode = console_.image[layout::kHdrFullFunction];
+    const int mode = session_.console().image[layout::kHdrFullFunction];
     if (mode == 0 || mode == 1) {
         commandButton(button::kMode)->setText(shownText(fullFunctionCaption(mode)));
         commandButton(button::kMode)->setToolTip(tr(mode == 0 ? kRestrictedTip : kFullFunctionTip));
@@ -271,299 +235,7 @@ void CMivoView::RefreshAllPages() {
     for (ParameterPage* p : pages_) {
         p->EditRestriction();
     }
-    if (history_ != nullptr) {
-        refreshChangeMarks();
-    }
-}
-
-void CMivoView::ModeButton() {
-    // A code from a file or the device above 1 is not toggled and sends nothing.
-    const EditOutcome edit = FieldEditor(console_.image).toggleFullFunction();
-    RefreshAllPages();
-    sendWhileLinked(console_, port_, edit);
-    history_->recordEdit(edit);
-}
-
-void CMivoView::OpenPreset() {
-    if (!settleChanges([this] { OpenPreset(); })) {
-        return;
-    }
-    const auto path = dialogs_.openPresetPath();
-    if (path) {
-        loadPresetFile(*path);
-        return;
-    }
-    RefreshAllPages();
-}
-
-void CMivoView::OpenPresetFile(const QString& path) {
-    if (settleChanges([this, path] { OpenPresetFile(path); })) {
-        loadPresetFile(path);
-    }
-}
-
-void CMivoView::loadPresetFile(const QString& path) {
-    const PresetResult result = loadPreset(filePath(path), console_.image);
-    if (!result.ok()) {
-        const QString why = result.status == PresetStatus::InvalidLength
-                                ? tr(kWrongSize)
-                                      .arg(QFileInfo(path).fileName())
-                                      .arg(QFileInfo(path).size())
-                                      .arg(layout::kImageSize)
-                                      .arg(layout::kMainBlockSize)
-                                : QString();
-        dialogs_.message(shownText(result.caption), shownText(result.message), Dialogs::Icon::Error,
-                         why);
-        // The setting stays as it was, and so do the file it came from and the recent list.
-        if (result.status != PresetStatus::OpenFailed) {
-            RefreshAllPages();
-        }
-        return;
-    }
-    presetFile_ = path;
-    savePath_ = result.ok() ? path : QString();
-    RefreshAllPages();
-    history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
-    history_->takeReference();
-    emit presetFileUsed(path);
-    // Loaded as stored all the same: the file may be meant so, and nothing is lost by showing it.
-    if (const QString range = outOfRangeAfterLoad(console_.image); !range.isEmpty()) {
-        dialogs_.message(rangeWarningCaption(), range, Dialogs::Icon::Warning);
-    }
-}
-
-bool CMivoView::mayWriteImage() {
-    const QString range = outOfRangeBeforeWrite(console_.image);
-    return range.isEmpty() || dialogs_.confirm(rangeWarningCaption(), range);
-}
-
-bool CMivoView::SavePreset() {
-    const auto path = dialogs_.savePresetPath();
-    return path && savePresetTo(*path);
-}
-
-bool CMivoView::SaveToOpenPreset() {
-    return savePath_.isEmpty() ? SavePreset() : savePresetTo(savePath_);
-}
-
-bool CMivoView::savePresetTo(const QString& path) {
-    const PresetResult result = savePreset(filePath(path), console_.image);
-    if (!result.ok()) {
-        // The described text, then what the system said (a full disk) where it says more.
-        QString message = shownText(result.message);
-        if (!result.reason.empty()) {
-            message += '\n' + QString::fromStdString(result.reason);
-        }
-        dialogs_.message(shownText(result.caption), message, Dialogs::Icon::Error);
-        return false;
-    }
-    presetFile_ = path;
-    savePath_ = path;
-    history_->takeReference();
-    emit presetFileUsed(path);
-    return true;
-}
-
-void CMivoView::ReadButton() {
-    if (!settleChanges([this] { ReadButton(); })) {
-        return;
-    }
-    pending_ = Pending::Read;
-    settled_ = false;
-    sequencer_.readButton();
-    emit editorStateChanged();
-}
-
-void CMivoView::WriteButton() {
-    if (!console_.linkReady) {
-        if (!roomWriter_ || !roomWriter_()) {
-            writeAsked({}, {});
-        }
-        return;
-    }
-    if (!mayWriteImage()) {
-        return;
-    }
-    startWrite();
-    // The processor holds every edit already and stores them on the request: once that has left,
-    // the write is done.
-    QTimer::singleShot(kStoreWaitMs, this, [this, where = writtenText(linkedRoom_, linkedPort())] {
-        dialogs_.message(shownText(linktext::kCaption), shownText(linktext::kWriteDone),
-                         Dialogs::Icon::Information, where);
-    });
-}
-
-bool CMivoView::WriteToRoom(const QString& room, const std::string& device) {
-    return !console_.linkReady && writeAsked(room, device);
-}
-
-bool CMivoView::writeAsked(const QString& room, const std::string& device) {
-    const std::vector<std::string> ports =
-        room.isEmpty() ? portsToTry() : std::vector<std::string>{device};
-    if (!mayWriteImage() || !dialogs_.confirmWrite(writeQuestion(room, ports))) {
-        return false;
-    }
-    writeRoom_ = room;
-    startWrite();
-    return true;
-}
-
-std::vector<std::string> CMivoView::portsToTry() {
-    std::vector<std::string> ports;
-    for (int n = LinkSequencer::kFirstPort; n <= LinkSequencer::kLastPort; ++n) {
-        if (port_.PortExists(n)) {
-            ports.push_back(portName(n));
-        } else if (portNames_ && !portNames_(n)) {
-            break; // past the last device there is
-        }
-    }
-    return ports;
-}
-
-void CMivoView::startWrite() {
-    pending_ = Pending::Write;
-    settled_ = false;
-    sequencer_.writeButton();
-    emit editorStateChanged();
-    // While linked the store request is all there is: the processor holds every edit already.
-    if (console_.linkReady) {
-        pending_ = Pending::None;
-        history_->takeReference();
-        if (auto then = std::exchange(afterWrite_, nullptr)) {
-            then();
-        }
-    }
-}
-
-bool CMivoView::WriteWholeSetting() {
-    if (!console_.linkReady || busy() || !mayWriteImage()) {
-        return false;
-    }
-    pending_ = Pending::Write;
-    if (!sequencer_.writeWholeWhileLinked()) {
-        pending_ = Pending::None;
-        return false;
-    }
-    emit editorStateChanged();
-    return true;
-}
-
-void CMivoView::DisconnectButton() {
-    settled_ = false;
-    sequencer_.disconnectButton();
-    emit editorStateChanged();
-}
-
-bool CMivoView::settleChanges(const std::function<void()>& proceed) {
-    if (!history_->modified()) {
-        return true;
-    }
-    switch (dialogs_.askUnsaved(console_.linkReady)) {
-    case Dialogs::Unsaved::Cancel:
-        return false;
-    case Dialogs::Unsaved::Discard:
-        return true;
-    case Dialogs::Unsaved::Save:
-        return SaveToOpenPreset();
-    case Dialogs::Unsaved::Write:
-        if (!mayWriteImage()) {
-            return false;
-        }
-        afterWrite_ = proceed;
-        startWrite();
-        return false;
-    }
-    return false;
-}
-
-void CMivoView::LoadImage(const ParameterImage& image, const QString& file) {
-    if (!settleChanges([this, image, file] { LoadImage(image, file); })) {
-        return;
-    }
-    console_.image = image;
-    presetFile_ = file;
-    savePath_.clear();
-    RefreshAllPages();
-    history_->recordWhole(tr(kLoadStep), EditStep::Sends::Nothing);
-    history_->takeReference();
-}
-
-void CMivoView::TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
-                           const QString& stepText) {
-    if (offsets.empty()) {
-        return;
-    }
-    const ParameterImage before = console_.image;
-    takeFields(console_.image, other, offsets);
-    const EditStep step = EditStep::between(before, console_.image, EditStep::Sends::AllLive);
-    // Built from the image as it is now, as undo and redo build theirs.
-    ParameterImage replay = before;
-    sendWhileLinked(console_, port_, step.redo(replay));
-    RefreshAllPages();
-    history_->recordWhole(stepText.isEmpty() ? tr(kTakeStep) : stepText, EditStep::Sends::AllLive);
-}
-
-bool CMivoView::ReadProcessor(std::function<void(const ParameterImage&)> done) {
-    if (busy() || console_.linkReady) {
-        return false;
-    }
-    emit editorStateChanged();
-    probe_->start(std::move(done), [this] { emit editorStateChanged(); });
-    emit editorStateChanged();
-    return true;
-}
-
-bool CMivoView::busy() const {
-    const LinkSequencer::State s = sequencer_.state();
-    return probing() || (s != LinkSequencer::State::Idle && s != LinkSequencer::State::Linked &&
-                         s != LinkSequencer::State::Stalled);
-}
-
-CMivoView::LinkShown CMivoView::linkShown() const {
-    if (probing()) {
-        return LinkShown::Linking;
-    }
-    if (!settled_) {
-        switch (sequencer_.state()) {
-        case LinkSequencer::State::Greeting:
-        case LinkSequencer::State::ReadingMain:
-        case LinkSequencer::State::ReadingExtension:
-        case LinkSequencer::State::WritingMain:
-        case LinkSequencer::State::WritingExtension:
-            return LinkShown::Linking;
-        case LinkSequencer::State::Disconnecting:
-            return LinkShown::Disconnecting;
-        case LinkSequencer::State::Idle:
-        case LinkSequencer::State::Linked:
-        case LinkSequencer::State::Stalled:
-            break;
-        }
-    }
-    return console_.linkReady ? LinkShown::Linked : LinkShown::NotLinked;
-}
-
-bool CMivoView::showsChanges() const {
-    const LinkSequencer::State s = sequencer_.state();
-    const bool replacing =
-        pending_ == Pending::Read && !settled_ &&
-        (s == LinkSequencer::State::ReadingMain || s == LinkSequencer::State::ReadingExtension);
-    return !replacing && history_->modified();
-}
-
-bool CMivoView::probing() const {
-    return probe_ && probe_->running();
-}
-
-QString CMivoView::linkedPort() const {
-    if (!console_.linkReady) {
-        return {};
-    }
-    const std::vector<int>& found = sequencer_.foundPorts();
-    const int index = sequencer_.currentPortIndex();
-    if (index < 0 || index >= static_cast<int>(found.size())) {
-        return {};
-    }
-    return QString::fromStdString(portName(found[static_cast<std::size_t>(index)]));
+    refreshChangeMarks();
 }
 
 bool CMivoView::pageButtonMarked(int page) const {
@@ -571,217 +243,11 @@ bool CMivoView::pageButtonMarked(int page) const {
 }
 
 void CMivoView::refreshChangeMarks() {
-    const ParameterImage& reference = history_->reference();
+    const ParameterImage& reference = session_.history().reference();
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         pages_[i]->updateChangeMarks(reference);
-        pageMarks_[i]->setVisible(pageDiffers(kFieldPages[i], console_.image, reference));
+        pageMarks_[i]->setVisible(pageDiffers(kFieldPages[i], session_.console().image, reference));
     }
-}
-
-std::string CMivoView::portName(int portNumber) const {
-    return (portNames_ ? portNames_(portNumber) : std::nullopt)
-        .value_or("port " + std::to_string(portNumber));
-}
-
-void CMivoView::historyApplied() {
-    RefreshAllPages();
-}
-
-void CMivoView::serialChar(std::uint8_t byte, int) {
-    if (probing()) {
-        probe_->feed(byte);
-        return;
-    }
-    console_.rxLine.feed(static_cast<char>(byte));
-}
-
-void CMivoView::serialError(const std::string& text) {
-    // The driver's own box: it may come while any window is up. Its report names a port
-    // number; beneath it goes the device, from the sequence that has the port open.
-    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
-    const std::vector<int>& found = sequencer.foundPorts();
-    const int index = sequencer.currentPortIndex();
-    const QString device = index >= 0 && index < static_cast<int>(found.size())
-                               ? portErrorText(portName(found[static_cast<std::size_t>(index)]))
-                               : QString();
-    dialogs_.detachedMessage(shownText(kApplicationErrorCaption), QString::fromStdString(text),
-                             Dialogs::Icon::Error, device);
-}
-
-void CMivoView::connectionDropped(const std::string& device, const std::string&) {
-    // The connection ended (the bridge closed it, or the network broke): no driver failed, so
-    // no driver's box.
-    dialogs_.message(shownText(linktext::kCaption), tr(kConnectionDropped).arg(fromStd(device)),
-                     Dialogs::Icon::Warning);
-}
-
-void CMivoView::portLost() {
-    if (probing()) {
-        probe_->portLost();
-        return;
-    }
-    sequencer_.portLost();
-}
-
-void CMivoView::openFailed(const OpenProblem& problem) {
-    openProblems_.push_back(problem);
-}
-
-void CMivoView::networkPortSilent(int portNumber, bool noise) {
-    OpenProblem problem;
-    problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device = portName(portNumber);
-    problem.reason = noise ? kOnlyNoise
-                           : noAnswerWithin(port_.sinceOpenBegan().value_or(
-                                 std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
-    openProblems_.push_back(problem);
-}
-
-// After the sequencer's own message, a failed link says which devices were refused or busy.
-bool CMivoView::closeAfterWrite() {
-    const auto state = sequencer_.state();
-    closeWhenDone_ = state == LinkSequencer::State::WritingMain ||
-                     state == LinkSequencer::State::WritingExtension;
-    return closeWhenDone_;
-}
-
-void CMivoView::sequenceEnded(bool succeeded) {
-    // A completed read or write leaves the processor holding the console's setting; anything
-    // else leaves it unknown.
-    if (succeeded && console_.linkReady && sequencer_.state() == LinkSequencer::State::Linked) {
-        mirror_.reset(console_.image);
-    } else {
-        mirror_.forget();
-    }
-    if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
-        lastPort_ = linkedPort();
-        emit transferCompleted(sequencer_.writeMode() == 1, lastPort_);
-    }
-    if (closeWhenDone_) {
-        closeWhenDone_ = false;
-        // After the handler: the window goes once the sequencer is at rest.
-        QTimer::singleShot(0, window(), &QWidget::close);
-    }
-    const std::vector<OpenProblem> problems = std::move(openProblems_);
-    openProblems_.clear();
-    const Pending pending = std::exchange(pending_, Pending::None);
-    writeRoom_.clear();
-    if (std::exchange(settled_, false)) {
-        // Taken in before the link's message.
-    } else if (succeeded && pending == Pending::Read) {
-        presetFile_.clear();
-        savePath_.clear();
-        history_->startAfresh(); // the processor's setting is the new ground
-    } else if (succeeded && pending == Pending::Write) {
-        history_->takeReference();
-    } else if (pending == Pending::Read) {
-        // A read that stopped half-way changed the setting: it can be taken back.
-        history_->recordWhole(tr(kPartialReadStep), EditStep::Sends::Nothing);
-    }
-    auto then = std::exchange(afterWrite_, nullptr);
-    if (succeeded && pending == Pending::Write && then) {
-        then();
-    }
-    emit editorStateChanged();
-    if (!succeeded && !problems.empty()) {
-        // Problems no "not found" message told: a port met before the one that failed later.
-        std::vector<PortTried> tried;
-        for (const OpenProblem& p : problems) {
-            tried.push_back({p.device, p, false});
-        }
-        dialogs_.message(shownText(linktext::kCaption), portFailureText(tried),
-                         Dialogs::Icon::Error);
-    }
-}
-
-void CMivoView::setButtonEnabled(int id, bool enabled) {
-    if (QPushButton* b = commandButton(id)) {
-        b->setEnabled(enabled);
-    }
-    emit editorStateChanged();
-}
-
-void CMivoView::refreshAllPages() {
-    if (pending_ == Pending::Read && !settled_) {
-        settleTransfer();
-    }
-    RefreshAllPages();
-}
-
-void CMivoView::settleTransfer() {
-    settled_ = true;
-    if (pending_ == Pending::Read) {
-        presetFile_.clear();
-        history_->startAfresh(); // the processor's setting is the new ground
-    } else if (pending_ == Pending::Write) {
-        history_->takeReference();
-    }
-    emit editorStateChanged();
-}
-
-void CMivoView::showMessage(std::string_view text) {
-    // The link's outcome is known: the window shows it while the message is up.
-    if (!settled_ && (text == linktext::kReadDone || text == linktext::kWriteDone ||
-                      text == linktext::kDisconnected)) {
-        settleTransfer();
-    }
-    const bool notFound = text == linktext::kNoSerialPort || text == linktext::kNoPortOpens ||
-                          text == linktext::kNoDeviceAnswers;
-    const QString details = notFound                       ? portFailureText(portsTried(text))
-                            : text == linktext::kWriteDone ? writtenText(writeRoom_, linkedPort())
-                                                           : QString();
-    if (notFound) {
-        openProblems_.clear(); // told here, beneath the message
-    }
-    dialogs_.message(shownText(linktext::kCaption), shownText(text), Dialogs::Icon::Information,
-                     details);
-}
-
-std::vector<PortTried> CMivoView::portsTried(std::string_view notFound) const {
-    std::vector<PortTried> tried;
-    if (notFound == linktext::kNoSerialPort) {
-        // None exists: the devices named, as many as a box can show.
-        constexpr int kShown = 8;
-        for (int n = LinkSequencer::kFirstPort; n < LinkSequencer::kFirstPort + kShown; ++n) {
-            const auto name = portNames_ ? portNames_(n) : std::nullopt;
-            if (!name) {
-                break;
-            }
-            tried.push_back({*name, std::nullopt, false});
-        }
-        return tried;
-    }
-    // The compare window's read of the processor runs a sequencer of its own.
-    const LinkSequencer& sequencer = probing() ? probe_->sequencer() : sequencer_;
-    for (const int n : sequencer.foundPorts()) {
-        PortTried port{portName(n), std::nullopt, false};
-        for (const OpenProblem& p : openProblems_) {
-            if (p.device == port.device) {
-                port.problem = p;
-            }
-        }
-        // Every port the link reached was greeted in vain.
-        port.opened = notFound == linktext::kNoDeviceAnswers && !port.problem;
-        tried.push_back(std::move(port));
-    }
-    if (!namedPorts_) {
-        return tried;
-    }
-    // The scan skips a named device that is not there; the user asked for it, so it leads.
-    std::vector<PortTried> named;
-    for (const std::string& device : namedPorts_()) {
-        const auto it = std::find_if(tried.begin(), tried.end(),
-                                     [&](const PortTried& p) { return p.device == device; });
-        if (it == tried.end()) {
-            named.push_back({device, std::nullopt, false});
-        } else {
-            named.push_back(std::move(*it));
-            tried.erase(it);
-        }
-    }
-    named.insert(named.end(), std::make_move_iterator(tried.begin()),
-                 std::make_move_iterator(tried.end()));
-    return named;
 }
 
 void CMivoView::refreshMicPage() {

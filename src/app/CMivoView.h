@@ -1,25 +1,12 @@
 #pragma once
 
-#include "app/SequencerTimers.h"
-#include "edit/DeviceMirror.h"
-#include "link/ConsoleState.h"
-#include "link/LinkInterfaces.h"
-#include "link/LinkSequencer.h"
-#include "serial/SerialOwner.h"
+#include "app/ConsoleSession.h"
 
-#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
-#include <QString>
-
 #include <array>
-#include <functional>
 #include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 class QPushButton;
 
@@ -27,29 +14,21 @@ namespace mivo {
 
 class ChangeMark;
 class CHoverButton;
-class Dialogs;
-class EditHistory;
 class ParameterPage;
-class ProcessorProbe;
-struct PortTried;
 
 // Everything the user sees below the title: six command buttons, four page buttons and the
-// four parameter pages, one visible at a time. The view runs the connection sequencer on its
-// one-shot timers and is the serial driver's owner.
-class CMivoView : public QWidget, private LinkUi, private LinkTimers, public SerialOwner {
+// four parameter pages, one visible at a time, over the console's session: the buttons give its
+// commands, and the view shows what it reports.
+class CMivoView : public QWidget {
     Q_OBJECT
 public:
     enum Page { EffectPage = 0, MicPage = 1, MusicPage = 2, OutputPage = 3 };
     static constexpr int kPageCount = 4;
 
-    CMivoView(ConsoleState& console, SerialPortInterface& port, Dialogs& dialogs,
-              QWidget* parent = nullptr);
-    // Says goodbye to a linked processor.
+    explicit CMivoView(ConsoleSession& session, QWidget* parent = nullptr);
     ~CMivoView() override;
 
-    EditHistory& history() const { return *history_; }
-    ConsoleState& console() const { return console_; }
-    Dialogs& dialogs() const { return dialogs_; }
+    ConsoleSession& session() const { return session_; }
 
     void RefreshAllPages();
     void SelectPage(int page);
@@ -60,97 +39,9 @@ public:
     CHoverButton* pageButton(int page) const {
         return pageButtons_.at(static_cast<std::size_t>(page));
     }
-    LinkSequencer& sequencer() { return sequencer_; }
-    // During a write: closes the window once the write has ended, and returns true. False when
-    // no write is under way.
-    bool closeAfterWrite();
-    // The device behind a port number (the serial layer knows its devices): the name the status
-    // bar, the history and the link's failure messages give a port.
-    void setPortNames(std::function<std::optional<std::string>(int)> names) {
-        portNames_ = std::move(names);
-    }
-    // The devices named for this run and kept in the ports list, as the scan takes them: a failed
-    // link reports each of them first, the ones that are not there too.
-    void setNamedPorts(std::function<std::vector<std::string>()> named) {
-        namedPorts_ = std::move(named);
-    }
-
-    void OpenPreset();
-    // Opens this preset as the open button would after its dialog.
-    void OpenPresetFile(const QString& path);
-    // Asks for a name, then saves. False when nothing was saved (cancelled or failed).
-    bool SavePreset();
-    // Saves to the preset file that is open without asking; asks for a name when none is.
-    bool SaveToOpenPreset();
-    void ModeButton();
-    void ReadButton();
-    void WriteButton();
-    // Writes into the processor of this room of the open venue, asked first as the write button
-    // asks; the link must already be routed to its port. False when it did not start.
-    bool WriteToRoom(const QString& room, const std::string& device);
-    // Takes a write that is not linked to the room chosen in the rooms panel: false leaves it
-    // to the usual ports.
-    void setRoomWriter(std::function<bool()> writer) { roomWriter_ = std::move(writer); }
-    // The room of the open venue the console is linked to, named by what a write says.
-    void setLinkedRoom(const QString& room) { linkedRoom_ = room; }
-    void DisconnectButton();
-    // While linked: writes the console's whole setting, bytes no live frame carries included.
-    // False when it did not start.
-    bool WriteWholeSetting();
-
-    // Asks what to do with changes that are neither saved nor written, then runs `proceed` when
-    // the console may go on: at once, after a save, or after a write completes. False when it
-    // did not run now.
-    bool settleChanges(const std::function<void()>& proceed);
-    // Loads an image as a preset is loaded: one undoable step, sending nothing, the new
-    // reference. `file` is what the status bar names.
-    void LoadImage(const ParameterImage& image, const QString& file);
-    // Takes `offsets` over from `other` as one undoable step, sent live while linked; the step
-    // is named `stepText`, or as a comparison's values are.
-    void TakeValues(const ParameterImage& other, const std::vector<std::size_t>& offsets,
-                    const QString& stepText = {});
-    // Reads the processor into `done` without touching the console's setting or link.
-    bool ReadProcessor(std::function<void(const ParameterImage&)> done);
-
-    // A link sequence is running (buttons and menu items wait for it).
-    bool busy() const;
-    // Where the link stands as the status bar names it: a sequence whose outcome is known (its
-    // message is up) has ended there.
-    enum class LinkShown { NotLinked, Linking, Linked, Disconnecting };
-    LinkShown linkShown() const;
-    // The setting holds changes, as the title and the status bar mark it: not while a read is
-    // replacing the setting with the processor's.
-    bool showsChanges() const;
-    bool probing() const;
-    // The preset file the setting came from or went to last, empty when none.
-    const QString& presetFile() const { return presetFile_; }
-    // The device linked now, or empty.
-    QString linkedPort() const;
-    // What the linked processor holds as far as the console knows; unknown when not linked.
-    const DeviceMirror& deviceMirror() const { return mirror_; }
-    // The device of the last completed read or write, or empty: the history History… lists.
-    const QString& lastPort() const { return lastPort_; }
     // The page buttons' marks, for tests.
     bool pageButtonMarked(int page) const;
     void refreshChangeMarks();
-
-signals:
-    // Buttons enabled or disabled, the link, the history or the preset file changed.
-    void editorStateChanged();
-    // A preset was opened or saved: the recent list takes it.
-    void presetFileUsed(const QString& path);
-
-public:
-    // SerialOwner
-    void serialChar(std::uint8_t byte, int portNumber) override;
-    void serialError(const std::string& text) override;
-    void connectionDropped(const std::string& device, const std::string& report) override;
-    void portLost() override;
-    void openFailed(const OpenProblem& problem) override;
-
-signals:
-    // A read or a write of the whole image has completed with the device `device`.
-    void transferCompleted(bool written, const QString& device);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -158,77 +49,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // LinkUi
-    void setButtonEnabled(int id, bool enabled) override;
-    void showMessage(std::string_view text) override;
-    // Called once a read has taken the processor's setting in.
-    void refreshAllPages() override;
-    void refreshMicPage() override;
-    void sequenceEnded(bool succeeded) override;
-    void portSilent(int portNumber) override { networkPortSilent(portNumber, false); }
-    void portNoisy(int portNumber) override { networkPortSilent(portNumber, true); }
-    // Notes a network port that did not answer the greeting, for the failure's details.
-    void networkPortSilent(int portNumber, bool noise);
-    // LinkTimers
-    void arm(int id, int ms) override { timers_.arm(id, ms); }
-
+    // The microphone page enables its tone bands as the extension block came or went.
+    void refreshMicPage();
     void createCommandButtons();
     void createPageButtons();
     // Tab order, Enter on buttons and the focus frame.
     void setUpKeyboard();
     void paintPageButtons(int selected);
 
-    void startWrite();
-    // Asks naming where the write goes (`room` empty: the ports the link will try), then starts.
-    bool writeAsked(const QString& room, const std::string& device);
-    // The devices a link would try now, in order.
-    std::vector<std::string> portsToTry();
-    // The editor takes the outcome of the transfer in, before the link's message tells of it.
-    void settleTransfer();
-    // Asks first when the image holds codes outside their fields' ranges: false when declined.
-    bool mayWriteImage();
-    void loadPresetFile(const QString& path);
-    bool savePresetTo(const QString& path);
-    void historyApplied();
-    std::string portName(int portNumber) const;
-    // The ports the sequence behind a "not found" message tried, with what the driver said.
-    std::vector<PortTried> portsTried(std::string_view notFound) const;
-
-    enum class Pending { None, Read, Write };
-
-    ConsoleState& console_;
-    DeviceMirror mirror_;
-    // Every frame the view, its pages and its sequencer send goes through it.
-    MirroringPort mirroredPort_;
-    SerialPortInterface& port_;
-    Dialogs& dialogs_;
-    LinkSequencer sequencer_;
-    EditHistory* history_;
-    std::unique_ptr<ProcessorProbe> probe_;
-    Pending pending_ = Pending::None;
-    // The sequence's outcome has been taken in; only its message and end are still to come.
-    bool settled_ = false;
-    // What runs once the write the user chose over discarding has completed.
-    std::function<void()> afterWrite_;
-    QString presetFile_;
-    // The preset file a save goes to without asking: one opened as a preset or saved, never a
-    // snapshot (kept as it was taken) nor a file that did not load as a preset.
-    QString savePath_;
-    QString lastPort_;
+    ConsoleSession& session_;
     std::array<ChangeMark*, kPageCount> pageMarks_{};
     std::map<int, QPushButton*> commandButtons_;
     std::array<CHoverButton*, kPageCount> pageButtons_{};
     std::array<ParameterPage*, kPageCount> pages_{};
-    SequencerTimers timers_{*this, [this](int id) { sequencer_.timerFired(id); }};
-    // Devices that did not open during the sequence in progress.
-    std::vector<OpenProblem> openProblems_;
-    bool closeWhenDone_ = false;
-    std::function<std::optional<std::string>(int)> portNames_;
-    std::function<std::vector<std::string>()> namedPorts_;
-    std::function<bool()> roomWriter_;
-    QString linkedRoom_;
-    // The room the write under way goes to, empty for none.
-    QString writeRoom_;
     // The control that last handed the focus to the view (a box on Enter or Escape).
     QPointer<QWidget> handedFocus_;
 };

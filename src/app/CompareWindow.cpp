@@ -1,6 +1,6 @@
 #include "app/CompareWindow.h"
 
-#include "app/CMivoView.h"
+#include "app/ConsoleSession.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
 #include "edit/DeviceMirror.h"
@@ -145,12 +145,12 @@ void CompareGraph::paintEvent(QPaintEvent*) {
 
 // --- CompareWindow -----------------------------------------------------------------------------
 
-CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
-    : QDialog(parent), view_(view), what_(new QLabel(tr(kNothing), this)),
+CompareWindow::CompareWindow(ConsoleSession& session, QWidget* parent)
+    : QDialog(parent), session_(session), what_(new QLabel(tr(kNothing), this)),
       processor_(new QPushButton(tr(kProcessorSource), this)),
       take_(new QPushButton(tr(kTake), this)), write_(new QPushButton(tr(kWrite), this)),
       table_(new QTableWidget(0, 5, this)), pageChoice_(new QComboBox(this)),
-      graph_(new CompareGraph(view.console().image, this)) {
+      graph_(new CompareGraph(session.console().image, this)) {
     setObjectName("compareWindow");
     setWindowTitle(tr(kCaption));
 
@@ -211,15 +211,15 @@ CompareWindow::CompareWindow(CMivoView& view, QWidget* parent)
     layout->addLayout(buttons);
 
     // The table follows the console: an edit, an undo or a take changes what differs.
-    connect(&view_, &CMivoView::editorStateChanged, this, &CompareWindow::refill);
+    connect(&session_, &ConsoleSession::editorStateChanged, this, &CompareWindow::refill);
     take_->setEnabled(false);
     write_->setEnabled(false);
-    processor_->setEnabled(!view_.busy() && !view_.console().linkReady);
+    processor_->setEnabled(!session_.busy() && !session_.console().linkReady);
     graph_->show(GraphPage::Effect, nullptr);
 }
 
 void CompareWindow::choosePreset() {
-    if (const auto path = view_.dialogs().openPresetPath()) {
+    if (const auto path = session_.dialogs().openPresetPath()) {
         comparePresetFile(*path);
     }
 }
@@ -229,8 +229,8 @@ bool CompareWindow::comparePresetFile(const QString& path, const QString& label)
     other.ResetToDefaults();
     const PresetResult result = loadPreset(filePath(path), other);
     if (!result.ok()) {
-        view_.dialogs().message(shownText(result.caption), shownText(result.message),
-                                Dialogs::Icon::Error);
+        session_.dialogs().message(shownText(result.caption), shownText(result.message),
+                                   Dialogs::Icon::Error);
         if (result.status == PresetStatus::OpenFailed) {
             return false;
         }
@@ -242,7 +242,7 @@ bool CompareWindow::comparePresetFile(const QString& path, const QString& label)
 void CompareWindow::compareProcessor() {
     processor_->setEnabled(false);
     what_->setText(tr(kReading));
-    const bool started = view_.ReadProcessor(
+    const bool started = session_.readProcessor(
         [this](const ParameterImage& image) { compareWith(image, tr(kProcessorName)); });
     if (!started) {
         what_->setText(tr(kNothing));
@@ -256,19 +256,19 @@ void CompareWindow::compareWith(const ParameterImage& other, const QString& what
 }
 
 void CompareWindow::refill() {
-    processor_->setEnabled(!view_.busy() && !view_.console().linkReady);
+    processor_->setEnabled(!session_.busy() && !session_.console().linkReady);
     if (!other_) {
         return;
     }
-    const ParameterImage& console = view_.console().image;
+    const ParameterImage& console = session_.console().image;
     const ParameterImage& other = *other_;
     // While linked, what has reached the processor counts too: a value taken into the console
     // that no live frame carries still differs there.
     std::optional<ParameterImage> held;
-    if (view_.console().linkReady) {
-        held = view_.deviceMirror().image();
+    if (session_.console().linkReady) {
+        held = session_.deviceMirror().image();
     }
-    const bool extension = view_.console().extensionEnabled;
+    const bool extension = session_.console().extensionEnabled;
     const auto processorDiffers = [&](std::size_t at) {
         return held && (*held)[at] != other[at] &&
                (extension || at < layout::kExtensionBlockOffset);
@@ -305,7 +305,7 @@ void CompareWindow::refill() {
     what_->setText(summary);
     table_->resizeColumnsToContents();
     take_->setEnabled(!table_->selectedItems().isEmpty());
-    write_->setEnabled(!wholeWrite_.empty() && !view_.busy());
+    write_->setEnabled(!wholeWrite_.empty() && !session_.busy());
     graph_->show(graph_->page(), &*other_);
 }
 
@@ -332,14 +332,14 @@ void CompareWindow::takeSelected() {
         offsets.push_back(rows_.at(static_cast<std::size_t>(index.row())));
     }
     std::sort(offsets.begin(), offsets.end());
-    view_.TakeValues(*other_, offsets);
+    session_.takeValues(*other_, offsets);
 }
 
 void CompareWindow::writeWhole() {
     if (!table_->selectedItems().isEmpty()) {
         takeSelected();
     }
-    view_.WriteWholeSetting();
+    session_.writeWholeSetting();
 }
 
 } // namespace mivo

@@ -19,7 +19,7 @@ class QTableWidget;
 
 namespace mivo {
 
-class CMivoView;
+class ConsoleSession;
 
 // One page's response panel with the console's curves and another setting's over them, and a
 // legend that tells them apart.
@@ -48,7 +48,7 @@ private:
 class CompareWindow : public QDialog {
     Q_OBJECT
 public:
-    CompareWindow(CMivoView& view, QWidget* parent);
+    CompareWindow(ConsoleSession& session, QWidget* parent);
 
     // Reads a preset file as the other side; false (with the message shown) when it cannot.
     bool comparePresetFile(const QString& path, const QString& label = {});
@@ -74,7 +74,7 @@ private:
     void refill();
     void rowChosen();
 
-    CMivoView& view_;
+    ConsoleSession& session_;
     std::optional<ParameterImage> other_;
     QString otherName_;
     std::vector<std::size_t> rows_;

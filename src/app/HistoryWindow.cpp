@@ -1,6 +1,6 @@
 #include "app/HistoryWindow.h"
 
-#include "app/CMivoView.h"
+#include "app/ConsoleSession.h"
 #include "app/Dialogs.h"
 #include "app/FilePaths.h"
 #include "app/LocalTime.h"
@@ -40,9 +40,9 @@ constexpr std::array<const char*, 3> kKinds = {
 
 } // namespace
 
-HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const QString& device,
-                             QWidget* parent)
-    : QDialog(parent), view_(view), snapshots_(store.list(device.toStdString())),
+HistoryWindow::HistoryWindow(ConsoleSession& session, const SnapshotStore& store,
+                             const QString& device, QWidget* parent)
+    : QDialog(parent), session_(session), snapshots_(store.list(device.toStdString())),
       table_(new QTableWidget(static_cast<int>(snapshots_.size()), 3, this)),
       open_(new QPushButton(tr(kOpen), this)), compare_(new QPushButton(tr(kCompare), this)) {
     setObjectName("historyWindow");
@@ -70,8 +70,8 @@ HistoryWindow::HistoryWindow(CMivoView& view, const SnapshotStore& store, const 
     auto* close = new QPushButton(tr(kClose), this);
     const auto syncButtons = [this] {
         const bool chosen = selected() != nullptr;
-        open_->setEnabled(chosen && view_.commandButton(button::kOpenPreset)->isEnabled() &&
-                          !view_.busy());
+        open_->setEnabled(chosen && session_.buttonEnabled(button::kOpenPreset) &&
+                          !session_.busy());
         compare_->setEnabled(chosen);
     };
     connect(table_, &QTableWidget::itemSelectionChanged, this, syncButtons);
@@ -121,13 +121,13 @@ void HistoryWindow::openSelected() {
     image.ResetToDefaults();
     const PresetResult result = loadPreset(s->file, image);
     if (!result.ok()) {
-        view_.dialogs().message(shownText(result.caption), shownText(result.message),
-                                Dialogs::Icon::Error);
+        session_.dialogs().message(shownText(result.caption), shownText(result.message),
+                                   Dialogs::Icon::Error);
         if (result.status == PresetStatus::OpenFailed) {
             return;
         }
     }
-    view_.LoadImage(image, fileName(s->file));
+    session_.loadImage(image, fileName(s->file));
 }
 
 } // namespace mivo

@@ -12,14 +12,14 @@ class QPushButton;
 
 namespace mivo {
 
-class CMivoView;
+class ConsoleSession;
 
 // The snapshots kept for one device, newest first: when, and what happened. "Open" loads one
 // into the console as a preset is loaded; "Compare" opens it in the compare window.
 class HistoryWindow : public QDialog {
     Q_OBJECT
 public:
-    HistoryWindow(CMivoView& view, const SnapshotStore& store, const QString& device,
+    HistoryWindow(ConsoleSession& session, const SnapshotStore& store, const QString& device,
                   QWidget* parent);
 
     QTableWidget* table() const { return table_; }
@@ -32,7 +32,7 @@ signals:
 private:
     const Snapshot* selected() const;
 
-    CMivoView& view_;
+    ConsoleSession& session_;
     std::vector<Snapshot> snapshots_;
     QTableWidget* table_;
     QPushButton* open_;

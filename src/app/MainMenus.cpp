@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 #include <QUndoStack>
 
@@ -60,20 +59,21 @@ constexpr const char* kAboutText = QT_TRANSLATE_NOOP(
 } // namespace
 
 MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
-    : QObject(&window), window_(window), view_(view) {
+    : QObject(&window), window_(window), view_(view), session_(view.session()) {
     QMenuBar* bar = window.menuBar();
+    ConsoleSession& session = session_;
 
     QMenu* file = bar->addMenu(tr(kFileMenu));
     QAction* open = add(file, "actionOpenPreset", kOpenItem);
     open->setShortcut(QKeySequence::Open);
-    connect(open, &QAction::triggered, &view, &CMivoView::OpenPreset);
+    connect(open, &QAction::triggered, &session, &ConsoleSession::OpenPreset);
     QAction* save = add(file, "actionSavePreset", kSaveItem);
     save->setShortcut(QKeySequence::Save);
-    connect(save, &QAction::triggered, &view, [&view] { view.SaveToOpenPreset(); });
+    connect(save, &QAction::triggered, &session, [&session] { session.saveToOpenPreset(); });
     QAction* saveAs = add(file, "actionSavePresetAs", kSaveAsItem);
     // Windows has no standard key for it.
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(saveAs, &QAction::triggered, &view, [&view] { view.SavePreset(); });
+    connect(saveAs, &QAction::triggered, &session, [&session] { session.SavePreset(); });
     recentMenu_ = file->addMenu(tr(kRecentItem));
     recentMenu_->setObjectName("menuRecentPresets");
     file->addSeparator();
@@ -85,7 +85,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(quit, &QAction::triggered, &window, &QMainWindow::close);
 
     QMenu* edit = bar->addMenu(tr(kEditMenu));
-    QUndoStack& stack = view.history().stack();
+    QUndoStack& stack = session.history().stack();
     QAction* undo = add(edit, "actionUndo", kUndoItem);
     undo->setShortcut(QKeySequence::Undo);
     connect(undo, &QAction::triggered, &stack, &QUndoStack::undo);
@@ -99,12 +99,12 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(redo, &QAction::triggered, &stack, &QUndoStack::redo);
 
     QMenu* device = bar->addMenu(tr(kDeviceMenu));
-    connect(add(device, "actionRead", kReadItem), &QAction::triggered, &view,
-            &CMivoView::ReadButton);
-    connect(add(device, "actionWrite", kWriteItem), &QAction::triggered, &view,
-            &CMivoView::WriteButton);
-    connect(add(device, "actionDisconnect", kDisconnectItem), &QAction::triggered, &view,
-            &CMivoView::DisconnectButton);
+    connect(add(device, "actionRead", kReadItem), &QAction::triggered, &session,
+            &ConsoleSession::ReadButton);
+    connect(add(device, "actionWrite", kWriteItem), &QAction::triggered, &session,
+            &ConsoleSession::WriteButton);
+    connect(add(device, "actionDisconnect", kDisconnectItem), &QAction::triggered, &session,
+            &ConsoleSession::DisconnectButton);
     device->addSeparator();
     connect(add(device, "actionHistory", kHistoryItem), &QAction::triggered, this,
             &MainMenus::historyRequested);
@@ -126,7 +126,7 @@ MainMenus::MainMenus(QMainWindow& window, CMivoView& view)
     connect(about, &QAction::triggered, this, &MainMenus::about);
 
     connect(&stack, &QUndoStack::indexChanged, this, &MainMenus::sync);
-    connect(&view, &CMivoView::editorStateChanged, this, &MainMenus::sync);
+    connect(&session, &ConsoleSession::editorStateChanged, this, &MainMenus::sync);
     fillRecent();
     sync();
 }
@@ -175,12 +175,9 @@ QAction* MainMenus::action(const char* objectName) const {
 }
 
 void MainMenus::sync() {
-    const auto buttonWorks = [this](int id) {
-        const QPushButton* b = view_.commandButton(id);
-        return b != nullptr && b->isEnabled() && !view_.probing();
-    };
-    const bool idle = !view_.busy();
-    const QUndoStack& stack = view_.history().stack();
+    const auto buttonWorks = [this](int id) { return session_.commandAvailable(id); };
+    const bool idle = !session_.busy();
+    const QUndoStack& stack = session_.history().stack();
     action("actionOpenPreset")->setEnabled(buttonWorks(button::kOpenPreset) && idle);
     action("actionSavePreset")->setEnabled(buttonWorks(button::kSavePreset));
     action("actionSavePresetAs")->setEnabled(buttonWorks(button::kSavePreset));
@@ -230,7 +227,7 @@ void MainMenus::fillRecent() {
         QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
             QDir::toNativeSeparators(QFileInfo(path).fileName())));
         a->setToolTip(QDir::toNativeSeparators(path));
-        connect(a, &QAction::triggered, &view_, [this, path] { view_.OpenPresetFile(path); });
+        connect(a, &QAction::triggered, &session_, [this, path] { session_.openPresetFile(path); });
     }
 }
 

@@ -14,6 +14,7 @@ class QMenu;
 namespace mivo {
 
 class CMivoView;
+class ConsoleSession;
 class QtTuningDialogs;
 class TuningActions;
 
@@ -58,6 +59,7 @@ private:
 
     QMainWindow& window_;
     CMivoView& view_;
+    ConsoleSession& session_;
     QMenu* recentMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     std::function<bool()> historyAvailable_;

@@ -44,12 +44,30 @@ public:
 
     void feed(std::uint8_t byte) { host_.serialChar(byte, 0); }
     void portLost() { host_.portLost(); }
+    // Hears the driver's reports while the read holds the driver (a device that did not open,
+    // a failure of the driver, a dropped connection), as the window's own link has them.
+    void setDriverReports(LinkObserver* reports) { reports_ = reports; }
 
 private:
     // LinkObserver
     void showMessage(std::string_view text) override;
     void sequenceEnded(bool succeeded) override;
     void portSilent(int portNumber, bool noise) override { silent_(portNumber, noise); }
+    void serialError(const std::string& text) override {
+        if (reports_ != nullptr) {
+            reports_->serialError(text);
+        }
+    }
+    void connectionDropped(const std::string& device, const std::string& report) override {
+        if (reports_ != nullptr) {
+            reports_->connectionDropped(device, report);
+        }
+    }
+    void openFailed(const OpenProblem& problem) override {
+        if (reports_ != nullptr) {
+            reports_->openFailed(problem);
+        }
+    }
 
     ConsoleState console_;
     LinkHost host_;
@@ -58,6 +76,7 @@ private:
     Done done_;
     std::function<void()> finished_;
     bool running_ = false;
+    LinkObserver* reports_ = nullptr;
 };
 
 } // namespace mivo

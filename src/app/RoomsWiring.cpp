@@ -1,11 +1,12 @@
 #include "app/RoomsWiring.h"
 
 #include "app/CMainFrame.h"
-#include "app/CMivoView.h"
+#include "app/ConsoleSession.h"
 #include "app/MainMenus.h"
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
 #include "app/RoomsPanel.h"
+#include "app/VenueSession.h"
 #include "app/WindowHistory.h"
 
 #include <QAction>
@@ -21,13 +22,14 @@ namespace {
 constexpr const char* kRoomsShownKey = "roomsPanelShown";
 } // namespace
 
-RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing,
+RoomsPanel* attachRooms(CMainFrame& frame, ConsoleSession& session, PortRouting& routing,
                         WindowHistory* history) {
-    auto* panel = new RoomsPanel(view, routing);
+    auto* panel = new RoomsPanel(session, routing);
+    VenueSession* venue = &panel->venueSession();
     frame.addRoomsPanel(panel);
     if (history != nullptr) {
         history->setRoomFinder(
-            [panel](const std::string& port) { return panel->historyPlace(port); });
+            [venue](const std::string& port) { return venue->historyPlace(port); });
     }
     QDockWidget* dock = frame.roomsDock();
     QObject::connect(dock->toggleViewAction(), &QAction::triggered, &frame,
@@ -35,7 +37,7 @@ RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing
     // A venue chosen from the menu is shown whatever was left; one opened at start or reloaded
     // after an edit keeps the panel as the user left it.
     auto venueAsked = std::make_shared<bool>(false);
-    QObject::connect(panel, &RoomsPanel::venueOpened, &frame, [dock, venueAsked] {
+    QObject::connect(venue, &VenueSession::venueOpened, &frame, [dock, venueAsked] {
         if (*venueAsked) {
             QSettings().setValue(kRoomsShownKey, true);
         }
@@ -43,12 +45,13 @@ RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing
             dock->show();
         }
     });
-    QObject::connect(panel, &RoomsPanel::linkedRoomChanged, &frame, &CMainFrame::setRoomName);
-    QObject::connect(panel, &RoomsPanel::linkedRoomChanged, &view, &CMivoView::setLinkedRoom);
+    QObject::connect(venue, &VenueSession::linkedRoomChanged, &frame, &CMainFrame::setRoomName);
+    QObject::connect(venue, &VenueSession::linkedRoomChanged, &session,
+                     [&session](const QString& room) { session.setLinkedRoom(room); });
     // With a venue open, the window's write goes to the room chosen in it.
-    view.setRoomWriter([panel] { return panel->writeChosenRoom(); });
+    session.setRoomWriter([venue] { return venue->writeChosenRoom(); });
     QObject::connect(
-        panel, &RoomsPanel::compareRequested, &frame,
+        venue, &VenueSession::compareRequested, &frame,
         [&frame](const QString& file, const QString& label) { frame.openCompare(file, label); });
     if (MainMenus* menus = frame.menus()) {
         QObject::connect(menus, &MainMenus::portsRequested, &frame,

@@ -3,7 +3,7 @@
 namespace mivo {
 
 class CMainFrame;
-class CMivoView;
+class ConsoleSession;
 class PortRouting;
 class RoomsPanel;
 class WindowHistory;
@@ -12,7 +12,7 @@ class WindowHistory;
 // docked beside the pages (shown once a venue is open), naming the linked room in the title.
 // The panel is the frame's. With `history`, what the window reads from or writes to a room goes
 // into that room's history.
-RoomsPanel* attachRooms(CMainFrame& frame, CMivoView& view, PortRouting& routing,
+RoomsPanel* attachRooms(CMainFrame& frame, ConsoleSession& session, PortRouting& routing,
                         WindowHistory* history = nullptr);
 
 // Opens the ports dialog on the kept list; accepted, the list is kept and the next read tries it.

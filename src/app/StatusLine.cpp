@@ -1,7 +1,6 @@
 #include "app/StatusLine.h"
 
-#include "app/CMivoView.h"
-#include "app/EditHistory.h"
+#include "app/ConsoleSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,37 +27,37 @@ QLabel* addLabel(QStatusBar& bar, const char* name, int stretch) {
 }
 } // namespace
 
-StatusLine::StatusLine(QStatusBar& bar, CMivoView& view)
-    : QObject(&bar), view_(view), link_(addLabel(bar, "statusLink", 0)),
+StatusLine::StatusLine(QStatusBar& bar, ConsoleSession& session)
+    : QObject(&bar), session_(session), link_(addLabel(bar, "statusLink", 0)),
       port_(addLabel(bar, "statusPort", 0)), preset_(addLabel(bar, "statusPreset", 1)),
       change_(addLabel(bar, "statusChange", 0)) {
     bar.setSizeGripEnabled(false);
-    connect(&view, &CMivoView::editorStateChanged, this, &StatusLine::sync);
+    connect(&session, &ConsoleSession::editorStateChanged, this, &StatusLine::sync);
     sync();
 }
 
 void StatusLine::sync() {
-    const QString port = view_.linkedPort();
-    switch (view_.linkShown()) {
-    case CMivoView::LinkShown::NotLinked:
+    const QString port = session_.linkedPort();
+    switch (session_.linkShown()) {
+    case ConsoleSession::LinkShown::NotLinked:
         link_->setText(tr(kNotLinked));
         break;
-    case CMivoView::LinkShown::Linking:
+    case ConsoleSession::LinkShown::Linking:
         link_->setText(tr(kLinking));
         break;
-    case CMivoView::LinkShown::Linked:
+    case ConsoleSession::LinkShown::Linked:
         link_->setText(tr(kLinked));
         break;
-    case CMivoView::LinkShown::Disconnecting:
+    case ConsoleSession::LinkShown::Disconnecting:
         link_->setText(tr(kDisconnecting));
         break;
     }
     port_->setText(port.isEmpty() ? QString() : tr(kPort).arg(port));
     port_->setVisible(!port.isEmpty());
-    const QString file = view_.presetFile();
+    const QString file = session_.presetFile();
     preset_->setText(file.isEmpty() ? QString() : tr(kPreset).arg(QFileInfo(file).fileName()));
     preset_->setToolTip(QDir::toNativeSeparators(file));
-    change_->setText(view_.showsChanges() ? tr(kChanged) : tr(kUnchanged));
+    change_->setText(session_.showsChanges() ? tr(kChanged) : tr(kUnchanged));
 }
 
 } // namespace mivo

@@ -7,18 +7,18 @@ class QStatusBar;
 
 namespace mivo {
 
-class CMivoView;
+class ConsoleSession;
 
 // The status bar: link state, the port linked, the preset file the setting came from, and
 // whether the setting holds changes.
 class StatusLine : public QObject {
     Q_OBJECT
 public:
-    StatusLine(QStatusBar& bar, CMivoView& view);
+    StatusLine(QStatusBar& bar, ConsoleSession& session);
     void sync();
 
 private:
-    CMivoView& view_;
+    ConsoleSession& session_;
     QLabel* link_;
     QLabel* port_;
     QLabel* preset_;

@@ -1,6 +1,7 @@
 #include "app/TuningActions.h"
 
 #include "app/CMivoView.h"
+#include "app/ConsoleSession.h"
 #include "app/Dialogs.h"
 #include "app/EqImportDialog.h"
 #include "app/LastFolder.h"
@@ -79,20 +80,20 @@ bool QtTuningDialogs::preview(QDialog& preview) {
 }
 
 TuningActions::TuningActions(CMivoView& view, TuningDialogs& dialogs, QObject* parent)
-    : QObject(parent), view_(view), dialogs_(dialogs) {}
+    : QObject(parent), view_(view), session_(view.session()), dialogs_(dialogs) {}
 
 std::optional<QByteArray> TuningActions::readFile(const QString& path, const char* caption) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        view_.dialogs().message(translated(caption), translated(kUnreadable).arg(path),
-                                Dialogs::Icon::Warning);
+        session_.dialogs().message(translated(caption), translated(kUnreadable).arg(path),
+                                   Dialogs::Icon::Warning);
         return std::nullopt;
     }
     return file.readAll();
 }
 
 std::string_view TuningActions::shownSection() const {
-    const ParameterImage& image = view_.console().image;
+    const ParameterImage& image = session_.console().image;
     switch (view_.visiblePage()) {
     case CMivoView::EffectPage: {
         const std::string record = "fxRecord[" + std::to_string(image.effectiveFxMode()) + "].eq";
@@ -119,19 +120,20 @@ void TuningActions::importEqualiser() {
     tuning::FilterFileResult parsed =
         tuning::parseFilterFile(std::string_view(bytes->constData(), bytes->size()));
     if (!parsed.file) {
-        view_.dialogs().message(translated(kImportCaption),
-                                translated(kNotFilters).arg(shownName(*path), qtext(parsed.error)),
-                                Dialogs::Icon::Warning);
+        session_.dialogs().message(
+            translated(kImportCaption),
+            translated(kNotFilters).arg(shownName(*path), qtext(parsed.error)),
+            Dialogs::Icon::Warning);
         return;
     }
-    ParameterImage& image = view_.console().image;
+    ParameterImage& image = session_.console().image;
     EqImportDialog preview(std::move(*parsed.file), image, shownName(*path), shownSection(),
                            view_.window());
     if (!dialogs_.preview(preview) || !preview.fit().ok()) {
         return;
     }
-    view_.TakeValues(preview.fittedImage(), differingFields(image, preview.fittedImage()),
-                     translated(kImportStep).arg(qtext(preview.fit().section->name)));
+    session_.takeValues(preview.fittedImage(), differingFields(image, preview.fittedImage()),
+                        translated(kImportStep).arg(qtext(preview.fit().section->name)));
 }
 
 void TuningActions::exportEqualiser(const tuning::EqSection& section) {
@@ -139,14 +141,14 @@ void TuningActions::exportEqualiser(const tuning::EqSection& section) {
     if (!path) {
         return;
     }
-    const std::string text = tuning::exportEqualizerApo(section, view_.console().image);
+    const std::string text = tuning::exportEqualizerApo(section, session_.console().image);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(text.data(), static_cast<qint64>(text.size())) !=
             static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        view_.dialogs().message(translated(kExportCaption), translated(kUnwritable).arg(*path),
-                                Dialogs::Icon::Warning);
+        session_.dialogs().message(translated(kExportCaption), translated(kUnwritable).arg(*path),
+                                   Dialogs::Icon::Warning);
     }
 }
 
@@ -162,7 +164,7 @@ void TuningActions::loadMeasurement() {
     tuning::MeasurementResult parsed =
         tuning::parseMeasurement(std::string_view(bytes->constData(), bytes->size()));
     if (!parsed.measurement) {
-        view_.dialogs().message(
+        session_.dialogs().message(
             translated(kMeasurementCaption),
             translated(kNotMeasurement).arg(shownName(*path), qtext(parsed.error)),
             Dialogs::Icon::Warning);

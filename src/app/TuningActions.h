@@ -13,6 +13,7 @@ class QWidget;
 namespace mivo {
 
 class CMivoView;
+class ConsoleSession;
 
 // The files of tuning and the import preview, behind an interface so that tests answer them.
 class TuningDialogs {
@@ -56,6 +57,7 @@ private:
     std::optional<QByteArray> readFile(const QString& path, const char* caption);
 
     CMivoView& view_;
+    ConsoleSession& session_;
     TuningDialogs& dialogs_;
 };
 

@@ -133,6 +133,11 @@ public:
     // The sequencer's messages and the driver's error texts of the last link, in order.
     const std::vector<std::string>& messages() const { return recorder_.messages(); }
     const std::vector<std::string>& serialErrors() const { return recorder_.serialErrors(); }
+    // The one-shot timer of the sequencer's timer `id`, once armed: for tests of its kind.
+    const QTimer* sequencerTimer(int id) const {
+        const auto it = timers_.find(id);
+        return it == timers_.end() ? nullptr : it->second.get();
+    }
 
 private:
     enum class Phase { Idle, Transfer, Goodbye };

@@ -1,9 +1,7 @@
 // The window as an editor: undo and redo through the edit rules, change marks and title, the
 // menu items, asking before changes are lost, and the compare window.
-#include "FakeDialogs.h"
+#include "ConsoleFixture.h"
 #include "PageTestKit.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/EditHistory.h"
 #include "app/FilePaths.h"
@@ -101,12 +99,11 @@ std::map<QString, QString> pageState(const QWidget* page) {
     return state;
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public testkit::ConsoleFixture<EditorDialogs> {
 public:
     void SetUp() override {
         QStandardPaths::setTestModeEnabled(true);
-        view = new CMivoView(console, port, dialogs);
-        frame = std::make_unique<CMainFrame>(view);
+        build(port, testkit::Framing::InWindow);
         frame->show();
         QApplication::processEvents();
     }
@@ -117,7 +114,7 @@ public:
         console.linkReady = true;
         processor.setImage(image);
         view->RefreshAllPages();
-        view->history().startAfresh();
+        session->history().startAfresh();
         port.writes.clear();
     }
     // Hands what the console sent since the last call to the processor.
@@ -145,12 +142,8 @@ public:
         return ids;
     }
 
-    ConsoleState console;
     FakePort port;
-    EditorDialogs dialogs;
     ProcessorSimulator processor;
-    CMivoView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
     QTemporaryDir dir;
 };
 
@@ -248,7 +241,7 @@ TEST_F(EditorTest, StepsOfOneControlWithinThePauseMergeOthersDoNot) {
         fader->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     }
     pressArrow(CMivoView::MicPage, 1168, SpinArrows::kUp);
-    QUndoStack& stack = view->history().stack();
+    QUndoStack& stack = session->history().stack();
     EXPECT_EQ(stack.count(), 2) << "a drag is one step, the other control another";
 
     stack.undo();
@@ -256,7 +249,7 @@ TEST_F(EditorTest, StepsOfOneControlWithinThePauseMergeOthersDoNot) {
     EXPECT_EQ(console.image, start);
 
     // Past the pause, the same control starts a new step.
-    view->history().setMergePauseMs(0);
+    session->history().setMergePauseMs(0);
     fader->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QTest::qWait(5);
     fader->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -283,7 +276,7 @@ TEST_F(EditorTest, LoadingAPresetIsOneStepAndAReadStartsANewHistory) {
     EXPECT_EQ(dialogs.unsavedAsked, 1) << "the edit was neither saved nor written";
     EXPECT_EQ(console.image[kMicMainLevel], 12);
     EXPECT_TRUE(port.writes.empty()) << "loading sends nothing";
-    EXPECT_EQ(view->presetFile(), dir.filePath("p.cfg"));
+    EXPECT_EQ(session->presetFile(), dir.filePath("p.cfg"));
 
     action("actionUndo")->trigger();
     EXPECT_EQ(console.image, edited);
@@ -291,7 +284,7 @@ TEST_F(EditorTest, LoadingAPresetIsOneStepAndAReadStartsANewHistory) {
     EXPECT_TRUE(frame->windowTitle().endsWith("*")) << "the file is the reference now";
 
     readFromProcessor(start);
-    EXPECT_FALSE(view->history().stack().canUndo());
+    EXPECT_FALSE(session->history().stack().canUndo());
     EXPECT_FALSE(action("actionUndo")->isEnabled());
 }
 
@@ -348,8 +341,8 @@ TEST_F(EditorTest, ARefusedFileBecomesNeitherTheOpenPresetNorARecentOne) {
     file.close();
     dialogs.openAnswers = {dir.filePath("good.cfg")};
     action("actionOpenPreset")->trigger();
-    ASSERT_EQ(view->presetFile(), dir.filePath("good.cfg"));
-    const int steps = view->history().stack().count();
+    ASSERT_EQ(session->presetFile(), dir.filePath("good.cfg"));
+    const int steps = session->history().stack().count();
 
     const struct {
         const char* name;
@@ -369,10 +362,10 @@ TEST_F(EditorTest, ARefusedFileBecomesNeitherTheOpenPresetNorARecentOne) {
         const QString why = dialogs.shown[0].informative;
         EXPECT_TRUE(why.contains(r.name)) << why.toStdString();
         EXPECT_TRUE(why.contains(QString::number(r.size) + " 字节")) << why.toStdString();
-        EXPECT_EQ(view->presetFile().toStdString(), dir.filePath("good.cfg").toStdString());
+        EXPECT_EQ(session->presetFile().toStdString(), dir.filePath("good.cfg").toStdString());
         EXPECT_TRUE(frame->findChild<QLabel*>("statusPreset")->text().contains("good.cfg"));
         EXPECT_FALSE(frame->menus()->recent().contains(bad.fileName()));
-        EXPECT_EQ(view->history().stack().count(), steps) << "nothing was loaded to take back";
+        EXPECT_EQ(session->history().stack().count(), steps) << "nothing was loaded to take back";
         EXPECT_FALSE(frame->windowTitle().endsWith("*"));
     }
 }
@@ -437,7 +430,7 @@ TEST_F(EditorTest, CompareListsTheDifferencesAndTakesThemAsOneStep) {
     file.write(bytes);
     file.close();
 
-    CompareWindow compare(*view, frame.get());
+    CompareWindow compare(*session, frame);
     ASSERT_TRUE(compare.comparePresetFile(dir.filePath("other.cfg")));
     QTableWidget* table = compare.findChild<QTableWidget*>("compareTable");
     ASSERT_NE(table, nullptr);
@@ -463,7 +456,7 @@ TEST_F(EditorTest, CompareListsTheDifferencesAndTakesThemAsOneStep) {
     for (const std::size_t at : differingFields(processor.image(), other)) {
         ADD_FAILURE() << fieldAt(at).name << " was not sent";
     }
-    EXPECT_EQ(view->history().stack().count(), 1);
+    EXPECT_EQ(session->history().stack().count(), 1);
 
     action("actionUndo")->trigger();
     EXPECT_EQ(console.image, start);
@@ -489,7 +482,7 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
         store.save("/dev/ttyUSB0", SnapshotKind::Read, written, now + std::chrono::minutes(15));
     ASSERT_TRUE(seen.repeated);
 
-    HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
+    HistoryWindow history(*session, store, "/dev/ttyUSB0", frame);
     ASSERT_EQ(history.table()->rowCount(), 2) << "the other port's snapshot is not listed";
     EXPECT_EQ(history.table()->item(0, 1)->text(), "写入设备") << "newest first";
     EXPECT_EQ(history.table()->item(1, 1)->text(), "从设备读取");
@@ -501,13 +494,13 @@ TEST_F(EditorTest, HistoryListsTheSnapshotsOpensOneAsAPresetAndComparesAnother) 
     history.openSelected();
     EXPECT_EQ(console.image, read);
     EXPECT_FALSE(frame->windowTitle().endsWith("*")) << "opened as a preset: the new reference";
-    EXPECT_EQ(view->history().stack().count(), 1);
+    EXPECT_EQ(session->history().stack().count(), 1);
 
     QSignalSpy compare(&history, &HistoryWindow::compareRequested);
     history.table()->selectRow(0);
     history.findChild<QPushButton*>("historyCompare")->click();
     ASSERT_EQ(compare.count(), 1);
-    CompareWindow window(*view, frame.get());
+    CompareWindow window(*session, frame);
     ASSERT_TRUE(window.comparePresetFile(compare.at(0).at(0).toString(), "snapshot"));
     EXPECT_EQ(window.listedOffsets(), (std::vector<std::size_t>{kMusLimiter}));
 }
@@ -518,7 +511,7 @@ TEST_F(EditorTest, HistoryShowsLocalTimesAndOpensARowOnDoubleClick) {
     read.ResetToDefaults();
     read.set(kMicLimiter, 20);
     ASSERT_TRUE(store.save("/dev/ttyUSB0", SnapshotKind::Read, read).ok);
-    HistoryWindow history(*view, store, "/dev/ttyUSB0", frame.get());
+    HistoryWindow history(*session, store, "/dev/ttyUSB0", frame);
     const std::string utc = store.list("/dev/ttyUSB0").at(0).time;
     EXPECT_EQ(history.table()->item(0, 0)->text(), localTimeText(utc));
     EXPECT_FALSE(history.table()->horizontalHeaderItem(0)->text().contains("UTC"));
@@ -540,8 +533,8 @@ TEST_F(EditorTest, SaveWritesTheOpenPresetSaveAsAsks) {
     image.ResetToDefaults();
     ASSERT_TRUE(savePreset(filePath(opened), image).ok());
     dialogs.openAnswers = {opened};
-    view->OpenPreset();
-    ASSERT_EQ(view->presetFile(), opened);
+    session->OpenPreset();
+    ASSERT_EQ(session->presetFile(), opened);
     EXPECT_EQ(action("actionSavePreset")->shortcut(), QKeySequence(QKeySequence::Save));
     EXPECT_EQ(action("actionSavePresetAs")->shortcut(), QKeySequence("Ctrl+Shift+S"));
 
@@ -559,7 +552,7 @@ TEST_F(EditorTest, SaveWritesTheOpenPresetSaveAsAsks) {
     action("actionSavePresetAs")->trigger();
     EXPECT_TRUE(dialogs.saveAnswers.empty()) << "Save As asked for the name";
     EXPECT_TRUE(QFile::exists(other));
-    EXPECT_EQ(view->presetFile(), other) << "the new name is the open preset now";
+    EXPECT_EQ(session->presetFile(), other) << "the new name is the open preset now";
 
     dialogs.saveAnswers = {QString()}; // cancelled
     view->commandButton(button::kSavePreset)->click();
@@ -574,7 +567,7 @@ TEST_F(EditorTest, SaveAsksWhenTheOpenFileIsNoPresetToSaveOver) {
     file.write("not a preset\n");
     file.close();
     dialogs.openAnswers = {text};
-    view->OpenPreset();
+    session->OpenPreset();
     dialogs.saveAnswers = {QString()};
     action("actionSavePreset")->trigger();
     EXPECT_TRUE(dialogs.saveAnswers.empty()) << "asked for a name";
@@ -586,7 +579,7 @@ TEST_F(EditorTest, SaveAsksWhenTheOpenFileIsNoPresetToSaveOver) {
     snapshot.ResetToDefaults();
     const QString kept = dir.filePath("snapshot.cfg");
     ASSERT_TRUE(savePreset(filePath(kept), snapshot).ok());
-    view->LoadImage(snapshot, kept);
+    session->loadImage(snapshot, kept);
     pressArrow(CMivoView::MicPage, 1167, SpinArrows::kUp);
     dialogs.saveAnswers = {QString()};
     dialogs.unsavedAnswers = {};
@@ -600,7 +593,7 @@ TEST_F(EditorTest, SaveAsksWhenTheOpenFileIsNoPresetToSaveOver) {
 TEST_F(EditorTest, CompareDrawsBothSettingsOnTheChosenPage) {
     ParameterImage other;
     other.ResetToDefaults();
-    CompareWindow compare(*view, frame.get());
+    CompareWindow compare(*session, frame);
     compare.compareWith(other, "same");
     compare.selectPage(GraphPage::Music);
     const QImage same = compare.graph()->backBuffer();
@@ -628,13 +621,15 @@ TEST_P(EditorTexts, MenusStatusAndCompareReadInTheLanguage) {
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
-    auto* view = new CMivoView(console, port, dialogs);
-    CMainFrame frame(view);
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::InWindow);
+    CMivoView* view = &window->view();
+    ConsoleSession* session = &window->session();
+    CMainFrame& frame = *window->frame();
     frame.show();
     view->page(CMivoView::MicPage)
         ->findChild<QSlider*>("1096")
         ->triggerAction(QAbstractSlider::SliderSingleStepAdd); // the change texts too
-    CompareWindow compare(*view, &frame);
+    CompareWindow compare(*session, &frame);
     ParameterImage other;
     other.ResetToDefaults();
     other.set(kFxMode, console.image[kFxMode] == 0 ? 1 : 0); // the mode's values are names
@@ -708,8 +703,9 @@ TEST_P(UndoNames, UndoAndRedoNameTheStepCtrlYRedoes) {
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
-    auto* view = new CMivoView(console, port, dialogs);
-    CMainFrame frame(view);
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::InWindow);
+    CMivoView* view = &window->view();
+    CMainFrame& frame = *window->frame();
     frame.show();
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));

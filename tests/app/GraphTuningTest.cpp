@@ -1,9 +1,8 @@
 // Tuning on the graph: band points dragged with the mouse, the wheel, a double-click and the
 // keyboard, through the page's own rules; a drag paced on the line and undone as one step.
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
 #include "PageTestKit.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/EditHistory.h"
 #include "graph/ResponseMath.h"
 #include "link/CommandFrame.h"
@@ -235,11 +234,10 @@ TEST(GraphDragPacing, FramesLeaveAtMostEvery50MsAndTheLastPositionAlways) {
 
 // The whole window with a processor behind it: a drag is one undo step, and the processor
 // follows the drag and the undo.
-class GraphDragWindowTest : public ::testing::Test {
+class GraphDragWindowTest : public testkit::ConsoleFixture<> {
 protected:
     void SetUp() override {
-        view = new CMivoView(console, port, dialogs);
-        frame = std::make_unique<CMainFrame>(view);
+        build(port, testkit::Framing::InWindow);
         frame->show();
         ParameterImage start = console.image;
         start.set(kHdrFullFunction, 1);
@@ -247,7 +245,7 @@ protected:
         console.linkReady = true;
         processor.setImage(start);
         view->RefreshAllPages();
-        view->history().startAfresh();
+        session->history().startAfresh();
         view->SelectPage(CMivoView::MusicPage);
         QApplication::processEvents();
         port.writes.clear();
@@ -262,19 +260,15 @@ protected:
     std::array<int, 4> processorBand() const { return codes(processor.image().bandAt(kBand1)); }
     std::array<int, 4> consoleBand() const { return codes(console.image.bandAt(kBand1)); }
 
-    ConsoleState console;
     fakes::FakePort port;
-    fakes::FakeDialogs dialogs;
     ProcessorSimulator processor;
-    CMivoView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(GraphDragWindowTest, ADragIsOneUndoStepAndTheProcessorGoesBack) {
     ResponseGraph* graph = view->page(CMivoView::MusicPage)->graph();
     const PointPlace place{*graph, kPoint1};
     const std::array<int, 4> before = consoleBand();
-    QUndoStack& stack = view->history().stack();
+    QUndoStack& stack = session->history().stack();
     const int steps = stack.count();
 
     drag(graph, place.centre(), place.offset(49, 10, -4.0), 12);

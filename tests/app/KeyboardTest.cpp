@@ -1,6 +1,5 @@
 // The window by keyboard alone: the Tab chain, Enter and Space on buttons, the focus frame.
-#include "FakeDialogs.h"
-#include "app/CMivoView.h"
+#include "ConsoleFixture.h"
 #include "link/fakes/LinkFakes.h"
 #include "model/FieldTable.h"
 #include "pages/PageControls.h"
@@ -37,13 +36,13 @@ std::string describe(const QWidget* w) {
     return (w->metaObject()->className() + (" " + w->objectName())).toStdString();
 }
 
-class KeyboardTest : public ::testing::TestWithParam<int> {
+class KeyboardTest : public testkit::ConsoleFixture<>, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
-        view = std::make_unique<CMivoView>(console, port, dialogs);
+        build(port, testkit::Framing::ViewAlone);
         view->show();
         view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
     }
 
     // What a user operates: buttons, faders, boxes and the graph's band points, shown and
@@ -55,7 +54,7 @@ protected:
                                  qobject_cast<ResponseGraph*>(w) != nullptr ||
                                  qobject_cast<QSlider*>(w) != nullptr ||
                                  qobject_cast<QLineEdit*>(w) != nullptr;
-            if (control && w->isVisibleTo(view.get()) && w->isEnabled()) {
+            if (control && w->isVisibleTo(view) && w->isEnabled()) {
                 found.push_back(w);
             }
         }
@@ -77,12 +76,9 @@ protected:
         return chain;
     }
 
-    QPoint at(const QWidget* w) const { return w->mapTo(view.get(), QPoint(0, 0)); }
+    QPoint at(const QWidget* w) const { return w->mapTo(view, QPoint(0, 0)); }
 
-    ConsoleState console;
     FakePort port;
-    FakeDialogs dialogs;
-    std::unique_ptr<CMivoView> view;
 };
 
 TEST_P(KeyboardTest, TabReachesEveryControlOnceGroupByGroup) {
@@ -118,10 +114,10 @@ TEST_P(KeyboardTest, TabReachesEveryControlOnceGroupByGroup) {
     const auto groupOf = [&](const QWidget* w) -> const QGroupBox* {
         const QGroupBox* found = nullptr;
         for (const QGroupBox* g : page->findChildren<QGroupBox*>()) {
-            const QRect frame(g->mapTo(page, QPoint(0, 0)), g->size());
+            const QRect box(g->mapTo(page, QPoint(0, 0)), g->size());
             const bool smaller =
                 found == nullptr || g->width() * g->height() < found->width() * found->height();
-            if (frame.contains(w->mapTo(page, w->rect().center())) && smaller) {
+            if (box.contains(w->mapTo(page, w->rect().center())) && smaller) {
                 found = g;
             }
         }
@@ -194,7 +190,7 @@ TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
 
 // Enter in a typed box commits it and hands the focus to the view; Tab then goes on from the box.
 TEST_F(KeyboardTest, TabAfterEnterInABoxGoesOnFromTheBox) {
-    view->ModeButton(); // full-function editing: the frequency boxes take typing
+    session->ModeButton(); // full-function editing: the frequency boxes take typing
     const std::vector<QWidget*> chain = tabChain(view->commandButton(button::kOpenPreset));
     const auto box = std::find_if(chain.begin(), chain.end(), [](QWidget* w) {
         return qobject_cast<CFilterEdit*>(w) != nullptr;
@@ -205,8 +201,8 @@ TEST_F(KeyboardTest, TabAfterEnterInABoxGoesOnFromTheBox) {
     for (const bool forward : {true, false}) {
         (*box)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(*box, Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), view.get());
-        QTest::keyClick(view.get(), Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyClick(view, Qt::Key_Tab, forward ? Qt::NoModifier : Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), forward ? *(box + 1) : *(box - 1))
             << describe(QApplication::focusWidget());
     }
@@ -227,8 +223,8 @@ TEST_F(KeyboardTest, ArrowKeysStillMoveAFocusedFader) {
 }
 
 TEST_F(KeyboardTest, FocusFrameOutlinesTheFocusedControl) {
-    const auto* frame = view->findChild<FocusFrame*>();
-    ASSERT_NE(frame, nullptr);
+    const auto* focusFrame = view->findChild<FocusFrame*>();
+    ASSERT_NE(focusFrame, nullptr);
 
     view->SelectPage(CMivoView::MicPage);
     QWidget* target = nullptr;
@@ -241,11 +237,11 @@ TEST_F(KeyboardTest, FocusFrameOutlinesTheFocusedControl) {
     ASSERT_NE(target, nullptr);
     target->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    EXPECT_EQ(frame->target(), target);
+    EXPECT_EQ(focusFrame->target(), target);
 
     const QImage shot = view->grab().toImage();
     const QRect r(at(target), target->size());
-    // Both pixels of the frame's width, on each side, in the frame's colour.
+    // Both pixels of the focusFrame's width, on each side, in the focusFrame's colour.
     for (int d = 0; d < FocusFrame::kWidth; ++d) {
         for (const QPoint p :
              {QPoint(r.center().x(), r.top() + d), QPoint(r.center().x(), r.bottom() - d),
@@ -256,12 +252,12 @@ TEST_F(KeyboardTest, FocusFrameOutlinesTheFocusedControl) {
     // The documentation's picture of it, when asked for.
     const QString docs = qEnvironmentVariable("MIVO_DOCS_SHOTS");
     if (!docs.isEmpty()) {
-        shot.save(QDir(docs).filePath("focus-frame.png"));
+        shot.save(QDir(docs).filePath("focus-focusFrame.png"));
     }
 
     view->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
-    EXPECT_FALSE(frame->isVisible()) << "the view itself has no frame";
+    EXPECT_FALSE(focusFrame->isVisible()) << "the view itself has no focusFrame";
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "app/Language.h"
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
 #include "app/AppOptions.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "link/LinkSequencer.h"
 #include "link/fakes/LinkFakes.h"
 #include "model/DisplayTexts.h"
@@ -199,8 +198,9 @@ TEST(EnglishWindow, ShowsNoChineseAndItsButtonsHoldTheirCaptions) {
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
-    auto* view = new CMivoView(console, port, dialogs);
-    CMainFrame frame(view);
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::InWindow);
+    CMivoView* view = &window->view();
+    CMainFrame& frame = *window->frame();
     frame.show();
     QApplication::processEvents();
 

@@ -2,8 +2,7 @@
 // message, in the window's language; and the device of a driver error.
 #ifdef __unix__
 
-#include "FakeDialogs.h"
-#include "app/CMivoView.h"
+#include "ConsoleFixture.h"
 #include "app/Language.h"
 #include "app/PortFailureText.h"
 #include "cli/HostilePeer.h"
@@ -113,10 +112,8 @@ TEST_P(LinkFailureTest, NamesEachPortTriedAndWhyBeneathTheLinksOwnMessage) {
         ConsoleState console;
         FakeDialogs dialogs;
         CSerialPort port(nullptr, PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
-        CMivoView view(console, port, dialogs);
-        port.setOwner(&view);
-        view.setPortNames([&port](int n) { return port.directory().device(n); });
-        QTest::mouseClick(view.commandButton(button::kRead), Qt::LeftButton);
+        const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::ViewAlone);
+        QTest::mouseClick(window->view().commandButton(button::kRead), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
         QTest::qWait(50);
 
@@ -150,20 +147,20 @@ TEST_P(LinkFailureTest, APortThatFloodsWithoutAReplyIsNamedAsNoise) {
                          QString::fromUtf8(GetParam() == Language::English
                                                ? ": network port: no reply, only noise"
                                                : "：网络端口：没有应答，只收到杂乱的字节");
-    const std::function<void(CMivoView&)> reads[] = {
-        [](CMivoView& view) {
-            QTest::mouseClick(view.commandButton(button::kRead), Qt::LeftButton);
+    const std::function<void(Console&)> reads[] = {
+        [](Console& window) {
+            QTest::mouseClick(window.view().commandButton(button::kRead), Qt::LeftButton);
         },
-        [](CMivoView& view) { EXPECT_TRUE(view.ReadProcessor([](const ParameterImage&) {})); },
+        [](Console& window) {
+            EXPECT_TRUE(window.session().readProcessor([](const ParameterImage&) {}));
+        },
     };
     for (const auto& read : reads) {
         ConsoleState console;
         FakeDialogs dialogs;
         CSerialPort port(nullptr, PortDirectory({device}, PortDirectory::SystemPorts::Exclude));
-        CMivoView view(console, port, dialogs);
-        port.setOwner(&view);
-        view.setPortNames([&port](int n) { return port.directory().device(n); });
-        read(view);
+        const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::ViewAlone);
+        read(*window);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 10000));
         QTest::qWait(50);
 
@@ -189,12 +186,10 @@ TEST(LinkFailure, EveryNamedPortLeadsTheReportWithItsReason) {
     FakeDialogs dialogs;
     CSerialPort port(
         nullptr, PortDirectory({missing, sim.devicePath()}, PortDirectory::SystemPorts::Exclude));
-    CMivoView view(console, port, dialogs);
-    port.setOwner(&view);
-    view.setPortNames([&port](int n) { return port.directory().device(n); });
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::ViewAlone);
     // Named on the command line: the missing one only; the simulator stands for a system port.
-    view.setNamedPorts([&] { return std::vector<std::string>{missing}; });
-    QTest::mouseClick(view.commandButton(button::kRead), Qt::LeftButton);
+    window->session().setNamedPorts([&] { return std::vector<std::string>{missing}; });
+    QTest::mouseClick(window->view().commandButton(button::kRead), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
 
     EXPECT_EQ(dialogs.shown[0].text, shownText(linktext::kNoDeviceAnswers));

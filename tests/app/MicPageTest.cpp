@@ -1,6 +1,6 @@
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
 #include "PageTestKit.h"
-#include "app/CMivoView.h"
 #include "pages/CMicPage.h"
 #include "pages/ResponseGraph.h"
 #ifdef __unix__
@@ -341,8 +341,8 @@ TEST(PagesAgainstTheSimulator, FaderAndBandChangesReachTheProcessor) {
     fakes::FakeDialogs dialogs;
     CSerialPort port(nullptr,
                      PortDirectory({sim.devicePath()}, PortDirectory::SystemPorts::Exclude));
-    auto view = std::make_unique<CMivoView>(console, port, dialogs);
-    port.setOwner(view.get());
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::ViewAlone);
+    CMivoView* view = &window->view();
     view->show();
     QTest::mouseClick(view->commandButton(1203), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));

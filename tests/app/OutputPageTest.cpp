@@ -3,8 +3,8 @@
 #include "pages/ResponseGraph.h"
 
 #ifdef __unix__
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
-#include "app/CMivoView.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 #endif
@@ -273,8 +273,8 @@ TEST(PagesLinkTest, LevelBandAndPanelLockReachTheProcessor) {
     fakes::FakeDialogs dialogs;
     CSerialPort port(nullptr,
                      PortDirectory({sim.devicePath()}, PortDirectory::SystemPorts::Exclude));
-    CMivoView view(console, port, dialogs);
-    port.setOwner(&view);
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::ViewAlone);
+    CMivoView& view = window->view();
     const auto reaches = [&](std::size_t offset, int value) {
         return QTest::qWaitFor([&] { return sim.image()[offset] == value; }, 3000);
     };

@@ -1,8 +1,7 @@
 // The rooms panel beside the pages on common laptop screens: shown and hidden from the View menu,
 // narrowed by the window's width, its columns cut short with their texts in the tooltips.
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/PortRouting.h"
 #include "app/RoomsPanel.h"
 #include "app/RoomsWiring.h"
@@ -37,8 +36,9 @@ using fakes::FakeDialogs;
 // not there: nothing here talks to them.
 struct RoomsWindow {
     explicit RoomsWindow(const QString& venue)
-        : view(new CMivoView(console, port, dialogs)), frame(view),
-          panel(attachRooms(frame, *view, routing)) {
+        : window(testkit::buildOn(console, port, dialogs, testkit::Framing::InWindow)),
+          view(&window->view()), frame(*window->frame()),
+          panel(attachRooms(frame, window->session(), routing)) {
         frame.show();
         panel->openVenue(venue);
         QApplication::processEvents();
@@ -50,8 +50,9 @@ struct RoomsWindow {
     FakeDialogs dialogs;
     CSerialPort port;
     PortRouting routing{port, {}};
+    std::unique_ptr<Console> window;
     CMivoView* view;
-    CMainFrame frame;
+    CMainFrame& frame;
     RoomsPanel* panel;
 };
 

@@ -3,9 +3,8 @@
 #ifdef __unix__
 
 #include "app/RoomsPanel.h"
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/CompareWindow.h"
 #include "app/HistoryWindow.h"
 #include "app/Language.h"
@@ -14,6 +13,7 @@
 #include "app/PortRouting.h"
 #include "app/PortsDialog.h"
 #include "app/RoomsWiring.h"
+#include "app/VenueSession.h"
 #include "app/WindowHistory.h"
 #include "history/SnapshotStore.h"
 #include "link/TlsFiles.h"
@@ -57,7 +57,7 @@ void forgetSettings() {
     QSettings().clear();
 }
 
-class RoomsPanelTest : public ::testing::Test {
+class RoomsPanelTest : public testkit::ConsoleFixture<> {
 protected:
     void SetUp() override {
         forgetSettings();
@@ -84,17 +84,14 @@ protected:
         port = std::make_unique<CSerialPort>();
         routing = std::make_unique<PortRouting>(*port, std::vector<std::string>{});
         routing->useKeptList();
-        view = new CMivoView(console, *port, dialogs);
-        port->setOwner(view);
-        view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
-        frame = std::make_unique<CMainFrame>(view);
+        build(*port, testkit::Framing::InWindow);
         windowHistory = std::make_unique<WindowHistory>(console, dialogs, root / "port-history");
         frame->setWindowHistory(windowHistory.get());
-        panel = attachRooms(*frame, *view, *routing, windowHistory.get());
+        panel = attachRooms(*frame, *session, *routing, windowHistory.get());
         frame->show();
     }
     void TearDown() override {
-        frame.reset();
+        destroy();
         port.reset();
     }
 
@@ -131,7 +128,8 @@ protected:
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     QString cell(int row, int column) const { return panel->table()->item(row, column)->text(); }
     bool waitIdle() {
-        return QTest::qWaitFor([&] { return !panel->running() && !view->busy(); }, kRunWaitMs);
+        return QTest::qWaitFor([&] { return !panel->venueSession().running() && !session->busy(); },
+                               kRunWaitMs);
     }
     std::vector<Snapshot> history(const std::string& room) const {
         return SnapshotStore(root / "history").list(room);
@@ -146,20 +144,16 @@ protected:
     ParameterImage preset;
     ParameterImage changed;
     std::vector<Room> rooms;
-    ConsoleState console;
-    FakeDialogs dialogs;
     std::unique_ptr<CSerialPort> port;
     std::unique_ptr<PortRouting> routing;
-    CMivoView* view = nullptr;
     std::unique_ptr<WindowHistory> windowHistory;
-    std::unique_ptr<CMainFrame> frame;
     RoomsPanel* panel = nullptr;
 };
 
 TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     dialogs.venueAnswers.push_back(venueFile());
     frame->menus()->action("actionVenue")->trigger();
-    ASSERT_TRUE(panel->venue().has_value());
+    ASSERT_TRUE(panel->venueSession().venue().has_value());
     EXPECT_TRUE(panel->isVisible());
     QTableWidget* table = panel->table();
     ASSERT_EQ(table->rowCount(), 4);
@@ -172,7 +166,7 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
 
     click("checkAllRooms");
     // The check runs on the window's own event loop: the call returns at once.
-    EXPECT_TRUE(panel->running());
+    EXPECT_TRUE(panel->venueSession().running());
     EXPECT_FALSE(button("checkAllRooms")->isEnabled());
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(cell(0, RoomsPanel::StateColumn), "与预设一致");
@@ -185,6 +179,33 @@ TEST_F(RoomsPanelTest, CheckAllMarksEachRoomAsItStandsInTheBackground) {
     EXPECT_EQ(cell(2, RoomsPanel::SnapshotColumn), "无");
     EXPECT_TRUE(button("checkAllRooms")->isEnabled());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A reload keeps what a room's last run said with that room, wherever its row goes.
+TEST_F(RoomsPanelTest, AReloadKeepsEachRoomsNoteWithTheRoom) {
+    ASSERT_TRUE(panel->openVenue(venueFile()));
+    click("checkAllRooms");
+    ASSERT_TRUE(waitIdle());
+    const auto note = [&](int row) {
+        return panel->table()->item(row, RoomsPanel::StateColumn)->toolTip();
+    };
+    const QString failed = note(2); // C03, silent
+    const QString matched = note(3);
+    ASSERT_NE(failed, matched);
+
+    // The first room leaves the file: every other room moves up a row.
+    std::ostringstream text;
+    text << "name = \"Test KTV\"\nhistory = \"history\"\n";
+    for (std::size_t i = 1; i < rooms.size(); ++i) {
+        text << "\n[rooms.\"" << rooms[i].name << "\"]\nport = \"" << portOf(*rooms[i].sim)
+             << "\"\npreset = \"presets/room.cfg\"\n";
+    }
+    std::ofstream(root / "venue.toml") << text.str();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->table()->rowCount() == 3; }, 5000));
+    EXPECT_EQ(cell(1, RoomsPanel::NameColumn), "C03");
+    EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "无法联接");
+    EXPECT_EQ(note(1), failed);
+    EXPECT_EQ(note(2), matched);
 }
 
 // The core words a failed room in English for mivo-cli; the window says the step and the
@@ -279,7 +300,7 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
     ASSERT_TRUE(console.linkReady)
         << (dialogs.shown.empty() ? QString() : dialogs.shown[0].text).toStdString();
     EXPECT_EQ(console.image, changed);
-    EXPECT_EQ(panel->linkedRoom(), 1);
+    EXPECT_EQ(panel->venueSession().linkedRoom(), 1);
     EXPECT_EQ(frame->windowTitle(), title + " - B02");
     // Judged from the console's own setting while it holds the room's port.
     EXPECT_EQ(cell(1, RoomsPanel::StateColumn), "有 2 项与预设不同");
@@ -294,8 +315,8 @@ TEST_F(RoomsPanelTest, ConnectLinksTheChosenRoomAloneAndNamesItInTheTitle) {
 
     // Disconnected, the title loses the room and the next read scans the usual ports again.
     QTest::mouseClick(view->commandButton(button::kDisconnect), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !view->busy(); }, 3000));
-    EXPECT_EQ(panel->linkedRoom(), -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !session->busy(); }, 3000));
+    EXPECT_EQ(panel->venueSession().linkedRoom(), -1);
     EXPECT_FALSE(routing->onlyOne());
     EXPECT_FALSE(frame->windowTitle().contains("B02"));
 }
@@ -317,7 +338,7 @@ TEST_F(RoomsPanelTest, TheWindowsReadsAndWritesForARoomGoIntoThatRoomsHistory) {
         3000));
 
     // The window's own whole write while linked to the room, and History… lists the room's.
-    ASSERT_TRUE(view->WriteWholeSetting());
+    ASSERT_TRUE(session->writeWholeSetting());
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(history("B02").size(), 2u);
     EXPECT_EQ(history("B02")[0].kind, SnapshotKind::Write);
@@ -332,7 +353,7 @@ TEST_F(RoomsPanelTest, TheWindowsReadsAndWritesForARoomGoIntoThatRoomsHistory) {
 
     // Once the room is left, a read of the same port is the port's again.
     QTest::mouseClick(view->commandButton(button::kDisconnect), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !view->busy(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !console.linkReady && !session->busy(); }, 3000));
     routing->useOnly(device);
     QTest::mouseClick(view->commandButton(button::kRead), Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
@@ -346,7 +367,7 @@ TEST_F(RoomsPanelTest, WritePresetAsksNamingTheRoomThenBacksUpWritesAndVerifies)
     dialogs.confirmRoomWrites = false;
     click("writeRoomPreset");
     EXPECT_EQ(dialogs.roomWritesAsked, std::vector<QString>{"B02"});
-    EXPECT_FALSE(panel->running());
+    EXPECT_FALSE(panel->venueSession().running());
     EXPECT_EQ(rooms[1].sim->image(), changed);
 
     dialogs.confirmRoomWrites = true;
@@ -399,7 +420,7 @@ TEST_F(RoomsPanelTest, TheWindowsWriteGoesToTheChosenRoomAndNamesIt) {
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, "已成功向设备写入配置!");
     EXPECT_EQ(dialogs.shown[0].informative, "写入的房间：B02（端口 " + b02 + "）");
-    EXPECT_EQ(panel->linkedRoom(), 1);
+    EXPECT_EQ(panel->venueSession().linkedRoom(), 1);
     EXPECT_TRUE(frame->windowTitle().endsWith(" - B02"));
 
     // Linked, the write is the processor's store request; its end is told, naming the room.
@@ -417,7 +438,7 @@ TEST_F(RoomsPanelTest, CompareReadsTheRoomThenOpensAgainstItsPreset) {
     click("compareRoom");
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return frame->findChild<CompareWindow*>() != nullptr; }, kRunWaitMs));
-    EXPECT_EQ(panel->linkedRoom(), 1);
+    EXPECT_EQ(panel->venueSession().linkedRoom(), 1);
     const CompareWindow* compare = frame->findChild<CompareWindow*>();
     // The two fields changed in the room, one per row.
     EXPECT_EQ(compare->listedOffsets(), (std::vector<std::size_t>{59, 201}));
@@ -467,11 +488,11 @@ TEST_F(RoomsPanelTest, ARoomMatchesOnlyOnceItsProcessorHoldsEveryByteOfItsPreset
 TEST_F(RoomsPanelTest, VenueAndRoomAreRememberedAndAChangedFileIsReloaded) {
     ASSERT_TRUE(panel->openVenue(venueFile()));
     panel->selectRoom(2);
-    EXPECT_EQ(RoomsPanel::lastVenue(), QFileInfo(venueFile()).absoluteFilePath());
+    EXPECT_EQ(VenueSession::lastVenue(), QFileInfo(venueFile()).absoluteFilePath());
 
     // Another window (the next start) opens the same venue at the same room.
-    RoomsPanel again(*view, *routing);
-    ASSERT_TRUE(again.openVenue(RoomsPanel::lastVenue()));
+    RoomsPanel again(*session, *routing);
+    ASSERT_TRUE(again.openVenue(VenueSession::lastVenue()));
     EXPECT_EQ(again.currentRoom(), 2);
 
     writeVenue(2);

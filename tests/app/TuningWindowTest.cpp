@@ -1,9 +1,8 @@
 // Tuning in the window: a measurement on a page's graph with its predicted result, a filter file
 // previewed, applied as one undoable step and sent, and a section exported; in both languages.
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
 #include "PageTestKit.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/EditHistory.h"
 #include "app/EqImportDialog.h"
 #include "app/MainMenus.h"
@@ -87,17 +86,18 @@ double mean(const std::vector<int>& rows) {
                : std::accumulate(rows.begin(), rows.end(), 0.0) / static_cast<double>(rows.size());
 }
 
-class TuningWindowTest : private pagetest::TestLanguage, public ::testing::TestWithParam<Language> {
+class TuningWindowTest : private pagetest::TestLanguage,
+                         public testkit::ConsoleFixture<>,
+                         public ::testing::WithParamInterface<Language> {
 protected:
     void SetUp() override {
-        view = new CMivoView(console, port, dialogs);
-        frame = std::make_unique<CMainFrame>(view);
+        build(port, testkit::Framing::InWindow);
         frame->show();
         console.image.set(kHdrFullFunction, 1);
         console.linkReady = true;
         processor.setImage(console.image);
         view->RefreshAllPages();
-        view->history().startAfresh();
+        session->history().startAfresh();
         view->SelectPage(CMivoView::MusicPage);
         QApplication::processEvents();
         port.writes.clear();
@@ -119,13 +119,9 @@ protected:
     ResponseGraph* graph() { return view->page(CMivoView::MusicPage)->graph(); }
     bool english() const { return GetParam() == Language::English; }
 
-    ConsoleState console;
     fakes::FakePort port;
-    fakes::FakeDialogs dialogs;
     FakeTuningDialogs tuningDialogs;
     ProcessorSimulator processor;
-    CMivoView* view = nullptr;
-    std::unique_ptr<CMainFrame> frame;
     std::unique_ptr<TuningActions> actions;
     QTemporaryDir dir;
 };
@@ -262,7 +258,7 @@ TEST_P(TuningWindowTest, ImportPreviewsAppliesAsOneStepAndUndoTakesTheProcessorB
     deliver();
     EXPECT_EQ(processor.image(), console.image) << "sent live";
 
-    QUndoStack& stack = view->history().stack();
+    QUndoStack& stack = session->history().stack();
     EXPECT_EQ(stack.text(stack.index() - 1),
               english() ? "Import equaliser into musEq" : "导入均衡到 musEq");
     stack.undo();
@@ -304,7 +300,7 @@ TEST_P(TuningWindowTest, ACancelledOrRefusedImportChangesAndSendsNothing) {
 
     EXPECT_EQ(console.image, start);
     EXPECT_TRUE(port.writes.empty());
-    EXPECT_EQ(view->history().stack().count(), 0);
+    EXPECT_EQ(session->history().stack().count(), 0);
 }
 
 TEST_P(TuningWindowTest, ExportWritesTheSectionAndTheMenusOfferTheItems) {

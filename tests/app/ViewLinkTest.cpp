@@ -1,9 +1,7 @@
 // The whole window against the processor simulator over a real pseudo-terminal.
 #ifdef __unix__
 
-#include "FakeDialogs.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
+#include "ConsoleFixture.h"
 #include "pages/ParameterPage.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
@@ -20,8 +18,9 @@ namespace mivo {
 namespace {
 
 using fakes::FakeDialogs;
+using testkit::Framing;
 
-class ViewLinkTest : public ::testing::Test {
+class ViewLinkTest : public testkit::ConsoleFixture<> {
 protected:
     void SetUp() override {
         device.ResetToDefaults();
@@ -34,13 +33,16 @@ protected:
         ASSERT_TRUE(sim->start(&error)) << error;
         port = std::make_unique<CSerialPort>(
             nullptr, PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
-        view = std::make_unique<CMivoView>(console, *port, dialogs);
-        port->setOwner(view.get());
-        view->setPortNames([p = port.get()](int n) { return p->directory().device(n); });
+        build(*port, Framing::ViewAlone);
     }
     void TearDown() override {
-        view.reset();
+        destroy();
         port.reset();
+    }
+    // The same console inside its main window.
+    void buildFramed() {
+        destroy();
+        build(*port, Framing::InWindow);
     }
 
     void click(int id) { QTest::mouseClick(view->commandButton(id), Qt::LeftButton); }
@@ -49,11 +51,8 @@ protected:
     }
 
     ParameterImage device;
-    ConsoleState console;
-    FakeDialogs dialogs;
     std::unique_ptr<PtySimulator> sim;
     std::unique_ptr<CSerialPort> port;
-    std::unique_ptr<CMivoView> view;
 };
 
 TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
@@ -98,18 +97,17 @@ TEST_F(ViewLinkTest, ReadsWritesAndDisconnects) {
 
 // The window stays until the write has sent both blocks; the processor never holds half of it.
 TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
+    buildFramed();
     console.image = device;
     console.image.set(59, 30); // micMainLevel, in the main block
     console.image.set(200, 1); // micTone[3].type, in the extension block
-    CMivoView* shown = view.release();
-    CMainFrame frame(shown);
-    frame.show();
-    QTest::mouseClick(shown->commandButton(1204), Qt::LeftButton);
+    frame->show();
+    QTest::mouseClick(view->commandButton(1204), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shown->sequencer().state() == LinkSequencer::State::WritingMain; }, 3000));
-    EXPECT_FALSE(frame.close());
-    EXPECT_TRUE(frame.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isVisible(); }, 5000));
+        [&] { return session->sequencer().state() == LinkSequencer::State::WritingMain; }, 3000));
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, 5000));
     EXPECT_EQ(sim->image()[59], 30);
     EXPECT_EQ(sim->image()[200], 1);
 }
@@ -117,32 +115,31 @@ TEST_F(ViewLinkTest, ClosingTheWindowDuringAWriteLetsItFinish) {
 // The status bar and the title say where the link stands while each of its messages is up, and
 // a processor's setting read over the console's is no change of the console's.
 TEST_F(ViewLinkTest, StatusAndTitleFollowTheLinkWhileItsMessagesAreUp) {
-    CMivoView* shown = view.release();
-    CMainFrame frame(shown);
-    frame.show();
-    const auto* link = frame.findChild<QLabel*>("statusLink");
-    const auto* change = frame.findChild<QLabel*>("statusChange");
+    buildFramed();
+    frame->show();
+    const auto* link = frame->findChild<QLabel*>("statusLink");
+    const auto* change = frame->findChild<QLabel*>("statusChange");
     ASSERT_NE(link, nullptr);
     std::vector<std::string> seen; // the link's state and the title's end at each box
     dialogs.whileShown = [&] {
         seen.push_back(link->text().toStdString() + " | " +
-                       (frame.windowTitle().endsWith("*") ? "*" : "-") + " | " +
+                       (frame->windowTitle().endsWith("*") ? "*" : "-") + " | " +
                        change->text().toStdString());
     };
     ASSERT_NE(console.image, device) << "the read replaces a setting that differs";
 
-    QTest::mouseClick(shown->commandButton(1203), Qt::LeftButton);
+    QTest::mouseClick(view->commandButton(1203), Qt::LeftButton);
     EXPECT_EQ(link->text().toStdString(), "正在联机…");
     ASSERT_TRUE(waitForMessage(1));
     EXPECT_EQ(link->text().toStdString(), "已联机");
 
-    QTest::mouseClick(shown->commandButton(1206), Qt::LeftButton);
+    QTest::mouseClick(view->commandButton(1206), Qt::LeftButton);
     EXPECT_EQ(link->text().toStdString(), "正在断开…");
     ASSERT_TRUE(waitForMessage(2));
     EXPECT_EQ(link->text().toStdString(), "未联机");
 
-    shown->ModeButton(); // a change of the console's own, then written
-    QTest::mouseClick(shown->commandButton(1204), Qt::LeftButton);
+    session->ModeButton(); // a change of the console's own, then written
+    QTest::mouseClick(view->commandButton(1204), Qt::LeftButton);
     ASSERT_TRUE(waitForMessage(3));
     EXPECT_EQ(seen, (std::vector<std::string>{"已联机 | - | 无修改", "未联机 | - | 无修改",
                                               "已联机 | - | 无修改"}));
@@ -164,8 +161,9 @@ TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
     ConsoleState console;
     FakeDialogs dialogs;
     CSerialPort port(nullptr, PortDirectory({url}, PortDirectory::SystemPorts::Exclude));
-    auto view = std::make_unique<CMivoView>(console, port, dialogs);
-    port.setOwner(view.get());
+    auto window = testkit::buildOn(console, port, dialogs, Framing::ViewAlone);
+    CMivoView* view = &window->view();
+    ConsoleSession* session = &window->session();
     const auto click = [&](int id) { QTest::mouseClick(view->commandButton(id), Qt::LeftButton); };
     const auto waitForMessage = [&](std::size_t count) {
         return QTest::qWaitFor([&] { return dialogs.shown.size() >= count; }, 5000);
@@ -177,7 +175,7 @@ TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
     EXPECT_TRUE(console.linkReady);
     EXPECT_EQ(console.image, device);
     EXPECT_TRUE(port.hasNetworkDelay());
-    EXPECT_GT(view->sequencer().linkDelayMs(), 0);
+    EXPECT_GT(session->sequencer().linkDelayMs(), 0);
 
     click(1205);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.image()[1] == 1; }, 2000));
@@ -187,7 +185,7 @@ TEST(ViewNetworkLinkTest, ReadsAndEditsLiveOverTcp) {
     EXPECT_EQ(dialogs.shown[1].text, "已成功断开设备连接!");
     EXPECT_FALSE(console.linkReady);
     EXPECT_EQ(sim.recentFrames().back(), "(01bye)");
-    view.reset();
+    window.reset();
 }
 
 // A bridge that closes the connection is no serial driver failure: the window says the connection
@@ -202,8 +200,9 @@ TEST(ViewNetworkLinkTest, AConnectionDroppedByTheBridgeIsNamedAsSuch) {
     ConsoleState console;
     FakeDialogs dialogs;
     CSerialPort port(nullptr, PortDirectory({url}, PortDirectory::SystemPorts::Exclude));
-    auto view = std::make_unique<CMivoView>(console, port, dialogs);
-    port.setOwner(view.get());
+    auto window = testkit::buildOn(console, port, dialogs, Framing::ViewAlone);
+    CMivoView* view = &window->view();
+    ConsoleSession* session = &window->session();
     QTest::mouseClick(view->commandButton(1203), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.shown.empty(); }, 5000));
     ASSERT_TRUE(console.linkReady);
@@ -216,9 +215,9 @@ TEST(ViewNetworkLinkTest, AConnectionDroppedByTheBridgeIsNamedAsSuch) {
     EXPECT_EQ(box.caption.toStdString(), "Message");
     EXPECT_FALSE(box.detached);
     EXPECT_EQ(box.text.toStdString(), "网络端口 " + url + " 的连接已中断，联机已结束。");
-    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    EXPECT_EQ(session->sequencer().state(), LinkSequencer::State::Idle);
     EXPECT_TRUE(view->commandButton(1203)->isEnabled());
-    view.reset();
+    window.reset();
 }
 
 TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
@@ -239,7 +238,7 @@ TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
     EXPECT_EQ(dialogs.shown[2].text, "已成功断开设备连接!");
     EXPECT_FALSE(console.linkReady);
     EXPECT_FALSE(port->isOpen());
-    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    EXPECT_EQ(session->sequencer().state(), LinkSequencer::State::Idle);
     for (int id : {1201, 1203, 1204, 1206}) {
         EXPECT_TRUE(view->commandButton(id)->isEnabled()) << id;
     }
@@ -247,7 +246,7 @@ TEST_F(ViewLinkTest, DisconnectDuringASecondReadLeavesTheConsoleUnlinked) {
 
 TEST_F(ViewLinkTest, AViewDestroyedWhileTheReplyIsOnItsWayIsNeverCalled) {
     click(1203);
-    view.reset(); // the processor's answer to "(01hello)" is still to come
+    destroy(); // the processor's answer to "(01hello)" is still to come
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim->recentFrames().empty(); }, 2000));
     QTest::qWait(100);
     EXPECT_TRUE(port->isOpen());
@@ -280,7 +279,7 @@ TEST_F(ViewLinkTest, AVanishedProcessorIsReportedOnceAndTheLinkReturnsToIdle) {
     EXPECT_EQ(dialogs.shown[1].caption, "Application Error");
     EXPECT_TRUE(dialogs.shown[1].informative.contains(QString::fromStdString(sim->devicePath())))
         << "the lost link names its device: " << dialogs.shown[1].informative.toStdString();
-    EXPECT_EQ(view->sequencer().state(), LinkSequencer::State::Idle);
+    EXPECT_EQ(session->sequencer().state(), LinkSequencer::State::Idle);
     for (int id : {1201, 1203, 1204}) {
         EXPECT_TRUE(view->commandButton(id)->isEnabled()) << id;
     }
@@ -305,6 +304,18 @@ TEST_F(ViewLinkTest, ADeviceHeldElsewhereIsReportedAsBusyBeneathTheUsualMessage)
     EXPECT_TRUE(dialogs.shown[1].informative.isEmpty());
     QTest::qWait(50);
     EXPECT_EQ(dialogs.shown.size(), 2u);
+}
+
+// The Compare read, on the window's driver for its time, names a device held elsewhere as the read
+// button's link does.
+TEST_F(ViewLinkTest, TheCompareReadNamesADeviceHeldElsewhereAsBusy) {
+    auto holder = std::make_unique<CSerialPort>();
+    ASSERT_TRUE(holder->OpenDevice(sim->devicePath(), 1, PortSettings{}));
+    ASSERT_TRUE(session->readProcessor([](const ParameterImage&) {}));
+    ASSERT_TRUE(waitForMessage(1));
+    EXPECT_EQ(dialogs.shown[0].text, "Device Not Found...");
+    EXPECT_EQ(dialogs.shown[0].informative.toStdString(),
+              "尝试过的端口：\n" + sim->devicePath() + "：正被其他程序占用：请关闭该程序后重试");
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include "FakeDialogs.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
+#include "ConsoleFixture.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ParameterPage.h"
 #include "pages/ResponseGraph.h"
@@ -34,10 +32,10 @@ namespace {
 using fakes::FakeDialogs;
 using fakes::FakePort;
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public testkit::ConsoleFixture<> {
 protected:
     void SetUp() override {
-        view = std::make_unique<CMivoView>(console, port, dialogs);
+        build(port, testkit::Framing::ViewAlone);
         view->resize(CMainFrame::kClientWidth, CMainFrame::kClientHeight);
         view->show();
         QApplication::processEvents();
@@ -51,11 +49,8 @@ protected:
         f.write(bytes);
     }
 
-    ConsoleState console;
     FakePort port;
-    FakeDialogs dialogs;
     QTemporaryDir dir;
-    std::unique_ptr<CMivoView> view;
 };
 
 TEST_F(ViewTest, StartsOnTheEffectPageWithDefaults) {
@@ -187,7 +182,7 @@ TEST_F(ViewTest, OpenPresetLoadsRefusesAndCancels) {
 // Not linked, a write asks naming the processor it will replace: the one port there is, or the
 // ports in the order the link tries them.
 TEST_F(ViewTest, WriteAsksNamingThePortsItWillTry) {
-    view->setPortNames([](int n) -> std::optional<std::string> {
+    session->setPortNames([](int n) -> std::optional<std::string> {
         return n <= 3 ? std::optional<std::string>("/dev/ttyUSB" + std::to_string(n - 1))
                       : std::nullopt;
     });
@@ -291,7 +286,14 @@ TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
     ASSERT_FALSE(port.writes.empty());
     EXPECT_EQ(port.writes.back(), "(01hello)");
     // The greeting wait runs on a precise timer: a coarse one may end it 5 % early.
-    const QList<QTimer*> timers = view->findChildren<QTimer*>();
+    std::vector<const QTimer*> timers;
+    for (const LinkTimer& t :
+         {linktimer::kGreeting, linktimer::kReadMain, linktimer::kWriteMain,
+          linktimer::kWriteExtension, linktimer::kReadExtension, linktimer::kDisconnect}) {
+        if (const QTimer* timer = session->linkHost().sequencerTimer(t.id)) {
+            timers.push_back(timer);
+        }
+    }
     const auto greetingWait = std::find_if(timers.begin(), timers.end(), [](const QTimer* t) {
         return t->isActive() && t->isSingleShot() && t->interval() == 280;
     });
@@ -308,10 +310,11 @@ TEST_F(ViewTest, ReadButtonRunsTheSequencerOnTheViewsTimers) {
 
 TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
     for (const char c : std::string("x(01hello13)")) {
-        view->serialChar(static_cast<std::uint8_t>(c), 1);
+        session->linkHost().serialChar(static_cast<std::uint8_t>(c), 1);
     }
     EXPECT_EQ(console.rxLine.text(), "(01hello13)");
-    view->serialError("WARNING:  ReadFile() Failed with the following error: \nbroken\nPort: 1\n");
+    session->linkHost().serialError(
+        "WARNING:  ReadFile() Failed with the following error: \nbroken\nPort: 1\n");
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].caption, "Application Error");
     EXPECT_EQ(dialogs.shown[0].icon, Dialogs::Icon::Error);
@@ -320,7 +323,7 @@ TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
     console.linkReady = true;
     button(1203)->setEnabled(false);
     button(1201)->setEnabled(false);
-    view->portLost();
+    session->linkHost().portLost();
     EXPECT_FALSE(console.linkReady);
     EXPECT_TRUE(button(1203)->isEnabled());
     EXPECT_TRUE(button(1201)->isEnabled());
@@ -329,7 +332,7 @@ TEST_F(ViewTest, SerialEventsReachRxLineAndBoxes) {
 
 TEST_F(ViewTest, ClosingWhileLinkedSaysGoodbyeOnce) {
     console.linkReady = true;
-    view.reset();
+    destroy();
     ASSERT_EQ(port.writes.size(), 1u);
     EXPECT_EQ(port.writes[0], "(01bye)");
 }
@@ -338,7 +341,8 @@ TEST(MainFrame, FixedSizeWithTitleMenuAndStatusBar) {
     ConsoleState console;
     FakePort port;
     FakeDialogs dialogs;
-    CMainFrame frame(new CMivoView(console, port, dialogs));
+    const auto window = testkit::buildOn(console, port, dialogs, testkit::Framing::InWindow);
+    CMainFrame& frame = *window->frame();
     frame.show();
     EXPECT_EQ(frame.windowTitle(), "卡拉OK前级控制台[V5270]");
     EXPECT_EQ(frame.minimumSize(), frame.maximumSize());

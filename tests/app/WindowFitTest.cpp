@@ -1,7 +1,6 @@
 // The window on the desktop: inside the screen's available area, and the dialogs' folder.
+#include "ConsoleFixture.h"
 #include "FakeDialogs.h"
-#include "app/CMainFrame.h"
-#include "app/CMivoView.h"
 #include "app/LastFolder.h"
 #include "link/fakes/LinkFakes.h"
 #include "pages/ParameterPage.h"
@@ -25,18 +24,15 @@ namespace {
 using fakes::FakeDialogs;
 using fakes::FakePort;
 
-class WindowFitTest : public ::testing::Test {
+class WindowFitTest : public testkit::ConsoleFixture<> {
 protected:
-    WindowFitTest() : frame(view = new CMivoView(console, port, dialogs)) {
-        frame.show();
+    void SetUp() override {
+        build(port, testkit::Framing::InWindow);
+        frame->show();
         QApplication::processEvents();
     }
 
-    ConsoleState console;
     FakePort port;
-    FakeDialogs dialogs;
-    CMivoView* view;
-    CMainFrame frame;
 };
 
 TEST_F(WindowFitTest, StaysInsideTheAvailableAreaAndScrollsWhereItIsTooSmall) {
@@ -52,14 +48,14 @@ TEST_F(WindowFitTest, StaysInsideTheAvailableAreaAndScrollsWhereItIsTooSmall) {
         {{50, 0, 900, 1200}, true, false},
     };
     for (const auto& c : cases) {
-        frame.fitInto(c.available);
+        frame->fitInto(c.available);
         QApplication::processEvents();
-        const QRect where = frame.frameGeometry();
+        const QRect where = frame->frameGeometry();
         EXPECT_TRUE(c.available.contains(where))
             << c.available.width() << "x" << c.available.height() << ": window at " << where.x()
             << "," << where.y() << " " << where.width() << "x" << where.height();
         EXPECT_EQ(view->size(), client) << "the view keeps its size and scrolls";
-        const QScrollArea* area = frame.scrollArea();
+        const QScrollArea* area = frame->scrollArea();
         EXPECT_EQ(area->horizontalScrollBar()->maximum() > 0, c.scrollsAcross)
             << c.available.width() << "x" << c.available.height();
         EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrollsDown)
@@ -73,14 +69,14 @@ TEST_F(WindowFitTest, StaysInsideTheAvailableAreaAndScrollsWhereItIsTooSmall) {
 // Scrolling a page that does not fit over a fader scrolls the page; the fader takes the wheel
 // once it has the keyboard focus.
 TEST_F(WindowFitTest, TheWheelScrollsThePageUnlessTheFaderHasTheFocus) {
-    frame.fitInto({0, 0, 1024, 600});
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame->fitInto({0, 0, 1024, 600});
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     view->SelectPage(CMivoView::MicPage);
     QApplication::processEvents();
     auto* fader = view->page(CMivoView::MicPage)->findChild<QSlider*>("1094");
     ASSERT_NE(fader, nullptr);
-    const QScrollBar* down = frame.scrollArea()->verticalScrollBar();
+    const QScrollBar* down = frame->scrollArea()->verticalScrollBar();
     ASSERT_GT(down->maximum(), 0);
     const auto wheel = [&] {
         const QPointF at(fader->width() / 2.0, fader->height() / 2.0);

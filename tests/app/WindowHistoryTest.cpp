@@ -2,8 +2,7 @@
 #ifdef __unix__
 
 #include "app/WindowHistory.h"
-#include "FakeDialogs.h"
-#include "app/CMivoView.h"
+#include "ConsoleFixture.h"
 #include "presets/PresetFile.h"
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
@@ -24,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using fakes::FakeDialogs;
 
-class WindowHistoryTest : public ::testing::Test {
+class WindowHistoryTest : public testkit::ConsoleFixture<> {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("mivo-window-history-" + std::to_string(::getpid()));
@@ -38,17 +37,15 @@ protected:
         ASSERT_TRUE(sim->start(&error)) << error;
         port = std::make_unique<CSerialPort>(
             nullptr, PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
-        view = std::make_unique<CMivoView>(console, *port, dialogs);
-        port->setOwner(view.get());
-        view->setPortNames([this](int n) { return port->directory().device(n); });
+        build(*port, testkit::Framing::ViewAlone);
         history = std::make_unique<WindowHistory>(console, dialogs, dir);
-        QObject::connect(view.get(), &CMivoView::transferCompleted,
+        QObject::connect(session, &ConsoleSession::transferCompleted,
                          [this](bool written, const QString& name) {
                              history->keep(written, name.toStdString());
                          });
     }
     void TearDown() override {
-        view.reset();
+        destroy();
         port.reset();
         fs::remove_all(dir);
     }
@@ -60,11 +57,8 @@ protected:
 
     fs::path dir;
     ParameterImage device;
-    ConsoleState console;
-    FakeDialogs dialogs;
     std::unique_ptr<PtySimulator> sim;
     std::unique_ptr<CSerialPort> port;
-    std::unique_ptr<CMivoView> view;
     std::unique_ptr<WindowHistory> history;
 };
 
@@ -72,7 +66,8 @@ TEST_F(WindowHistoryTest, ReadAndWriteAreKeptUnderThePortTheyUsed) {
     const SnapshotStore store(dir);
     click(1203);
     ASSERT_TRUE(waitForMessage(1));
-    EXPECT_EQ(view->lastPort().toStdString(), sim->devicePath()) << "History… lists what was kept";
+    EXPECT_EQ(session->lastPort().toStdString(), sim->devicePath())
+        << "History… lists what was kept";
     auto kept = store.list(sim->devicePath());
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].kind, SnapshotKind::Read);
