@@ -1,6 +1,7 @@
 #include "server/HttpServer.h"
 
 #include "server/HttpResponse.h"
+#include "server/LoginChecks.h"
 #include "server/ServerApi.h"
 
 #include <QPointer>
@@ -47,18 +48,21 @@ struct HttpServer::Connection {
     HttpRequestParser parser;
     std::string client; // address only, for the audit trail
     bool closing = false;
-    bool counted = false; // holds one of the connections the server takes at a time
+    bool counted = false;       // holds one of the connections the server takes at a time
+    bool checkingLogin = false; // what follows waits for the login's answer
 };
 
 HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
     : QObject(parent), api_(api), limits_(limits),
       webSockets_(std::make_unique<QWebSocketServer>(QStringLiteral("mivo-server"),
-                                                     QWebSocketServer::NonSecureMode)) {
+                                                     QWebSocketServer::NonSecureMode)),
+      logins_(std::make_unique<LoginChecks>(api)) {
     connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
             &HttpServer::webSocketOpened);
 }
 
 HttpServer::~HttpServer() {
+    logins_.reset(); // no login is answered into a connection being closed
     for (auto& [socket, connection] : open_) {
         socket->disconnect(this);
         delete socket;
@@ -164,6 +168,9 @@ void HttpServer::readFrom(QTcpSocket* socket) {
         return;
     }
     Connection& connection = *found->second;
+    if (connection.checkingLogin) {
+        return; // left unread until the login is answered, so answers keep their order
+    }
     const QByteArray bytes = socket->readAll();
     if (connection.closing) {
         return; // read and dropped until the client closes or the linger ends
@@ -186,12 +193,23 @@ void HttpServer::readFrom(QTcpSocket* socket) {
                 }
             }
         }
-        HttpResponse response = api_.handle(request, connection.client);
-        if (request.method == "HEAD") {
-            response.body.clear();
+        if (ServerApi::isLogin(request)) {
+            connection.checkingLogin = true;
+            // A whole request is in: its check's time is not the client's to be cut short for.
+            connection.timer->stop();
+            // Held bytes stay in the kernel rather than piling up in the socket's buffer.
+            socket->setReadBufferSize(HttpRequestParser::kMaxHeaderBytes +
+                                      HttpRequestParser::kMaxBodyBytes);
+            QPointer<QTcpSocket> alive = socket;
+            logins_->submit(request, connection.client,
+                            [this, alive, request](HttpResponse response) {
+                                if (alive) {
+                                    loginChecked(alive, request, std::move(response));
+                                }
+                            });
+            return;
         }
-        api_.countResponse(response.status);
-        answer(connection, serialiseResponse(response, keepAlive), keepAlive);
+        respond(connection, request, api_.handle(request, connection.client));
         if (!keepAlive) {
             return;
         }
@@ -203,6 +221,31 @@ void HttpServer::readFrom(QTcpSocket* socket) {
                                                 connection.parser.refusalDetail());
         api_.countResponse(response.status);
         answer(connection, serialiseResponse(response, false), false);
+    }
+}
+
+void HttpServer::respond(Connection& connection, const HttpRequest& request,
+                         HttpResponse response) {
+    if (request.method == "HEAD") {
+        response.body.clear();
+    }
+    api_.countResponse(response.status);
+    const bool keepAlive = request.keepAlive();
+    answer(connection, serialiseResponse(response, keepAlive), keepAlive);
+}
+
+void HttpServer::loginChecked(QTcpSocket* socket, const HttpRequest& request,
+                              HttpResponse response) {
+    const auto found = open_.find(socket);
+    if (found == open_.end()) {
+        return; // the client left meanwhile; the login stands in the audit trail
+    }
+    Connection& connection = *found->second;
+    connection.checkingLogin = false;
+    socket->setReadBufferSize(0);
+    respond(connection, request, std::move(response));
+    if (request.keepAlive()) {
+        readFrom(socket); // what came meanwhile, and what the parser already holds
     }
 }
 

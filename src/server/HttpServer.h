@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -24,6 +25,7 @@ class QWebSocketServer;
 
 namespace mivo {
 
+class LoginChecks;
 class ServerApi;
 
 // The certificate and key a server listening beyond loopback serves TLS with.
@@ -60,6 +62,8 @@ private:
     void accept();
     void readFrom(QTcpSocket* socket);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
+    void respond(Connection& connection, const HttpRequest& request, HttpResponse response);
+    void loginChecked(QTcpSocket* socket, const HttpRequest& request, HttpResponse response);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);
     void handToWebSocket(Connection& connection, const HttpRequest& request);
@@ -69,6 +73,7 @@ private:
     Limits limits_;
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QWebSocketServer> webSockets_;
+    std::unique_ptr<LoginChecks> logins_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
     // The first events of each WebSocket handed on, by peer address and port.
     std::map<std::string, std::vector<std::string>> greetings_;

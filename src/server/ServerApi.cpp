@@ -182,7 +182,22 @@ HttpResponse ServerApi::handle(const HttpRequest& request, const std::string& cl
     return jsonError(404, "not found", "no such resource");
 }
 
+bool ServerApi::isLogin(const HttpRequest& request) {
+    return request.method == "POST" &&
+           request.target.substr(0, request.target.find('?')) == "/api/login";
+}
+
 HttpResponse ServerApi::login(const HttpRequest& request, const std::string& client) {
+    std::variant<HttpResponse, LoginCheck> begun = beginLogin(request, client);
+    if (auto* answer = std::get_if<HttpResponse>(&begun)) {
+        return std::move(*answer);
+    }
+    const LoginCheck& check = std::get<LoginCheck>(begun);
+    return finishLogin(check, checkLogin(check));
+}
+
+std::variant<HttpResponse, ServerApi::LoginCheck> ServerApi::beginLogin(const HttpRequest& request,
+                                                                        const std::string& client) {
     QJsonObject object;
     std::string detail;
     if (!parseObject(request.body, object, detail)) {
@@ -192,31 +207,53 @@ HttpResponse ServerApi::login(const HttpRequest& request, const std::string& cli
         return jsonError(400, "bad JSON", "a login is {\"user\": NAME, \"pin\": PIN}");
     }
     const std::string name = object.value("user").toString().toStdString();
-    const std::string pin = object.value("pin").toString().toStdString();
     if (const std::string problem = userNameProblem(name); !problem.empty()) {
         return jsonError(400, "bad user name", problem);
     }
-
-    const Clock::time_point now = clock_();
-    AuditEntry entry{name, client, "", "login failed", {}, {}, {}, {}};
-    if (const std::chrono::seconds locked = guard_.lockedFor(name, now); locked.count() > 0) {
-        ++loginFailures_;
-        entry.detail = "locked out";
-        if (auto failed = audit(entry)) {
-            return *failed;
-        }
-        HttpResponse response = jsonError(429, "locked out",
-                                          "too many failed logins: try again in " +
-                                              std::to_string(locked.count()) + " s");
-        response.headers.emplace_back("Retry-After", std::to_string(locked.count()));
-        return response;
+    if (auto locked = refuseLockedOut(name, client)) {
+        return std::move(*locked);
     }
-
     const UserEntry* user = users_.find(name);
+    return LoginCheck{name, object.value("pin").toString().toStdString(),
+                      user != nullptr ? user->hash : "", client};
+}
+
+bool ServerApi::checkLogin(const LoginCheck& check) {
     // An unknown user costs the same hash check as a known one, so the time of the answer does
     // not tell which names exist.
     static const std::string unknownUserHash = hashSecret("no such user").value_or("");
-    const bool matches = secretMatches(user != nullptr ? user->hash : unknownUserHash, pin);
+    const bool matches =
+        secretMatches(check.hash.empty() ? unknownUserHash : check.hash, check.secret);
+    return matches && !check.hash.empty();
+}
+
+std::optional<HttpResponse> ServerApi::refuseLockedOut(const std::string& name,
+                                                       const std::string& client) {
+    const std::chrono::seconds locked = guard_.lockedFor(name, clock_());
+    if (locked.count() <= 0) {
+        return std::nullopt;
+    }
+    ++loginFailures_;
+    if (auto failed = audit({name, client, "", "login failed", {}, {}, {}, "locked out"})) {
+        return failed;
+    }
+    HttpResponse response =
+        jsonError(429, "locked out",
+                  "too many failed logins: try again in " + std::to_string(locked.count()) + " s");
+    response.headers.emplace_back("Retry-After", std::to_string(locked.count()));
+    return response;
+}
+
+HttpResponse ServerApi::finishLogin(const LoginCheck& check, bool matches) {
+    const std::string& name = check.user;
+    // Checks run while others end: a lockout that came about meanwhile holds, whatever this
+    // one's PIN, so that checks begun together buy no more guesses than checks one by one.
+    if (auto locked = refuseLockedOut(name, check.client)) {
+        return std::move(*locked);
+    }
+    const Clock::time_point now = clock_();
+    const UserEntry* user = users_.find(name);
+    AuditEntry entry{name, check.client, "", "login failed", {}, {}, {}, {}};
     if (user == nullptr || !matches) {
         ++loginFailures_;
         const bool locks = guard_.failed(name, now);

@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace mivo {
 
@@ -38,6 +39,21 @@ public:
     void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
     HttpResponse handle(const HttpRequest& request, const std::string& client);
+
+    // A login in three steps, so that its hash check (a tenth of a second) runs away from the
+    // event loop: beginLogin answers at once what needs no check (bad JSON, locked out) or
+    // gives the check; checkLogin may run on any thread; finishLogin counts, audits and answers.
+    struct LoginCheck {
+        std::string user;
+        std::string secret;
+        std::string hash; // empty for an unknown user, who costs the same check
+        std::string client;
+    };
+    static bool isLogin(const HttpRequest& request);
+    std::variant<HttpResponse, LoginCheck> beginLogin(const HttpRequest& request,
+                                                      const std::string& client);
+    static bool checkLogin(const LoginCheck& check);
+    HttpResponse finishLogin(const LoginCheck& check, bool matches);
     // For GET /api/events: the refusal, or nothing when the request may become a WebSocket.
     std::optional<HttpResponse> refuseEvents(const HttpRequest& request);
     // The state of every room `token`'s user may reach, one event each, for a new events client.
@@ -55,6 +71,7 @@ private:
     std::optional<HttpResponse> authenticate(const HttpRequest& request, Caller& caller);
     const VenueRoom* findRoom(const std::string& name) const;
     HttpResponse login(const HttpRequest& request, const std::string& client);
+    std::optional<HttpResponse> refuseLockedOut(const std::string& name, const std::string& client);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse metrics(const HttpRequest& request);
     HttpResponse rooms(const HttpRequest& request);

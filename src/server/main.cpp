@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     std::optional<mivo::ServerPlan> plan =
-        mivo::planServer(*loaded.venue, listen, mivo::defaultHistoryFolder(), error);
+        mivo::planServer(*loaded.venue, listen, mivo::serverHistoryFolder(), error);
     if (!plan) {
         std::cerr << "mivo-server: " << error << "\n";
         return 1;
