@@ -48,8 +48,10 @@ struct HttpServer::Connection {
     HttpRequestParser parser;
     std::string client; // address only, for the audit trail
     bool closing = false;
-    bool counted = false;       // holds one of the connections the server takes at a time
-    bool checkingLogin = false; // what follows waits for the login's answer
+    bool counted = false; // holds one of the connections the server takes at a time
+    // An answer is awaited from a room's line: the requests after it wait, so that answers
+    // go out in the order asked.
+    bool waiting = false;
 };
 
 HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
@@ -59,10 +61,13 @@ HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
       logins_(std::make_unique<LoginChecks>(api)) {
     connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
             &HttpServer::webSocketOpened);
+    api_.setPublisher(
+        [this](const std::string& room, const std::string& message) { publish(room, message); });
 }
 
 HttpServer::~HttpServer() {
     logins_.reset(); // no login is answered into a connection being closed
+    api_.setPublisher({});
     for (auto& [socket, connection] : open_) {
         socket->disconnect(this);
         delete socket;
@@ -168,15 +173,18 @@ void HttpServer::readFrom(QTcpSocket* socket) {
         return;
     }
     Connection& connection = *found->second;
-    if (connection.checkingLogin) {
-        return; // left unread until the login is answered, so answers keep their order
-    }
     const QByteArray bytes = socket->readAll();
     if (connection.closing) {
         return; // read and dropped until the client closes or the linger ends
     }
-    HttpRequestParser::State state = connection.parser.feed(bytes.toStdString());
-    while (state == HttpRequestParser::State::Complete) {
+    connection.parser.feed(bytes.toStdString());
+    serveRequests(connection);
+}
+
+void HttpServer::serveRequests(Connection& connection) {
+    QTcpSocket* socket = connection.socket;
+    HttpRequestParser::State state = connection.parser.state();
+    while (!connection.waiting && state == HttpRequestParser::State::Complete) {
         const HttpRequest request = connection.parser.take();
         const bool keepAlive = request.keepAlive();
         if (request.target.substr(0, request.target.find('?')) == "/api/events" &&
@@ -193,29 +201,34 @@ void HttpServer::readFrom(QTcpSocket* socket) {
                 }
             }
         }
-        if (ServerApi::isLogin(request)) {
-            connection.checkingLogin = true;
-            // A whole request is in: its check's time is not the client's to be cut short for.
-            connection.timer->stop();
-            // Held bytes stay in the kernel rather than piling up in the socket's buffer.
-            socket->setReadBufferSize(HttpRequestParser::kMaxHeaderBytes +
-                                      HttpRequestParser::kMaxBodyBytes);
-            QPointer<QTcpSocket> alive = socket;
-            logins_->submit(request, connection.client,
-                            [this, alive, request](HttpResponse response) {
-                                if (alive) {
-                                    loginChecked(alive, request, std::move(response));
-                                }
-                            });
-            return;
-        }
-        respond(connection, request, api_.handle(request, connection.client));
-        if (!keepAlive) {
+        connection.waiting = true;
+        connection.timer->stop(); // the line's own limits bound the wait
+        auto inside = std::make_shared<bool>(true);
+        const bool head = request.method == "HEAD";
+        dispatchApi(request, connection.client,
+                    [this, socket, keepAlive, head, inside](HttpResponse response) {
+                        const auto open = open_.find(socket);
+                        if (open == open_.end()) {
+                            return; // the client left before its answer
+                        }
+                        Connection& c = *open->second;
+                        c.waiting = false;
+                        if (head) {
+                            response.body.clear();
+                        }
+                        api_.countResponse(response.status);
+                        answer(c, serialiseResponse(response, keepAlive), keepAlive);
+                        if (keepAlive && !*inside) {
+                            serveRequests(c);
+                        }
+                    });
+        *inside = false;
+        if (open_.find(socket) == open_.end() || connection.waiting || !keepAlive) {
             return;
         }
         state = connection.parser.state();
     }
-    if (state == HttpRequestParser::State::Refused) {
+    if (!connection.waiting && state == HttpRequestParser::State::Refused) {
         const HttpResponse response = jsonError(connection.parser.refusalStatus(),
                                                 refusalError(connection.parser.refusalStatus()),
                                                 connection.parser.refusalDetail());
@@ -224,34 +237,21 @@ void HttpServer::readFrom(QTcpSocket* socket) {
     }
 }
 
-void HttpServer::respond(Connection& connection, const HttpRequest& request,
-                         HttpResponse response) {
-    if (request.method == "HEAD") {
-        response.body.clear();
-    }
-    api_.countResponse(response.status);
-    const bool keepAlive = request.keepAlive();
-    answer(connection, serialiseResponse(response, keepAlive), keepAlive);
-}
-
-void HttpServer::loginChecked(QTcpSocket* socket, const HttpRequest& request,
-                              HttpResponse response) {
-    const auto found = open_.find(socket);
-    if (found == open_.end()) {
-        return; // the client left meanwhile; the login stands in the audit trail
-    }
-    Connection& connection = *found->second;
-    connection.checkingLogin = false;
-    socket->setReadBufferSize(0);
-    respond(connection, request, std::move(response));
-    if (request.keepAlive()) {
-        readFrom(socket); // what came meanwhile, and what the parser already holds
+void HttpServer::dispatchApi(const HttpRequest& request, const std::string& client,
+                             std::function<void(HttpResponse)> reply) {
+    // A login's hash check runs away from the loop; everything else is the API's.
+    if (ServerApi::isLogin(request)) {
+        logins_->submit(request, client, std::move(reply));
+    } else {
+        api_.handle(request, client, std::move(reply));
     }
 }
 
 void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request) {
     QTcpSocket* socket = connection.socket;
-    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = api_.roomStateEvents(request);
+    const std::string token = ServerApi::eventsToken(request);
+    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = {token,
+                                                                       api_.roomStateEvents(token)};
     // QWebSocketServer reads the handshake itself: the bytes already read go back, in order.
     const std::string back = request.raw + connection.parser.pending();
     for (auto it = back.rbegin(); it != back.rend(); ++it) {
@@ -284,6 +284,7 @@ void HttpServer::webSocketOpened() {
         handedOn_.erase(peer);
         connect(webSocket, &QWebSocket::disconnected, this, [this, webSocket, tcp] {
             webSocketList_.erase(webSocket);
+            eventTokens_.erase(webSocket);
             webSocket->deleteLater();
             if (tcp) {
                 tcp->deleteLater();
@@ -291,11 +292,29 @@ void HttpServer::webSocketOpened() {
         });
         const auto greeting = greetings_.find(peer);
         if (greeting != greetings_.end()) {
-            for (const std::string& event : greeting->second) {
+            for (const std::string& event : greeting->second.events) {
                 webSocket->sendTextMessage(QString::fromStdString(event));
             }
+            eventTokens_[webSocket] = greeting->second.token;
             greetings_.erase(greeting);
         }
+    }
+}
+
+void HttpServer::publish(const std::string& room, const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    std::vector<QWebSocket*> loggedOut;
+    for (const auto& [webSocket, token] : eventTokens_) {
+        if (!api_.loggedIn(token)) {
+            loggedOut.push_back(webSocket);
+        } else if (api_.mayReceive(token, room)) {
+            webSocket->sendTextMessage(text);
+        }
+    }
+    // A client whose token has ended hears no more.
+    for (QWebSocket* webSocket : loggedOut) {
+        eventTokens_.erase(webSocket);
+        webSocket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("logged out"));
     }
 }
 

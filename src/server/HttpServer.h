@@ -10,6 +10,7 @@
 #include <QSslKey>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,9 +62,13 @@ private:
 
     void accept();
     void readFrom(QTcpSocket* socket);
+    // Answers the requests read, one at a time: the next once the one before has its answer.
+    void serveRequests(Connection& connection);
+    void dispatchApi(const HttpRequest& request, const std::string& client,
+                     std::function<void(HttpResponse)> reply);
+    // One event to every events client that may reach `room`.
+    void publish(const std::string& room, const std::string& message);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
-    void respond(Connection& connection, const HttpRequest& request, HttpResponse response);
-    void loginChecked(QTcpSocket* socket, const HttpRequest& request, HttpResponse response);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);
     void handToWebSocket(Connection& connection, const HttpRequest& request);
@@ -75,8 +80,13 @@ private:
     std::unique_ptr<QWebSocketServer> webSockets_;
     std::unique_ptr<LoginChecks> logins_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
-    // The first events of each WebSocket handed on, by peer address and port.
-    std::map<std::string, std::vector<std::string>> greetings_;
+    // The token and first events of each WebSocket handed on, by peer address and port.
+    struct Greeting {
+        std::string token;
+        std::vector<std::string> events;
+    };
+    std::map<std::string, Greeting> greetings_;
+    std::map<QWebSocket*, std::string> eventTokens_; // of every open events client
     std::set<QWebSocket*> webSocketList_;
     std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
     int connections_ = 0;
