@@ -101,7 +101,7 @@ TEST_F(ServerSet, ARefusedChangeSendsAndAuditsNothing) {
         {"", "A01", R"({"micMainLevel": 10})", 401},        // no token
         {"expired", "A01", R"({"micMainLevel": 10})", 401}, // an expired token
         {"anna", "A01", R"({"micMainLevel": 10, "x": 1})", 400},
-        {"ian", "A01", R"({"micMainLevel": 51})", 403}, // beyond the field's own range
+        {"ian", "A01", R"({"micMainLevel": 51})", 422}, // beyond what the page keeps
         {"ian", "A01", R"({"fxMode": {"text": "no such"}})", 422},
     };
     for (const auto& c : cases) {
