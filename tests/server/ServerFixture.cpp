@@ -165,6 +165,7 @@ ServerThread::ServerThread(const std::filesystem::path& folder, Setup setup) : f
                     }
                 }
             }
+            watch_ = std::make_unique<DriftWatch>(*api_, setup.checkEvery);
             server_ = std::make_unique<HttpServer>(*api_, setup.limits);
             QString listenError;
             if (!server_->listen(QHostAddress::LocalHost, 0, setup.tls, listenError)) {
@@ -183,6 +184,7 @@ ServerThread::~ServerThread() {
     QMetaObject::invokeMethod(
         context_.get(),
         [this] {
+            watch_.reset();
             server_.reset();
             lines_.clear();
             api_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/UsersFile.h"
+#include "server/DriftWatch.h"
 #include "server/HttpServer.h"
 #include "server/RoomLine.h"
 #include "server/ServerApi.h"
@@ -59,6 +60,7 @@ public:
         std::optional<Venue> venue; // testVenue() when none
         // Made in the server's thread for each room; a room without one has no line.
         std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line;
+        std::chrono::milliseconds checkEvery{0}; // the drift watch's interval; 0: none
     };
 
     ServerThread(const std::filesystem::path& folder, Setup setup);
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<ServerApi> api_;
     std::map<std::string, std::unique_ptr<RoomLine>> lines_;
     std::unique_ptr<HttpServer> server_;
+    std::unique_ptr<DriftWatch> watch_;
     quint16 port_ = 0;
     std::atomic<long long> offset_{0};
 };
