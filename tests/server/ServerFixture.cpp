@@ -253,7 +253,7 @@ EventsClient::~EventsClient() {
 
 std::optional<QJsonObject>
 EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit, std::size_t from) {
     const auto matches = [&parts](const QJsonObject& m) {
         for (const auto& [key, value] : parts) {
             if (m.value(key) != value) {
@@ -263,7 +263,7 @@ EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
         return true;
     };
     const auto end = std::chrono::steady_clock::now() + limit;
-    std::size_t seen = 0;
+    std::size_t seen = from;
     while (true) {
         for (; seen < messages_.size(); ++seen) {
             if (matches(messages_[seen])) {

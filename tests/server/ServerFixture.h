@@ -101,10 +101,11 @@ public:
     EventsClient(quint16 port, const std::string& token);
     ~EventsClient();
     bool opened() const { return opened_; }
-    // Waits (bounded) for a message holding every `parts` (as JSON text), gathering meanwhile;
-    // the message, or nothing.
+    // Waits (bounded) for a message holding every `parts`, among those from the `from`th on,
+    // gathering meanwhile; the message, or nothing.
     std::optional<QJsonObject> waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
-                                       std::chrono::milliseconds limit = std::chrono::seconds(5));
+                                       std::chrono::milliseconds limit = std::chrono::seconds(5),
+                                       std::size_t from = 0);
     const std::vector<QJsonObject>& received() const { return messages_; }
 
 private:
