@@ -7,12 +7,18 @@
 namespace mivo::bench {
 
 HttpsClient::HttpsClient(quint16 port, const QSslCertificate& authority)
-    : socket_(std::make_unique<QSslSocket>()) {
+    : port_(port), authority_(authority) {
+    connect();
+}
+
+void HttpsClient::connect() {
+    socket_ = std::make_unique<QSslSocket>();
+    buffer_.clear();
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates({authority});
+    configuration.setCaCertificates({authority_});
     socket_->setSslConfiguration(configuration);
     socket_->setPeerVerifyName("127.0.0.1");
-    socket_->connectToHostEncrypted("127.0.0.1", port);
+    socket_->connectToHostEncrypted("127.0.0.1", port_);
     connected_ = socket_->waitForEncrypted(10000);
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
@@ -28,6 +34,10 @@ void HttpsClient::send(const std::string& method, const std::string& target,
                 "\r\n";
     }
     text += "\r\n" + body;
+    socket_->waitForReadyRead(0); // takes in a close the server sent meanwhile
+    if (socket_->state() != QAbstractSocket::ConnectedState) {
+        connect();
+    }
     socket_->write(text.data(), static_cast<qint64>(text.size()));
     socket_->flush();
 }

@@ -16,6 +16,8 @@ public:
         std::string body;
     };
 
+    // Connects at once, and again before a request whenever the server has closed the
+    // connection (it closes one idle for 10 s).
     HttpsClient(quint16 port, const QSslCertificate& authority);
     bool connected() const { return connected_; }
 
@@ -30,6 +32,10 @@ public:
     }
 
 private:
+    void connect();
+
+    quint16 port_;
+    QSslCertificate authority_;
     std::unique_ptr<QSslSocket> socket_;
     std::string buffer_;
     bool connected_ = false;

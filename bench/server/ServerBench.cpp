@@ -76,7 +76,13 @@ SetTimes timeSets(BenchVenue& venue, HttpsClient& staff, const std::string& toke
         const std::optional<Clock::time_point> frame = venue.frames(0).firstSince(start, 2s);
         const HttpsClient::Answer answer = staff.receive();
         if (answer.status != 200 || !frame) {
-            ++times.failed;
+            if (times.failed++ == 0) {
+                std::printf("  a set failed: %d %s%s\n", answer.status, answer.body.c_str(),
+                            frame ? "" : " (no live frame reached the processor)");
+            }
+            if (times.failed >= 5 && times.frame.empty()) {
+                break; // the line does not carry sets: no figure to make
+            }
             continue;
         }
         times.frame.push_back(ms(*frame - start));
@@ -193,6 +199,7 @@ void loadFigures(BenchVenue& venue, HttpsClient& staff, const std::string& staff
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes
     int rooms = 64;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rooms") == 0) {
