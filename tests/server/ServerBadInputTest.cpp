@@ -1,10 +1,14 @@
-// Bad input against a server whose rooms are linked: each request is refused as the API says,
-// nothing reaches a room's line, nothing is audited as a change, and afterwards every room is
-// still linked and a good change still goes out.
-#include "FakeRoomLine.h"
+// Bad input against a server whose rooms are linked to simulated processors: each request is
+// refused as the API says, no frame reaches a processor, nothing is audited as a change, and
+// afterwards every room is still linked and a good change still goes out.
 #include "ServerFixture.h"
 
+#include "model/ParameterImage.h"
+#include "server/HostedRoomLine.h"
+#include "sim/PtySimulator.h"
+
 #include <QJsonArray>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -22,50 +29,75 @@ using namespace std::chrono_literals;
 
 class ServerBadInput : public testing::Test {
 protected:
-    static ServerThread::Setup linkedRooms() {
+    void SetUp() override {
+        // The lines' snapshots go to the test's folder, never the user's.
+        ::setenv("XDG_DATA_HOME", (folder.path / "data").c_str(), 1);
+        Venue venue = testVenue(folder.path);
+        for (VenueRoom& room : venue.rooms) {
+            PtySimulator::Options options;
+            options.log = [this](std::string_view line) {
+                liveFrames += line.rfind("rx (01$", 0) == 0 ? 1 : 0;
+            };
+            sims.push_back(std::make_unique<PtySimulator>(options));
+            std::string error;
+            ASSERT_TRUE(sims.back()->start(&error)) << error;
+            room.port = sims.back()->devicePath();
+        }
         ServerThread::Setup setup;
+        setup.venue = venue;
         setup.limits.requestTimeout = 600ms;
-        setup.line = [](const VenueRoom&) { return std::make_unique<FakeRoomLine>(); };
-        return setup;
+        setup.line = [](const VenueRoom& room) {
+            auto line = std::make_unique<HostedRoomLine>(room.port);
+            line->start();
+            return line;
+        };
+        server = std::make_unique<ServerThread>(folder.path, setup);
+        ian = server->login("ian", "installer-secret");
+        ASSERT_TRUE(awaitAllLinked());
     }
-    std::size_t framesSent() {
-        std::size_t count = 0;
-        server.inThread([&] {
-            for (const char* room : {"A01", "A02", "VIP/1"}) {
-                count += static_cast<FakeRoomLine*>(server.line(room))->frames().size();
+    bool awaitAllLinked() {
+        for (int i = 0; i < 100; ++i) {
+            const QJsonArray rooms =
+                jsonOf(roundTrip(server->port(), requestText("GET", "/api/rooms", "", ian)))
+                    .value("rooms")
+                    .toArray();
+            if (rooms.size() == 3 &&
+                std::all_of(rooms.begin(), rooms.end(), [](const QJsonValue& r) {
+                    return r.toObject().value("state").toString() == "linked";
+                })) {
+                return true;
             }
-        });
-        return count;
+            QThread::msleep(100);
+        }
+        return false;
     }
     std::size_t changesAudited() {
-        std::ifstream in(server.auditFile());
+        std::ifstream in(server->auditFile());
         std::size_t changes = 0;
         for (std::string line; std::getline(in, line);) {
             changes += line.find("\"action\":\"set\"") != std::string::npos ? 1 : 0;
         }
         return changes;
     }
-    // Every room linked, and a good change from the installer sent.
+    // Every room still linked, and a good change from the installer reaches its processor.
     void expectStillServing() {
-        const QJsonArray rooms =
-            jsonOf(roundTrip(server.port(), requestText("GET", "/api/rooms", "", ian)))
-                .value("rooms")
-                .toArray();
-        ASSERT_EQ(rooms.size(), 3);
-        for (const QJsonValue& room : rooms) {
-            EXPECT_EQ(room.toObject().value("state").toString(), "linked")
-                << room.toObject().value("name").toString().toStdString();
-        }
-        const std::size_t before = framesSent();
-        const Reply set = roundTrip(server.port(), requestText("POST", "/api/rooms/A01/set",
-                                                               R"({"micMainLevel": 12})", ian));
+        EXPECT_TRUE(awaitAllLinked());
+        const int before = liveFrames;
+        const Reply set = roundTrip(server->port(), requestText("POST", "/api/rooms/A01/set",
+                                                                R"({"micMainLevel": 12})", ian));
         EXPECT_EQ(set.status, 200) << set.raw;
-        EXPECT_GT(framesSent(), before);
+        for (int i = 0; i < 100 && liveFrames == before; ++i) {
+            QThread::msleep(20);
+        }
+        EXPECT_GT(liveFrames, before);
+        EXPECT_EQ(sims[0]->image()[layout::kMicMainLevel], 12);
     }
 
     TempFolder folder;
-    ServerThread server{folder.path, linkedRooms()};
-    std::string ian = server.login("ian", "installer-secret");
+    std::atomic<int> liveFrames{0}; // values sent as they change, at any of the processors
+    std::vector<std::unique_ptr<PtySimulator>> sims;
+    std::unique_ptr<ServerThread> server;
+    std::string ian;
 };
 
 TEST_F(ServerBadInput, RefusedRequestsSendNothingAndLeaveTheRoomsLinked) {
@@ -100,7 +132,7 @@ TEST_F(ServerBadInput, RefusedRequestsSendNothingAndLeaveTheRoomsLinked) {
         {set, std::string(70 * 1024, ' '), 413, "body too large"},
     };
     for (const auto& c : cases) {
-        const Reply reply = roundTrip(server.port(), requestText("POST", c.target, c.body, ian));
+        const Reply reply = roundTrip(server->port(), requestText("POST", c.target, c.body, ian));
         EXPECT_EQ(reply.status, c.status) << c.target << " " << c.body.substr(0, 60) << "\n"
                                           << reply.raw.substr(0, 400);
         EXPECT_EQ(jsonOf(reply).value("error").toString().toStdString(), c.error)
@@ -108,18 +140,18 @@ TEST_F(ServerBadInput, RefusedRequestsSendNothingAndLeaveTheRoomsLinked) {
     }
     // The nearest names come with an unknown one.
     const Reply unknown =
-        roundTrip(server.port(), requestText("POST", set, R"({"micMainLevl": 1})", ian));
+        roundTrip(server->port(), requestText("POST", set, R"({"micMainLevl": 1})", ian));
     EXPECT_NE(jsonOf(unknown).value("detail").toString().indexOf("micMainLevel"), -1)
         << unknown.body;
 
-    EXPECT_EQ(framesSent(), 0U);
+    EXPECT_EQ(liveFrames, 0);
     EXPECT_EQ(changesAudited(), 0U);
     expectStillServing();
 }
 
 TEST_F(ServerBadInput, SlowHeadersAndAFloodOfConnectionsLeaveTheRoomsLinked) {
     // A request trickled byte by byte is cut off at the limit.
-    const int slow = connectTo(server.port());
+    const int slow = connectTo(server->port());
     ASSERT_GE(slow, 0);
     const std::string request = requestText("POST", "/api/rooms/A01/set", "{}", ian);
     bool closed = false;
@@ -137,7 +169,7 @@ TEST_F(ServerBadInput, SlowHeadersAndAFloodOfConnectionsLeaveTheRoomsLinked) {
     // 300 at once: those beyond 256 are refused, the rest are cut off unheard.
     std::vector<int> fds;
     for (int i = 0; i < 300; ++i) {
-        fds.push_back(connectTo(server.port()));
+        fds.push_back(connectTo(server->port()));
     }
     std::size_t refused = 0;
     for (int fd : fds) {
@@ -145,9 +177,9 @@ TEST_F(ServerBadInput, SlowHeadersAndAFloodOfConnectionsLeaveTheRoomsLinked) {
         ::close(fd);
     }
     EXPECT_EQ(refused, 44U);
-    EXPECT_TRUE(server.awaitConnections(0));
+    EXPECT_TRUE(server->awaitConnections(0));
 
-    EXPECT_EQ(framesSent(), 0U);
+    EXPECT_EQ(liveFrames, 0);
     expectStillServing();
 }
 
