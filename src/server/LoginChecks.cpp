@@ -10,6 +10,9 @@ namespace mivo {
 
 LoginChecks::LoginChecks(ServerApi& api, QObject* parent) : QObject(parent), api_(api) {
     pool_.setMaxThreadCount(1);
+    // The stand-in hash of unknown users is made before the first login, so that the first
+    // unknown name does not cost a hash more than a known one.
+    pool_.start([] { ServerApi::checkLogin({}); });
 }
 
 LoginChecks::~LoginChecks() {
