@@ -291,7 +291,9 @@ HttpResponse ServerApi::login(const HttpRequest& request, const std::string& cli
     const std::string token = tokens_.issue(name, now);
     return jsonAnswer(
         {{"token", qs(token)},
+         {"user", qs(name)},
          {"role", qs(std::string(roleName(user->role)))},
+         {"expires", isoTime(std::chrono::system_clock::now() + TokenStore::kLifetime)},
          {"expiresIn", static_cast<qint64>(std::chrono::seconds(TokenStore::kLifetime).count())}});
 }
 
