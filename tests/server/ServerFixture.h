@@ -57,9 +57,9 @@ public:
         ServerApi::Options options;
         HttpServer::Limits limits;
         std::optional<TlsIdentity> tls;
-        std::optional<Venue> venue; // testVenue() when none
+        std::optional<Venue> venue = std::nullopt; // testVenue() when none
         // Made in the server's thread for each room; a room without one has no line.
-        std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line;
+        std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line = nullptr;
         std::chrono::milliseconds checkEvery{0}; // the drift watch's interval; 0: none
     };
 
