@@ -101,6 +101,8 @@ public:
     EventsClient(quint16 port, const std::string& token);
     ~EventsClient();
     bool opened() const { return opened_; }
+    // Whether the server has closed it, waiting (bounded) for that.
+    bool awaitClosed(std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Waits (bounded) for a message holding every `parts`, among those from the `from`th on,
     // gathering meanwhile; the message, or nothing.
     std::optional<QJsonObject> waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<class QWebSocket> socket_;
     std::vector<QJsonObject> messages_;
     bool opened_ = false;
+    bool closed_ = false;
 };
 
 // The lines of the audit trail whose action is `action`.
