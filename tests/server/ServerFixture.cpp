@@ -240,6 +240,7 @@ EventsClient::EventsClient(quint16 port, const std::string& token)
                          messages_.push_back(QJsonDocument::fromJson(message.toUtf8()).object());
                      });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     socket_->open(QUrl(QString("ws://127.0.0.1:%1/api/events?token=%2")
                            .arg(port)
@@ -277,6 +278,16 @@ EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+bool EventsClient::awaitClosed(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!closed_ && std::chrono::steady_clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return closed_;
 }
 
 std::vector<QJsonObject> auditLines(const std::filesystem::path& file, const std::string& action) {
