@@ -97,7 +97,7 @@ void idleFigures(const BenchVenue& venue, int rooms) {
     const Resident before = residentOf(venue.serverPid());
     const double cpu0 = cpuSecondsOf(venue.serverPid());
     const Clock::time_point t0 = Clock::now();
-    std::this_thread::sleep_for(10s);
+    std::this_thread::sleep_for(30s); // CPU time counts in ticks of 10 ms
     const double cpu1 = cpuSecondsOf(venue.serverPid());
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("%d rooms linked, idle: resident %.1f MiB (peak %.1f MiB); CPU %.2f %% of one "
