@@ -70,6 +70,8 @@ struct SetTimes {
 
 SetTimes timeSets(BenchVenue& venue, HttpsClient& staff, const std::string& token, int count) {
     SetTimes times;
+    // Untimed: the connection is (re)opened, so that every timed set finds it kept alive.
+    staff.request("POST", "/api/rooms/R0/set", setBody(9), token);
     for (int i = 0; i < count; ++i) {
         const Clock::time_point start = Clock::now();
         staff.send("POST", "/api/rooms/R0/set", setBody(10 + i % 20), token);
