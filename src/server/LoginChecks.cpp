@@ -26,7 +26,6 @@ void LoginChecks::submit(const HttpRequest& request, const std::string& client, 
         answer(std::move(*now));
         return;
     }
-    ++pending_;
     auto check =
         std::make_shared<ServerApi::LoginCheck>(std::move(std::get<ServerApi::LoginCheck>(begun)));
     pool_.start([this, check, answer = std::move(answer)]() mutable {
@@ -36,7 +35,6 @@ void LoginChecks::submit(const HttpRequest& request, const std::string& client, 
         QMetaObject::invokeMethod(
             this,
             [this, check, matches, answer = std::move(answer)] {
-                --pending_;
                 answer(api_.finishLogin(*check, matches));
             },
             Qt::QueuedConnection);

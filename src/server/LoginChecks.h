@@ -26,13 +26,10 @@ public:
     // Answers `request` (POST /api/login) through `answer`: at once when no check is needed,
     // otherwise once its check has run.
     void submit(const HttpRequest& request, const std::string& client, Answer answer);
-    // Checks begun and not yet answered.
-    int pending() const { return pending_; }
 
 private:
     ServerApi& api_;
     QThreadPool pool_;
-    int pending_ = 0;
 };
 
 } // namespace mivo
