@@ -3,6 +3,7 @@
 #include "access/Roles.h"
 #include "access/Secrets.h"
 #include "access/Sha256.h"
+#include "history/SnapshotStore.h"
 #include "model/FieldTable.h"
 #include "server/FieldListing.h"
 #include "server/JsonAnswers.h"
@@ -71,7 +72,14 @@ void ServerApi::attachLine(const std::string& room, RoomLine& line) {
     }
     found->second.line = &line;
     const VenueRoom* venueRoom = found->second.room;
-    line.setStateObserver([this, venueRoom] { publishState(*venueRoom); });
+    line.setStateObserver([this, venueRoom, &line] {
+        // Every link begins with a read, kept as the window keeps its reads.
+        if (line.state() == LineState::Linked && line.mirror() && audit_.file().has_parent_path()) {
+            SnapshotStore(historyFolder())
+                .save(venueRoom->name, SnapshotKind::Read, *line.mirror());
+        }
+        publishState(*venueRoom);
+    });
 }
 
 ServerApi::RoomDesk& ServerApi::desk(const VenueRoom& room) {
