@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/HttpRequest.h"
+#include "server/HttpResponse.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QSslKey>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@ class QWebSocketServer;
 
 namespace mivo {
 
+class LoginChecks;
 class ServerApi;
 
 // The certificate and key a server listening beyond loopback serves TLS with.
@@ -59,6 +62,12 @@ private:
 
     void accept();
     void readFrom(QTcpSocket* socket);
+    // Answers the requests read, one at a time: the next once the one before has its answer.
+    void serveRequests(Connection& connection);
+    void dispatchApi(const HttpRequest& request, const std::string& client,
+                     std::function<void(HttpResponse)> reply);
+    // One event to every events client that may reach `room`.
+    void publish(const std::string& room, const std::string& message);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);
@@ -69,9 +78,15 @@ private:
     Limits limits_;
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QWebSocketServer> webSockets_;
+    std::unique_ptr<LoginChecks> logins_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
-    // The first events of each WebSocket handed on, by peer address and port.
-    std::map<std::string, std::vector<std::string>> greetings_;
+    // The token and first events of each WebSocket handed on, by peer address and port.
+    struct Greeting {
+        std::string token;
+        std::vector<std::string> events;
+    };
+    std::map<std::string, Greeting> greetings_;
+    std::map<QWebSocket*, std::string> eventTokens_; // of every open events client
     std::set<QWebSocket*> webSocketList_;
     std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
     int connections_ = 0;

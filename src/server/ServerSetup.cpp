@@ -1,9 +1,13 @@
 #include "server/ServerSetup.h"
 
+#include "rooms/HistoryLocation.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -42,6 +46,17 @@ bool readWhole(const std::filesystem::path& path, QByteArray& out, std::string& 
 }
 
 } // namespace
+
+std::filesystem::path serverHistoryFolder() {
+    const char* state = std::getenv("STATE_DIRECTORY");
+    if (state != nullptr && *state != '\0') {
+        const std::string first(state, std::strcspn(state, ":"));
+        if (!first.empty()) {
+            return std::filesystem::path(first) / "history";
+        }
+    }
+    return defaultHistoryFolder();
+}
 
 std::optional<ServerPlan> planServer(const Venue& venue, const std::string& listen,
                                      const std::filesystem::path& defaultHistory,

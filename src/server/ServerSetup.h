@@ -23,6 +23,11 @@ struct ServerPlan {
     std::filesystem::path auditFile;
 };
 
+// Where the venue's history and audit trail go when the venue file names no history folder:
+// `history` in the state directory systemd gives the service (STATE_DIRECTORY, the first of
+// several), otherwise the console's own history folder.
+std::filesystem::path serverHistoryFolder();
+
 // `listen` (HOST:PORT, empty for the venue file's own; port 0 picks a free one) and the
 // venue's [server] table made into a plan, or why the server must not start: an address
 // beyond loopback without a certificate and key, a file that cannot be read.
