@@ -61,8 +61,9 @@ HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
       logins_(std::make_unique<LoginChecks>(api)) {
     connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
             &HttpServer::webSocketOpened);
-    api_.setPublisher(
-        [this](const std::string& room, const std::string& message) { publish(room, message); });
+    api_.setPublisher([this](const std::string& room, const std::string& message, bool drift) {
+        publish(room, message, drift);
+    });
 }
 
 HttpServer::~HttpServer() {
@@ -301,13 +302,13 @@ void HttpServer::webSocketOpened() {
     }
 }
 
-void HttpServer::publish(const std::string& room, const std::string& message) {
+void HttpServer::publish(const std::string& room, const std::string& message, bool drift) {
     const QString text = QString::fromStdString(message);
     std::vector<QWebSocket*> loggedOut;
     for (const auto& [webSocket, token] : eventTokens_) {
         if (!api_.loggedIn(token)) {
             loggedOut.push_back(webSocket);
-        } else if (api_.mayReceive(token, room)) {
+        } else if (api_.mayReceive(token, room, drift)) {
             webSocket->sendTextMessage(text);
         }
     }

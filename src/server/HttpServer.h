@@ -66,8 +66,8 @@ private:
     void serveRequests(Connection& connection);
     void dispatchApi(const HttpRequest& request, const std::string& client,
                      std::function<void(HttpResponse)> reply);
-    // One event to every events client that may reach `room`.
-    void publish(const std::string& room, const std::string& message);
+    // One event to every events client that may reach `room` (and see drift, for `drift`).
+    void publish(const std::string& room, const std::string& message, bool drift);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);

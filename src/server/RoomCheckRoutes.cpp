@@ -41,10 +41,12 @@ void ServerApi::readAndCompare(RoomDesk& d, std::function<void(const LinkResult&
 
 void ServerApi::publishCheck(const RoomDesk& d) {
     if (publish_ && d.drift && d.lastCheck) {
-        publish_(d.room->name, compactJson({{"event", "check"},
-                                            {"room", qs(d.room->name)},
-                                            {"drift", *d.drift},
-                                            {"time", isoTime(*d.lastCheck)}}));
+        publish_(d.room->name,
+                 compactJson({{"event", "check"},
+                              {"room", qs(d.room->name)},
+                              {"drift", *d.drift},
+                              {"time", isoTime(*d.lastCheck)}}),
+                 true);
     }
 }
 

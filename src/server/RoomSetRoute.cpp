@@ -146,13 +146,15 @@ void ServerApi::publishChanges(RoomDesk& d, const std::vector<const FieldInfo*>&
     d.lastChangeBy = user;
     for (const FieldInfo* f : fields) {
         if (publish_) {
-            publish_(d.room->name, compactJson({{"event", "change"},
-                                                {"room", qs(d.room->name)},
-                                                {"field", qs(f->name)},
-                                                {"code", int(image[f->offset])},
-                                                {"text", qs(ownText(*f, image[f->offset]))},
-                                                {"user", qs(user)},
-                                                {"time", isoTime(when)}}));
+            publish_(d.room->name,
+                     compactJson({{"event", "change"},
+                                  {"room", qs(d.room->name)},
+                                  {"field", qs(f->name)},
+                                  {"code", int(image[f->offset])},
+                                  {"text", qs(ownText(*f, image[f->offset]))},
+                                  {"user", qs(user)},
+                                  {"time", isoTime(when)}}),
+                     false);
         }
     }
 }

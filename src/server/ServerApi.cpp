@@ -380,9 +380,6 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
     if (auto refusal = authenticate(request, caller)) {
         return *refusal;
     }
-    // Drift is a manager's business: a check is theirs to run.
-    const bool seesDrift =
-        caller.user->role == Role::Manager || caller.user->role == Role::Installer;
     QJsonArray list;
     for (const VenueRoom& room : venue_.rooms) {
         if (!caller.user->mayReach(room.name)) {
@@ -392,7 +389,8 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
         QJsonObject entry{{"name", qs(room.name)},
                           {"port", qs(room.port)},
                           {"state", qs(std::string(lineStateName(stateOf(room))))}};
-        entry.insert("drift", seesDrift && d.drift ? QJsonValue(*d.drift) : QJsonValue());
+        entry.insert("drift",
+                     seesDrift(*caller.user) && d.drift ? QJsonValue(*d.drift) : QJsonValue());
         entry.insert("lastCheck", d.lastCheck ? QJsonValue(isoTime(*d.lastCheck)) : QJsonValue());
         entry.insert("lastChange", d.lastChange
                                        ? QJsonValue(QJsonObject{{"time", isoTime(*d.lastChange)},
@@ -421,10 +419,14 @@ std::vector<std::string> ServerApi::roomStateEvents(const std::string& token) {
     return events;
 }
 
-bool ServerApi::mayReceive(const std::string& token, const std::string& room) {
+bool ServerApi::seesDrift(const UserEntry& user) {
+    return user.role == Role::Manager || user.role == Role::Installer;
+}
+
+bool ServerApi::mayReceive(const std::string& token, const std::string& room, bool drift) {
     const std::optional<std::string> name = tokens_.userOf(token, clock_());
     const UserEntry* user = name ? users_.find(*name) : nullptr;
-    return user != nullptr && user->mayReach(room);
+    return user != nullptr && user->mayReach(room) && (!drift || seesDrift(*user));
 }
 
 bool ServerApi::loggedIn(const std::string& token) {
@@ -437,7 +439,8 @@ void ServerApi::publishState(const VenueRoom& room) {
         publish_(room.name,
                  compactJson({{"event", "state"},
                               {"room", qs(room.name)},
-                              {"state", qs(std::string(lineStateName(stateOf(room))))}}));
+                              {"state", qs(std::string(lineStateName(stateOf(room))))}}),
+                 false);
     }
 }
 

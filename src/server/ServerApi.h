@@ -34,8 +34,10 @@ class ServerApi {
 public:
     using Clock = std::chrono::steady_clock;
     using Reply = std::function<void(HttpResponse)>;
-    // An event for every events client that may reach `room`.
-    using Publish = std::function<void(const std::string& room, const std::string& message)>;
+    // An event for every events client that may reach `room`; with `drift`, only for those
+    // whose role sees drift (a check's result).
+    using Publish =
+        std::function<void(const std::string& room, const std::string& message, bool drift)>;
 
     struct Options {
         bool loopbackOnly = true; // /metrics is open to the machine itself only then
@@ -79,7 +81,7 @@ public:
     // The state of every room `token`'s user may reach, one event each, for a new events client.
     std::vector<std::string> roomStateEvents(const std::string& token);
     // Whether the events client of `token` is still logged in and may reach `room`.
-    bool mayReceive(const std::string& token, const std::string& room);
+    bool mayReceive(const std::string& token, const std::string& room, bool drift = false);
     bool loggedIn(const std::string& token);
 
     // One round of the drift watch: every linked room no client is changing is read and
@@ -120,6 +122,8 @@ private:
     HttpResponse answerAtOnce(const HttpRequest& request, const std::string& client);
     HttpResponse login(const HttpRequest& request, const std::string& client);
     std::optional<HttpResponse> refuseLockedOut(const std::string& name, const std::string& client);
+    // Drift is a manager's business: a check is theirs to run.
+    static bool seesDrift(const UserEntry& user);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse metrics(const HttpRequest& request);
     HttpResponse rooms(const HttpRequest& request);

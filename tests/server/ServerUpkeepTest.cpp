@@ -138,6 +138,7 @@ TEST_F(ServerUpkeep, TheDriftWatchSeesAChangeMadeBehindTheServersBack) {
     ServerThread server(folder.path, setup(std::chrono::milliseconds(300)));
     const std::string max = server.login("max", "1234");
     EventsClient events(server.port(), max);
+    EventsClient viewer(server.port(), server.login("vic", "1234"));
     ASSERT_TRUE(events.waitFor({{"event", "check"}, {"room", "A01"}, {"drift", 1}}));
     server.inThread([&] { line(server, "A01").setDeviceByte(layout::kMicMainLevel, 3); });
     ASSERT_TRUE(events.waitFor({{"event", "check"}, {"room", "A01"}, {"drift", 2}}));
@@ -153,6 +154,8 @@ TEST_F(ServerUpkeep, TheDriftWatchSeesAChangeMadeBehindTheServersBack) {
                   .value("drift"),
               2);
     // Found once, and once more when it grew: the same drift again is not audited.
+    // Drift is not a viewer's to see, in the list or as events.
+    EXPECT_FALSE(viewer.waitFor({{"event", "check"}}, std::chrono::milliseconds(100)));
     int a01 = 0;
     for (const QJsonObject& entry : auditLines(server.auditFile(), "drift")) {
         a01 += entry.value("room") == "A01" ? 1 : 0;
