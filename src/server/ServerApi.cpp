@@ -5,6 +5,7 @@
 #include "access/Sha256.h"
 #include "model/FieldTable.h"
 #include "model/NearestNames.h"
+#include "server/StaticFiles.h"
 #include "venue/VenueMetrics.h"
 
 #include <QJsonArray>
@@ -177,6 +178,11 @@ HttpResponse ServerApi::handle(const HttpRequest& request, const std::string& cl
                 return methodNotAllowed(wantsGet ? "GET" : "POST");
             }
             return roomRoute(request, parts[0], parts[1]);
+        }
+    }
+    if (get) {
+        if (auto file = staticFile(path)) {
+            return *file;
         }
     }
     return jsonError(404, "not found", "no such resource");
