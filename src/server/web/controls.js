@@ -29,8 +29,17 @@ export class FieldControl {
     this.held = false;
     this.lastSentAt = 0;
     this.timer = 0;
+    // A room not linked has no values: its controls show the role's fields, and take nothing.
+    this.offline = field.code === null || field.code === undefined;
     this.element = this.build();
-    this.show(this.confirmed.code, this.confirmed.text);
+    if (this.offline) this.disable();
+    else this.show(this.confirmed.code, this.confirmed.text);
+  }
+
+  disable() {
+    this.valueOut.textContent = "—";
+    delete this.element.dataset.code;
+    for (const control of this.element.querySelectorAll("input, button")) control.disabled = true;
   }
 
   build() {
@@ -48,7 +57,7 @@ export class FieldControl {
       {
         class: `control control-${this.kind}`,
         "data-field": this.name,
-        "data-code": this.confirmed.code,
+        "data-code": this.offline ? undefined : this.confirmed.code,
         "data-state": "idle",
         "aria-labelledby": titleId,
       },

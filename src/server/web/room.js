@@ -28,11 +28,13 @@ export class RoomView {
     const fields = new Map((room.fields || []).map((field) => [field.name, field]));
     const settable = room.settable || {};
     const list = el("div", { class: "controls" });
-    for (const field of room.fields || []) {
+    const linked = fields.size > 0;
+    // In the console's page order; a room not linked lists no fields, so the role's order then.
+    const shown = linked ? room.fields : Object.keys(settable).map((name) => ({ name }));
+    for (const field of shown) {
       const range = settable[field.name];
       if (range) this.add(list, field, range);
     }
-    const linked = fields.size > 0;
     const children = [el("div", { class: "room-state" }, this.stateBadge)];
     if (!linked) children.push(el("p", { class: "empty", text: t("notLinkedRoom") }));
     else if (this.controls.size === 0) children.push(el("p", { class: "empty", text: t("nothingSettable") }));
