@@ -23,6 +23,7 @@ try:
     from selenium import webdriver
     from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
@@ -287,7 +288,7 @@ class StaffPageTest(unittest.TestCase):
     def expect_errors(self, *patterns):
         self.expected += list(patterns)
 
-    def test_01_first_load_is_small(self):
+    def test_00_first_load_is_small(self):
         self.first.open(self.venue.url)
         sizes = self.first.driver.execute_script(
             "return performance.getEntries()"
@@ -297,7 +298,7 @@ class StaffPageTest(unittest.TestCase):
         self.assertGreaterEqual(len(sizes), 5, sizes)
         self.assertLessEqual(total, 150 * 1024, sizes)
 
-    def test_02_headers_of_the_page(self):
+    def test_01_headers_of_the_page(self):
         for path in ("/", "/app.js", "/style.css", "/icon.svg"):
             with urllib.request.urlopen(self.venue.url + path, timeout=WAIT_S) as answer:
                 self.assertEqual(answer.headers["Content-Security-Policy"], "default-src 'self'")
@@ -308,6 +309,42 @@ class StaffPageTest(unittest.TestCase):
         for path, kind in types.items():
             with urllib.request.urlopen(self.venue.url + path, timeout=WAIT_S) as answer:
                 self.assertTrue(answer.headers["Content-Type"].startswith(kind), path)
+
+    def test_02_dragging_sends_at_most_every_100_ms(self):
+        page = self.first
+        page.open(self.venue.url)
+        # The page's own control, with a stand-in for the server that notes every change sent.
+        page.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            import("/controls.js").then(({ FieldControl }) => {
+              window.sent = [];
+              const control = new FieldControl(
+                { name: "micMainLevel", title: "Mic", code: 20, text: "20" }, { min: 0, max: 40 },
+                async (code) => {
+                  window.sent.push([performance.now(), code]);
+                  await new Promise((resolve) => setTimeout(resolve, 5));
+                  return { code, text: String(code) };
+                });
+              control.element.id = "probe";
+              document.querySelector("main").prepend(control.element);
+              done(true);
+            });""")
+        slider = page.find("#probe input[type=range]")
+        drag = ActionChains(page.driver, duration=0)
+        drag.click_and_hold(slider)
+        for _ in range(50):
+            drag.move_by_offset(3, 0).pause(0.02)
+        drag.release().perform()
+        page.wait(lambda: page.settled("micMainLevel"), what="the last change")
+        sent = page.driver.execute_script("return window.sent;")
+        final = int(slider.get_attribute("value"))
+        self.assertGreaterEqual(len(sent), 3, sent)  # some while held, not only at the end
+        self.assertEqual(sent[-1][1], final)
+        # The last one leaves at the release; each before it at least 100 ms after the one before.
+        gaps = [b[0] - a[0] for a, b in zip(sent[:-2], sent[1:-1])]
+        self.assertTrue(all(gap >= 99 for gap in gaps), gaps)
+        self.assertEqual(page.code("micMainLevel"), final)
+        page.driver.execute_script("document.getElementById('probe').remove();")
 
     def test_03_wrong_pin_lockout_logout_reload(self):
         page = self.first

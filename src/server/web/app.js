@@ -111,7 +111,7 @@ function showLogin(message = "", reopen = "") {
 const mayManage = () => page.session && (page.session.role === "manager" || page.session.role === "installer");
 
 function renderRooms() {
-  setView(roomsView(page.rooms, { showDrift: mayManage(), onOpen: openRoom }));
+  setView(roomsView(page.rooms, page.session, { showDrift: mayManage(), onOpen: openRoom }));
 }
 
 async function showRooms() {
@@ -164,10 +164,10 @@ function received(event) {
       room.pausedBy = event.pausedBy;
     }
     if (page.room && page.room.name === event.room) {
-      const wasLinked = page.room.controls.size > 0;
+      const wasLinked = page.room.linked;
       page.room.stateChanged(event);
-      // A room that has just linked has values to show now.
-      if (!wasLinked && event.state === "linked") page.room.load().catch(() => {});
+      // A room that has just linked has values to show now; one that dropped has none.
+      if (wasLinked !== (event.state === "linked")) page.room.load().catch(() => {});
     }
   } else if (event.event === "change") {
     if (room) room.lastChange = { time: event.time, user: event.user };
@@ -194,8 +194,11 @@ function updateCard(room) {
 $("language").addEventListener("click", async () => {
   setLanguage(language() === "zh" ? "en" : "zh");
   renderHeader();
-  if (!page.session) showLogin();
-  else await refresh();
+  if (!page.session) {
+    const typed = view.querySelector("input[name=user]");
+    if (typed) page.lastUser = typed.value;
+    showLogin();
+  } else await refresh();
 });
 
 $("logout").addEventListener("click", async () => {

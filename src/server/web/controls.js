@@ -188,6 +188,7 @@ export class FieldControl {
     this.wanted = null;
     if (code === this.confirmed.code && !this.refusedShown) {
       this.setState("idle", "");
+      if (!this.held) this.show(this.confirmed.code, this.confirmed.text);
       return;
     }
     this.inFlight = true;
@@ -195,7 +196,7 @@ export class FieldControl {
     this.setState("sending", t("sending"));
     try {
       const answer = await this.send(code);
-      this.confirmed = { code: answer.code, text: answer.text };
+      this.confirm(answer.code, answer.text);
       this.refusedShown = false;
       this.setState("idle", "");
     } catch (failure) {
@@ -215,14 +216,19 @@ export class FieldControl {
 
   // A change told by the server (anyone's, this page's own included).
   changed(code, text, user, time) {
-    this.confirmed = { code, text };
-    this.element.dataset.code = String(code);
+    this.confirm(code, text);
     if (user) this.byLine.textContent = t("changedBy", { user, time: timeText(time || Date.now()) });
     if (!this.inFlight && this.wanted === null && !this.held) {
       if (this.state === "refused") this.setState("idle", "");
       this.refusedShown = false;
       this.show(code, text);
     }
+  }
+
+  // What the room holds, as the server last said.
+  confirm(code, text) {
+    this.confirmed = { code, text };
+    this.element.dataset.code = String(code);
   }
 
   setState(state, message) {
@@ -239,7 +245,6 @@ export class FieldControl {
 
   show(code, text) {
     this.shown = code;
-    this.element.dataset.code = String(this.confirmed.code);
     this.render(code, text);
   }
 

@@ -3,7 +3,7 @@
 import * as api from "./api.js";
 import { FieldControl } from "./controls.js";
 import { el } from "./dom.js";
-import { t, timeText } from "./i18n.js";
+import { language, t, timeText } from "./i18n.js";
 import { stateText } from "./rooms.js";
 
 export class RoomView {
@@ -29,6 +29,7 @@ export class RoomView {
     const settable = room.settable || {};
     const list = el("div", { class: "controls" });
     const linked = fields.size > 0;
+    this.linked = linked;
     // In the console's page order; a room not linked lists no fields, so the role's order then.
     const shown = linked ? room.fields : Object.keys(settable).map((name) => ({ name }));
     for (const field of shown) {
@@ -58,10 +59,24 @@ export class RoomView {
     list.append(control.element);
   }
 
-  // A change told by the events socket.
+  // A change told by the events socket. Its text is the console's own (Chinese): in another
+  // language the room's texts are fetched again, once for a burst of changes.
   changed(event) {
     const control = this.controls.get(event.field);
-    if (control) control.changed(event.code, event.text, event.user, event.time);
+    if (!control) return;
+    control.changed(event.code, event.text, event.user, event.time);
+    if (language() !== "zh" && /[^\x00-\x7f]/.test(event.text || "")) {
+      clearTimeout(this.textsTimer);
+      this.textsTimer = setTimeout(() => this.refreshTexts().catch(() => {}), 50);
+    }
+  }
+
+  async refreshTexts() {
+    const room = await api.roomOf(this.name);
+    for (const field of room.fields || []) {
+      const control = this.controls.get(field.name);
+      if (control) control.changed(field.code, field.text);
+    }
   }
 
   stateChanged(room) {

@@ -36,11 +36,11 @@ export function roomCard(room, { showDrift, onOpen }) {
   );
 }
 
-export function roomsView(list, options) {
-  if (list.length === 0) return el("p", { class: "empty", text: t("noRooms") });
-  return el(
-    "div",
-    { class: "cards" },
-    list.map((room) => roomCard(room, options)),
-  );
+export function roomsView(list, session, options) {
+  const who = el("p", {
+    class: "who",
+    text: t("signedIn", { user: session.user, role: t(`role_${session.role}`) }),
+  });
+  if (list.length === 0) return el("div", {}, who, el("p", { class: "empty", text: t("noRooms") }));
+  return el("div", {}, who, el("div", { class: "cards" }, list.map((room) => roomCard(room, options))));
 }
