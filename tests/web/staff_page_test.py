@@ -6,6 +6,7 @@ usage: staff_page_test.py --server PATH --sim PATH --cli PATH [--screenshots DIR
 """
 
 import argparse
+import http.client
 import json
 import os
 import re
@@ -235,10 +236,21 @@ class Browser:
         return self.find(f'[data-field="{field}"]')
 
     def code(self, field):
-        return int(self.control(field).get_attribute("data-code"))
+        """The code the room holds as the page shows it; None while it shows none."""
+        code = self.control(field).get_attribute("data-code")
+        return None if code is None else int(code)
 
     def settled(self, field):
         return self.control(field).get_attribute("data-state") != "sending"
+
+    def small_targets(self):
+        """The visible buttons and inputs a finger would miss: under 44 px either way."""
+        return self.driver.execute_script("""
+            return [...document.querySelectorAll("button, input, [role=switch]")]
+              .filter((e) => e.offsetParent !== null && !e.closest("dialog:not([open])"))
+              .map((e) => [e.outerHTML.slice(0, 80), e.getBoundingClientRect()])
+              .filter(([, r]) => r.width < 44 || r.height < 44)
+              .map(([html, r]) => `${html} ${r.width}x${r.height}`);""")
 
     def logout(self):
         self.find("#logout").click()
@@ -304,6 +316,13 @@ class StaffPageTest(unittest.TestCase):
                 self.assertEqual(answer.headers["Content-Security-Policy"], "default-src 'self'")
                 self.assertEqual(answer.headers["Cache-Control"], "no-store")
                 self.assertEqual(answer.headers["X-Content-Type-Options"], "nosniff")
+        # Only the page's own files, by their plain names.
+        for path in ("/.hidden.js", "/web/app.js", "/%2e%2e/app.js", "/app.js/", "/main.cpp",
+                     "/CMakeLists.txt", "/api.js.map"):
+            connection = http.client.HTTPConnection("127.0.0.1", self.venue.port, timeout=WAIT_S)
+            connection.request("GET", path)
+            self.assertIn(connection.getresponse().status, (400, 404), path)
+            connection.close()
         types = {"/": "text/html", "/app.js": "text/javascript", "/style.css": "text/css",
                  "/icon.svg": "image/svg+xml"}
         for path, kind in types.items():
@@ -350,6 +369,7 @@ class StaffPageTest(unittest.TestCase):
         page = self.first
         page.open(self.venue.url)
         self.expect_errors(r"status of 401", r"status of 429")
+        self.assertEqual(page.small_targets(), [])
         page.login("anna", "9999")
         page.wait(lambda: "Wrong user or PIN" in page.find(".form-error").text, what="wrong PIN")
         # Five failures lock the user; the sixth try is told for how long.
@@ -391,10 +411,13 @@ class StaffPageTest(unittest.TestCase):
         self.assertEqual(len(page.find_all('[data-field="fxMode"] button[aria-pressed]')), 3)
         for control in page.find_all("[data-field]"):
             self.assertTrue(control.find_element(By.TAG_NAME, "h3").text)
+        self.assertEqual(page.small_targets(), [])
 
     def test_05_keyboard_change_reaches_the_room_and_a_second_browser(self):
         page, other = self.first, self.second
         other.open(self.venue.url)
+        # Its language is the browser's.
+        self.assertEqual(other.find("form.login button[type=submit]").text, "登录")
         other.login_to_rooms("bo")
         other.open_room("A01")
         start = page.code("micMainLevel")
@@ -491,6 +514,11 @@ class StaffPageTest(unittest.TestCase):
         self.assertIn(str(MIC_START + 3), row)
         self.assertIn(str(MIC_START), row)
 
+        # The check's drift reaches the room's card.
+        page.find("#back").click()
+        page.wait(lambda: page.find('[data-room="A01"] [data-drift]').get_attribute("data-drift")
+                  == "1", what="the drift mark")
+        page.open_room("A01")
         page.find(".manage button:nth-child(2)").click()  # History
         page.wait_for(".snapshot")
         snapshots = page.find_all(".snapshot")
