@@ -263,6 +263,10 @@ class Browser:
         self.driver.quit()
 
 
+def slider_of(page, field="micMainLevel"):
+    return page.find(f'[data-field="{field}"] input[type=range]')
+
+
 class StaffPageTest(unittest.TestCase):
     """The cases run in the order of their names and share one venue and two browsers."""
 
@@ -502,10 +506,7 @@ class StaffPageTest(unittest.TestCase):
         self.assertEqual(cards, ["A01", "A02"])
         page.open_room("A01")
         self.assertNotEqual(self.venue.mic_level("A01"), MIC_START + 3)
-        slider = page.find('[data-field="micMainLevel"] input[type=range]')
-        page.driver.execute_script(
-            f"arguments[0].value = {MIC_START + 3}; arguments[0].dispatchEvent(new Event('change'));",
-            slider)
+        self.set_by_script(slider_of(page), MIC_START + 3)
         self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 3))
 
         page.find(".manage button:nth-child(1)").click()  # Check
@@ -532,7 +533,26 @@ class StaffPageTest(unittest.TestCase):
         page.find("#confirm-ok").click()
         self.assertTrue(self.venue.await_mic_level("A01", MIC_START))
         page.wait(lambda: page.code("micMainLevel") == MIC_START, what="the restored value")
+
+        # Write preset asks first, naming the room; Cancel sends nothing.
+        self.set_by_script(slider_of(page), MIC_START + 5)
+        self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 5))
+        for answer in ("#confirm-cancel", "#confirm-ok"):
+            page.find(".manage button:nth-child(3)").click()
+            self.assertIn("A01", page.wait_for("#confirm-text").text)
+            page.find(answer).click()
+            if answer == "#confirm-cancel":
+                time.sleep(0.3)
+                self.assertEqual(self.venue.mic_level("A01"), MIC_START + 5)
+        self.assertTrue(self.venue.await_mic_level("A01", MIC_START))
+        page.wait(lambda: page.find_all(".manage-result .ok"), what="the write's answer")
         page.logout()
+
+    @staticmethod
+    def set_by_script(slider, code):
+        slider.parent.execute_script(
+            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change'));",
+            slider, code)
 
     def test_10_events_socket_cut_and_recovered(self):
         page = self.first
