@@ -4,8 +4,8 @@
 #include "model/FieldTable.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <sstream>

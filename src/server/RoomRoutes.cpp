@@ -22,6 +22,9 @@ namespace {
 
 using SystemClock = std::chrono::system_clock;
 
+// The user of the audit lines the drift watch writes.
+constexpr const char* kDriftWatch = "drift watch";
+
 HttpResponse notLinked(const std::string& room) {
     return jsonError(409, "not linked", "the server does not hold the line of '" + room + "'");
 }
@@ -507,7 +510,25 @@ void ServerApi::checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms)
             next();
             return;
         }
-        readAndCompare(d, [next](const LinkResult&) { next(); });
+        const std::optional<int> before = d.drift;
+        readAndCompare(d, [this, &d, before, next](const LinkResult& read) {
+            // Drift found, or grown or shrunk, is kept in the trail; the same drift again is not.
+            if (read.ok && d.drift && *d.drift > 0 && d.drift != before && d.line->mirror()) {
+                const ParameterImage& device = *d.line->mirror();
+                const ParameterImage& preset = *d.room->presetImage;
+                std::vector<const FieldInfo*> fields;
+                for (const FieldDifference& diff : differingFields(
+                         device, preset, read.extension && d.room->presetHasExtension)) {
+                    fields.push_back(diff.field);
+                }
+                AuditEntry entry{
+                    kDriftWatch, "", d.room->name, "drift", audited(fields, preset, device), {},
+                    {},          {}};
+                entry.detail = std::to_string(*d.drift) + " fields differ from the preset";
+                audit(entry);
+            }
+            next();
+        });
     });
 }
 

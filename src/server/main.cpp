@@ -1,4 +1,5 @@
 #include "rooms/HistoryLocation.h"
+#include "server/DriftWatch.h"
 #include "server/HttpServer.h"
 #include "server/ServerApi.h"
 #include "server/ServerSetup.h"
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivo-server VENUE.toml [--listen HOST:PORT]\n"
-    "Serves a venue's rooms to its staff over HTTP and WebSocket. It takes logins by PIN or\n"
-    "password, shows each user their rooms and the fields their role may set, keeps an audit\n"
-    "trail of every login in the venue's history folder (audit.jsonl), and serves Prometheus\n"
-    "metrics at /metrics, until SIGINT or SIGTERM.\n"
+    "Serves a venue's rooms to its staff over HTTP and WebSocket, until SIGINT or SIGTERM. It\n"
+    "links every room with a port and keeps it linked (a room that does not answer or drops is\n"
+    "tried again after 1 s, doubling up to 60 s), and is then the only writer of its rooms: it\n"
+    "takes logins by PIN or password, lets each user set the fields their role allows by the\n"
+    "rules of the console's pages, checks rooms against their presets every check_every,\n"
+    "writes presets and restores snapshots (kept in the venue's history folder), sends every\n"
+    "change to the events clients, keeps an audit trail of logins and changes in the history\n"
+    "folder (audit.jsonl), and serves Prometheus metrics at /metrics.\n"
     "\n"
     "Options:\n"
     "  --listen HOST:PORT  where to listen instead of the venue file's [server] listen\n"
@@ -30,9 +36,10 @@ constexpr const char* kUsage =
     "  --version           show the version\n"
     "\n"
     "The venue file's [server] table names the users file (mivo-cli user add), and\n"
-    "metrics_token_file: the token /metrics asks for when the server listens beyond loopback.\n"
-    "Rooms are shown as unreachable for now: the server does not link them yet, and changes\n"
-    "are answered 409 \"not linked\" once the caller's rights allow them.\n"
+    "metrics_token_file: the token /metrics asks for when the server listens beyond loopback,\n"
+    "and check_every (minutes, or a text such as \"30s\", \"15m\", \"1h\"; 15 minutes unless\n"
+    "given, 0 for never). While the server runs it holds its rooms' ports: the window and\n"
+    "mivo-cli are for rooms no server owns.\n"
     "\n"
     "Exit status: 0 when stopped by SIGINT or SIGTERM, 2 for a usage error, 1 when the server\n"
     "cannot start (the reason is printed).\n";
@@ -96,6 +103,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     mivo::HttpServer server(api, {});
+    const mivo::DriftWatch watch(api, loaded.venue->server.checkEvery);
     QString listenError;
     if (!server.listen(plan->address, plan->port, plan->tls, listenError)) {
         std::cerr << "mivo-server: cannot listen on " << plan->address.toString().toStdString()
