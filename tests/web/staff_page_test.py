@@ -22,7 +22,7 @@ import urllib.request
 
 try:
     from selenium import webdriver
-    from selenium.common.exceptions import TimeoutException
+    from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
@@ -88,8 +88,10 @@ class Venue:
         return done.stdout
 
     def start_sim(self, room, image):
+        # The simulator starts with the store's setting and writes it back on every change.
         store = self.path(f"{room}.store.cfg")
-        process = subprocess.Popen([ARGS.sim, "--image", image, "--store", store],
+        shutil.copy(image, store)
+        process = subprocess.Popen([ARGS.sim, "--store", store],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                    text=True, env=self.env)
         device = process.stdout.readline().strip()
@@ -202,7 +204,9 @@ class Browser:
 
     def wait(self, condition, timeout=WAIT_S, what="the page"):
         try:
-            return WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
+            # Live events redraw parts of the page: an element found a moment ago may be gone.
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.02,
+                                 ignored_exceptions=[StaleElementReferenceException]).until(
                 lambda _: condition())
         except TimeoutException:
             raise AssertionError(f"waited {timeout} s for {what}") from None
@@ -475,7 +479,7 @@ class StaffPageTest(unittest.TestCase):
         self.figures["tap to the simulator holding it, 100 taps"] = (
             f"median {statistics.median(times):.1f} ms, p99 {times[98]:.1f} ms")
 
-    def test_08_screenshots(self):
+    def test_09b_screenshots(self):
         if not ARGS.screenshots:
             self.skipTest("no --screenshots folder given")
         page = self.first

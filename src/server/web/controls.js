@@ -96,6 +96,7 @@ export class FieldControl {
     this.slider.addEventListener("input", () => this.moved(Number(this.slider.value)));
     // The end of a drag, or a value put in by script: sent now.
     this.slider.addEventListener("change", () => {
+      this.shown = Number(this.slider.value);
       if (!this.held) this.flush();
     });
     this.minus = el("button", {
