@@ -173,3 +173,37 @@ TEST_F(ServerSet, VerifyReadsTheRoomBackAndSaysWhichFieldsHold) {
 
 } // namespace
 } // namespace mivo::test
+
+namespace mivo::test {
+namespace {
+
+TEST_F(ServerSet, ARoomsFieldsComeInTheLanguageAsked) {
+    const auto field = [this](const std::string& target, const std::string& language) {
+        std::string request = requestText("GET", target, "", tokens.at("vic"));
+        if (!language.empty()) {
+            request.insert(request.find("\r\n") + 2, "Accept-Language: " + language + "\r\n");
+        }
+        for (const QJsonValue& f :
+             jsonOf(roundTrip(server.port(), request)).value("fields").toArray()) {
+            if (f.toObject().value("name") == "fxMode") {
+                return f.toObject();
+            }
+        }
+        return QJsonObject();
+    };
+    const QJsonObject english = field("/api/rooms/A01?lang=en", "zh-CN");
+    const QJsonObject chinese = field("/api/rooms/A01", "fr;q=0.5, zh-CN;q=0.9, en;q=0.8");
+    const QJsonObject byDefault = field("/api/rooms/A01", "");
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_EQ(english.value("code"), chinese.value("code"));
+    EXPECT_NE(english.value("text"), chinese.value("text"));
+    EXPECT_NE(english.value("title"), chinese.value("title"));
+    EXPECT_EQ(english.value("title"), field("/api/rooms/A01", "en-GB,zh;q=0.5").value("title"));
+    EXPECT_EQ(byDefault, chinese);
+    // The pages' order: the microphone's fields first.
+    const QJsonArray fields = jsonOf(as("vic", "GET", "/api/rooms/A01")).value("fields").toArray();
+    EXPECT_TRUE(fields.at(0).toObject().value("name").toString().startsWith("mic"));
+}
+
+} // namespace
+} // namespace mivo::test
