@@ -26,6 +26,7 @@ export class RoomView {
     this.controls.clear();
     this.stateBadge = el("span", { class: `badge badge-${room.state}`, text: stateText(room) });
     const fields = new Map((room.fields || []).map((field) => [field.name, field]));
+    this.fields = fields;
     const settable = room.settable || {};
     const list = el("div", { class: "controls" });
     const linked = fields.size > 0;
@@ -130,7 +131,8 @@ export class RoomView {
       el(
         "tr",
         { "data-field": d.field },
-        el("th", { scope: "row", text: d.title || d.field }),
+        // The room's own listing has every caption in the page's language.
+        el("th", { scope: "row", text: this.titleOf(d.field) || d.title || d.field }),
         el("td", { text: d.device ? d.device.text : "" }),
         el("td", { text: d.preset ? d.preset.text : "" }),
       ),
@@ -144,6 +146,11 @@ export class RoomView {
         el("tbody", {}, rows),
       ),
     );
+  }
+
+  titleOf(name) {
+    const field = this.fields && this.fields.get(name);
+    return field ? field.title : "";
   }
 
   async history() {
