@@ -83,20 +83,20 @@ void HostedRoomLine::sendLive(const std::vector<std::string>& frames,
     auto failed = std::make_shared<bool>(false);
     auto image = std::make_shared<ParameterImage>(builtFrom);
     for (const std::string& frame : frames) {
-        const bool queued = host_.sendLive(frame, [this, frame, left, failed, image,
-                                                   done](bool sent) {
-            if (sent && !*failed) {
-                mirror_.frameSent(frame, *image);
-            }
-            *failed = *failed || !sent;
-            if (--*left == 0) {
-                busy_ = false;
-                if (*failed) {
-                    lose();
+        const bool queued =
+            host_.sendLive(frame, [this, frame, left, failed, image, done](bool sent) {
+                if (sent && !*failed) {
+                    mirror_.frameSent(frame, *image);
                 }
-                done(!*failed);
-            }
-        });
+                *failed = *failed || !sent;
+                if (--*left == 0) {
+                    busy_ = false;
+                    if (*failed) {
+                        lose();
+                    }
+                    done(!*failed);
+                }
+            });
         if (!queued) {
             // Not linked any more: the frames queued before still report.
             *failed = true;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "edit/DeviceMirror.h"
-#include "server/RetryDelay.h"
-#include "server/RoomLine.h"
 #include "serial/LinkHost.h"
 #include "serial/LinkObserver.h"
+#include "server/RetryDelay.h"
+#include "server/RoomLine.h"
 
 #include <QTimer>
 

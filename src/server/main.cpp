@@ -1,5 +1,6 @@
 #include "rooms/HistoryLocation.h"
 #include "server/DriftWatch.h"
+#include "server/HostedRoomLine.h"
 #include "server/HttpServer.h"
 #include "server/ServerApi.h"
 #include "server/ServerSetup.h"
@@ -101,6 +102,16 @@ int main(int argc, char** argv) {
     if (!api.openAudit(plan->auditFile, error)) {
         std::cerr << "mivo-server: " << error << "\n";
         return 1;
+    }
+    // Each room's line, from here until the end; rooms without a port stay unreachable.
+    std::vector<std::unique_ptr<mivo::HostedRoomLine>> lines;
+    for (const mivo::VenueRoom& room : loaded.venue->rooms) {
+        if (room.port.empty()) {
+            continue;
+        }
+        lines.push_back(std::make_unique<mivo::HostedRoomLine>(room.port));
+        api.attachLine(room.name, *lines.back());
+        lines.back()->start();
     }
     mivo::HttpServer server(api, {});
     const mivo::DriftWatch watch(api, loaded.venue->server.checkEvery);

@@ -116,9 +116,9 @@ TEST_F(ServerLines, AStaffSetReachesTheProcessorWithTheFramesMivoCliSetSends) {
     ASSERT_TRUE(twin.start());
     std::ostringstream out;
     std::ostringstream err;
-    ASSERT_EQ(runCli({"set", "--port", twin.devicePath(), "--no-backup", "--no-verify",
-                      "micMainLevel", "30"},
-                     out, err),
+    ASSERT_EQ(cli::runCli({"set", "--port", twin.devicePath(), "--no-backup", "--no-verify",
+                           "micMainLevel", "30"},
+                          out, err),
               0)
         << err.str();
     std::vector<std::string> served = sims[0]->recentFrames();
@@ -253,7 +253,7 @@ TEST_F(ServerLines, AChangeBehindTheServersBackShowsWithinOneInterval) {
     std::ostringstream out;
     std::ostringstream err;
     const std::string port = "tcp://127.0.0.1:" + std::to_string(sims[0]->listeningPort());
-    ASSERT_EQ(runCli({"set", "--port", port, "--no-backup", "micMainLevel", "3"}, out, err), 0)
+    ASSERT_EQ(cli::runCli({"set", "--port", port, "--no-backup", "micMainLevel", "3"}, out, err), 0)
         << err.str();
     ASSERT_TRUE(
         max.waitFor({{"event", "check"}, {"room", "A01"}, {"drift", 2}}, std::chrono::seconds(3)));
