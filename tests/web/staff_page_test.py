@@ -149,6 +149,14 @@ class Venue:
         with open(self.sims[room]["store"], "rb") as store:
             return store.read()
 
+    def snapshot(self, name):
+        """The bytes of a snapshot the server keeps in the venue's history folder."""
+        for folder, _, files in os.walk(self.path("history")):
+            if name in files:
+                with open(os.path.join(folder, name), "rb") as snapshot:
+                    return snapshot.read()
+        raise AssertionError(f"no snapshot {name} in the history folder")
+
     def mic_level(self, room):
         image = self.image(room)
         return image[MIC_OFFSET] if len(image) > MIC_OFFSET else None
@@ -524,19 +532,24 @@ class StaffPageTest(unittest.TestCase):
         page.wait(lambda: page.find('[data-room="A01"] [data-drift]').get_attribute("data-drift")
                   == "1", what="the drift mark")
         page.open_room("A01")
+        # Moved on after the check, whose read the room's history keeps.
+        self.set_by_script(slider_of(page), MIC_START + 6)
+        self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 6))
         page.find(".manage button:nth-child(2)").click()  # History
         page.wait_for(".snapshot")
-        snapshots = page.find_all(".snapshot")
-        # Newest first: the first read of the room is the last one.
-        oldest = snapshots[-1]
-        oldest_time = oldest.find_element(By.CSS_SELECTOR, ".snapshot-time").text
-        oldest.find_element(By.TAG_NAME, "button").click()
+        names = [e.get_attribute("data-snapshot") for e in page.find_all(".snapshot")]
+        self.assertEqual(names, sorted(names, reverse=True))  # newest first
+        chosen = page.find_all(".snapshot")[0]
+        held = self.venue.snapshot(chosen.get_attribute("data-snapshot"))[MIC_OFFSET]
+        self.assertEqual(held, MIC_START + 3)
+        chosen_time = chosen.find_element(By.CSS_SELECTOR, ".snapshot-time").text
+        chosen.find_element(By.TAG_NAME, "button").click()
         question = page.wait_for("#confirm-text").text
         self.assertIn("A01", question)
-        self.assertIn(oldest_time, question)
+        self.assertIn(chosen_time, question)
         page.find("#confirm-ok").click()
-        self.assertTrue(self.venue.await_mic_level("A01", MIC_START))
-        page.wait(lambda: page.code("micMainLevel") == MIC_START, what="the restored value")
+        self.assertTrue(self.venue.await_mic_level("A01", held))
+        page.wait(lambda: page.code("micMainLevel") == held, what="the restored value")
 
         # Write preset asks first, naming the room; Cancel sends nothing.
         self.set_by_script(slider_of(page), MIC_START + 5)
