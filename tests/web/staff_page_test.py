@@ -437,12 +437,21 @@ class StaffPageTest(unittest.TestCase):
         other.login_to_rooms("bo")
         other.open_room("A01")
         start = page.code("micMainLevel")
+        # Both pages note the moment on the system clock: the key in one, the new code in the
+        # other.
+        page.driver.execute_script(
+            "document.addEventListener('keyup',"
+            " (e) => { window.keyAt = performance.timeOrigin + e.timeStamp; }, true);")
+        other.driver.execute_script(
+            "const c = document.querySelector('[data-field=micMainLevel]');"
+            "new MutationObserver(() => { window.seenAt = performance.timeOrigin + performance.now(); })"
+            ".observe(c, { attributes: true, attributeFilter: ['data-code'] });")
         slider = page.find('[data-field="micMainLevel"] input[type=range]')
         slider.send_keys(Keys.ARROW_RIGHT)
-        sent = time.monotonic()
         other.wait(lambda: other.code("micMainLevel") == start + 1, what="the second browser")
-        self.figures["a change seen in a second browser"] = (
-            f"{(time.monotonic() - sent) * 1000:.0f} ms (polled through WebDriver)")
+        seen = other.driver.execute_script("return window.seenAt;")
+        self.figures["a key in one browser to the value in another"] = (
+            f"{seen - page.driver.execute_script('return window.keyAt;'):.1f} ms")
         self.assertTrue(self.venue.await_mic_level("A01", start + 1))
         page.wait(lambda: page.settled("micMainLevel"), what="the answer")
         self.assertEqual(page.code("micMainLevel"), start + 1)
@@ -475,40 +484,22 @@ class StaffPageTest(unittest.TestCase):
         page = self.first
         plus = page.find('[data-field="micMainLevel"] button[aria-label^="Raise"]')
         minus = page.find('[data-field="micMainLevel"] button[aria-label^="Lower"]')
+        # The moment the finger lands, on the system clock, as the page saw it: WebDriver's own
+        # click takes far longer than the tap itself.
+        page.driver.execute_script(
+            "document.addEventListener('pointerdown',"
+            " (e) => { window.tappedAt = performance.timeOrigin + e.timeStamp; }, true);")
         times = []
         for i in range(100):
             target = page.code("micMainLevel") + (1 if i % 2 == 0 else -1)
-            tapped = time.monotonic()
             (plus if i % 2 == 0 else minus).click()
             self.assertTrue(self.venue.await_mic_level("A01", target), f"tap {i}")
-            times.append((time.monotonic() - tapped) * 1000)
+            held = time.time() * 1000
+            times.append(held - page.driver.execute_script("return window.tappedAt;"))
             page.wait(lambda: page.settled("micMainLevel") and page.code("micMainLevel") == target)
         times.sort()
         self.figures["tap to the simulator holding it, 100 taps"] = (
             f"median {statistics.median(times):.1f} ms, p99 {times[98]:.1f} ms")
-
-    def test_09b_screenshots(self):
-        if not ARGS.screenshots:
-            self.skipTest("no --screenshots folder given")
-        page = self.first
-        for lang in ("en", "zh"):
-            page.open(self.venue.url)
-            if lang == "zh":
-                page.find("#language").click()
-                page.wait(lambda: page.find("form.login button[type=submit]").text == "登录")
-            self.shoot(f"staff-login-{lang}.png")
-            page.login("max", USERS["max"][2])
-            page.wait_for("[data-room]")
-            self.shoot(f"staff-rooms-{lang}.png")
-            page.logout()
-            page.login_to_rooms("anna")
-            page.open_room("A01")
-            self.shoot(f"staff-room-{lang}.png")
-            page.logout()
-
-    def shoot(self, name):
-        time.sleep(0.2)  # the focus ring and fonts settle
-        self.first.driver.save_screenshot(os.path.join(ARGS.screenshots, name))
 
     def test_09_manager_checks_and_restores(self):
         page = self.first
