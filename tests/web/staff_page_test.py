@@ -447,11 +447,17 @@ class StaffPageTest(unittest.TestCase):
             "new MutationObserver(() => { window.seenAt = performance.timeOrigin + performance.now(); })"
             ".observe(c, { attributes: true, attributeFilter: ['data-code'] });")
         slider = page.find('[data-field="micMainLevel"] input[type=range]')
-        slider.send_keys(Keys.ARROW_RIGHT)
-        other.wait(lambda: other.code("micMainLevel") == start + 1, what="the second browser")
-        seen = other.driver.execute_script("return window.seenAt;")
-        self.figures["a key in one browser to the value in another"] = (
-            f"{seen - page.driver.execute_script('return window.keyAt;'):.1f} ms")
+        times = []
+        for i in range(11):
+            slider.send_keys(Keys.ARROW_RIGHT if i % 2 == 0 else Keys.ARROW_LEFT)
+            target = start + 1 - i % 2
+            other.wait(lambda: other.code("micMainLevel") == target, what="the second browser")
+            seen = other.driver.execute_script("return window.seenAt;")
+            times.append(seen - page.driver.execute_script("return window.keyAt;"))
+            page.wait(lambda: page.settled("micMainLevel"), what="the answer")
+        self.figures["a key in one browser to the value in another, 11 keys"] = (
+            f"first {times[0]:.1f} ms, median {statistics.median(times):.1f} ms, "
+            f"longest {max(times):.1f} ms")
         self.assertTrue(self.venue.await_mic_level("A01", start + 1))
         page.wait(lambda: page.settled("micMainLevel"), what="the answer")
         self.assertEqual(page.code("micMainLevel"), start + 1)
