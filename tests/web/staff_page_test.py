@@ -375,9 +375,11 @@ class StaffPageTest(unittest.TestCase):
         final = int(slider.get_attribute("value"))
         self.assertGreaterEqual(len(sent), 3, sent)  # some while held, not only at the end
         self.assertEqual(sent[-1][1], final)
-        # The last one leaves at the release; each before it at least 100 ms after the one before.
+        # The last one leaves at the release; each before it 100 ms after the one before (less a
+        # few for a busy machine that holds the page's thread between the pacing and the note: the
+        # drag itself moves every 20 ms).
         gaps = [b[0] - a[0] for a, b in zip(sent[:-2], sent[1:-1])]
-        self.assertTrue(all(gap >= 99 for gap in gaps), gaps)
+        self.assertTrue(all(gap >= 90 for gap in gaps), gaps)
         self.assertEqual(page.code("micMainLevel"), final)
         page.driver.execute_script("document.getElementById('probe').remove();")
 

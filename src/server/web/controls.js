@@ -166,11 +166,16 @@ export class FieldControl {
   moved(code) {
     this.shown = code;
     this.showPending(code);
-    if (!this.held) return;
+    if (this.held) this.paced();
+  }
+
+  // The newest value while the control is held, no sooner than the interval after the last
+  // one. A busy browser may run a timer a few milliseconds early: it waits out the rest.
+  paced() {
     clearTimeout(this.timer);
     const since = performance.now() - this.lastSentAt;
-    if (since >= kDragIntervalMs) this.want(code);
-    else this.timer = setTimeout(() => this.want(this.shown), kDragIntervalMs - since);
+    if (since >= kDragIntervalMs) this.want(this.shown);
+    else this.timer = setTimeout(() => this.paced(), kDragIntervalMs - since);
   }
 
   flush() {
@@ -193,9 +198,9 @@ export class FieldControl {
       return;
     }
     this.inFlight = true;
-    this.lastSentAt = performance.now();
     this.setState("sending", t("sending"));
     try {
+      this.lastSentAt = performance.now();
       const answer = await this.send(code);
       this.confirm(answer.code, answer.text);
       this.refusedShown = false;
