@@ -570,6 +570,29 @@ class StaffPageTest(unittest.TestCase):
             "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change'));",
             slider, code)
 
+    def test_09b_screenshots(self):
+        if not ARGS.screenshots:
+            self.skipTest("no --screenshots folder given")
+        page = self.first
+        for lang in ("en", "zh"):
+            page.open(self.venue.url)
+            if lang == "zh":
+                page.find("#language").click()
+                page.wait(lambda: page.find("form.login button[type=submit]").text == "登录")
+            self.shoot(f"staff-login-{lang}.png")
+            page.login("max", USERS["max"][2])
+            page.wait_for("[data-room]")
+            self.shoot(f"staff-rooms-{lang}.png")
+            page.logout()
+            page.login_to_rooms("anna")
+            page.open_room("A01")
+            self.shoot(f"staff-room-{lang}.png")
+            page.logout()
+
+    def shoot(self, name):
+        time.sleep(0.2)  # the focus ring and fonts settle
+        self.first.driver.save_screenshot(os.path.join(ARGS.screenshots, name))
+
     def test_10_events_socket_cut_and_recovered(self):
         page = self.first
         self.expect_errors(r"ERR_CONNECTION_REFUSED", r"WebSocket", r"status of 401")
