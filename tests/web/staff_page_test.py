@@ -509,6 +509,27 @@ class StaffPageTest(unittest.TestCase):
         self.figures["tap to the simulator holding it, 100 taps"] = (
             f"median {statistics.median(times):.1f} ms, p99 {times[98]:.1f} ms")
 
+    def test_08_events_socket_dropped_values_fetched_again(self):
+        page = self.first
+        page.open(self.venue.url)
+        # Every events socket the page opens, so that the test can drop one.
+        page.driver.execute_script(
+            "const Plain = window.WebSocket; window.sockets = [];"
+            "window.WebSocket = function (...args) {"
+            " const socket = new Plain(...args); window.sockets.push(socket); return socket; };")
+        page.login_to_rooms("anna")
+        page.open_room("A01")
+        token = self.venue.api("POST", "/api/login", {"user": "bo", "pin": USERS["bo"][2]})["token"]
+        target = page.code("micMainLevel") + 2
+        page.driver.execute_script("window.sockets.at(-1).close();")
+        # Changed while the page hears nothing.
+        self.venue.api("POST", "/api/rooms/A01/set", {"micMainLevel": target}, token=token)
+        page.wait_for("#connection")
+        page.wait(lambda: not page.visible("#connection"), what="the reconnect")
+        page.wait(lambda: page.code("micMainLevel") == target, what="the values fetched again")
+        self.assertEqual(page.driver.execute_script("return window.sockets.length;"), 2)
+        page.logout()
+
     def test_09_manager_checks_and_restores(self):
         page = self.first
         page.open(self.venue.url)
