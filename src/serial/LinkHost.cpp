@@ -216,6 +216,7 @@ void LinkHost::finish(bool close) {
     }
     phase_ = Phase::Idle;
     ++phaseCount_;
+    firstBlockSent_ = {};
     if (close) {
         releaseDriver();
     }
@@ -286,9 +287,8 @@ bool LinkHost::sendLive(std::string_view frame, Sent sent) {
 void LinkHost::sendNextLive() {
     liveSince_ = std::chrono::steady_clock::now();
     line_.Write(live_.front().frame);
-    if (!liveTimer_->isActive()) {
-        liveTimer_->start(kLivePollMs);
-    }
+    // First looked at on the next pass of the loop, which is when the driver sends it.
+    liveTimer_->start(0);
 }
 
 void LinkHost::checkLive() {
@@ -302,6 +302,8 @@ void LinkHost::checkLive() {
         liveDone(true);
     } else if (std::chrono::steady_clock::now() - liveSince_ >= kHandOverLimit) {
         liveDone(false);
+    } else if (liveTimer_->interval() != kLivePollMs) {
+        liveTimer_->start(kLivePollMs);
     }
 }
 

@@ -33,8 +33,10 @@ namespace mivo {
 //
 // Links without a window (a venue's rooms, the command line, a server's line) are started with
 // read, write, readLinked, writeWholeLinked and endLink; each reports its end once through its
-// `done`, from the event loop, never from inside the call that started it. A greeted processor
-// is told goodbye whatever came of the transfer, unless the link is meant to stay up.
+// `done`, from the event loop, never from inside the call that started it. `done` may start the
+// host's next link but must not destroy the host. A greeted processor is told goodbye whatever
+// came of the transfer, unless the link is meant to stay up. The limit runs from the start of a
+// transfer and again from the start of its goodbye.
 //
 // The window uses it as its sequencer's host: one LinkHost on the window's console, the line
 // its pages write through (the driver, or a log or mirror in front of it) and the application's
@@ -46,7 +48,9 @@ namespace mivo {
 // writeWholeWhileLinked; the window's going calls viewDestroyed. The Compare read is a second
 // host on its own console, the same line and the same driver, with Ownership::Borrow: it is the
 // driver's owner only from the start of its link to its rest, and then hands the driver back
-// to the window's host.
+// to the window's host (which must outlive that link); ProcessorProbe takes the driver for
+// that. The pages' live frames go to the line as they do now: sendLive is for hosts that must
+// know that a frame went out.
 //
 // A host on a line without a driver (a fake line in tests) is told of bytes and a lost port by
 // whoever owns the driver, through the SerialOwner calls.
@@ -119,6 +123,9 @@ public:
     void connectionDropped(const std::string& device, const std::string& report) override;
     void portLost() override;
     void openFailed(const OpenProblem& problem) override;
+
+    // Who hears the sequencer's calls and the driver's reports from now on; none for nobody.
+    void setObserver(LinkObserver* observer) { observer_ = observer; }
 
     ConsoleState& console() { return console_; }
     const ConsoleState& console() const { return console_; }

@@ -14,6 +14,10 @@ HostedRoomLine::HostedRoomLine(std::string device, FrameLog* log)
 
 HostedRoomLine::~HostedRoomLine() {
     *alive_ = false;
+    // A server that stops tells its linked processors goodbye, as the window does on closing.
+    if (state_ == LineState::Linked && !host_.running()) {
+        host_.viewDestroyed();
+    }
 }
 
 void HostedRoomLine::start() {

@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <sstream>
@@ -30,7 +29,7 @@ QString qs(const std::string& text) {
 QString isoTime(std::chrono::system_clock::time_point when) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+    return QDateTime::fromMSecsSinceEpoch(ms).toUTC().toString(Qt::ISODateWithMs);
 }
 
 std::optional<std::string> queryValue(const HttpRequest& request, const std::string& name) {
@@ -99,6 +98,22 @@ Language requestLanguage(const HttpRequest& request) {
 
 QJsonObject codeAndText(const FieldInfo& field, std::uint8_t code, Language language) {
     return {{"code", int(code)}, {"text", qs(cli::shownFieldText(field, code, language))}};
+}
+
+bool parseObject(const std::string& body, QJsonObject& object, std::string& detail) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError) {
+        detail = "the body is not JSON: " + error.errorString().toStdString() + " at byte " +
+                 std::to_string(error.offset);
+        return false;
+    }
+    if (!document.isObject()) {
+        detail = "the body is not a JSON object";
+        return false;
+    }
+    object = document.object();
+    return true;
 }
 
 } // namespace mivo

@@ -3,11 +3,7 @@
 #include "access/Roles.h"
 #include "access/Secrets.h"
 #include "access/Sha256.h"
-#include "cli/ShownTexts.h"
-#include "edit/FieldEditor.h"
-#include "edit/FieldValue.h"
 #include "model/FieldTable.h"
-#include "model/NearestNames.h"
 #include "server/FieldListing.h"
 #include "server/JsonAnswers.h"
 #include "server/StaticFiles.h"
@@ -57,22 +53,6 @@ HttpResponse methodNotAllowed(const char* allowed) {
     HttpResponse response = jsonError(405, "method not allowed", std::string("use ") + allowed);
     response.headers.emplace_back("Allow", allowed);
     return response;
-}
-
-bool parseObject(const std::string& body, QJsonObject& object, std::string& detail) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
-    if (error.error != QJsonParseError::NoError) {
-        detail = "the body is not JSON: " + error.errorString().toStdString() + " at byte " +
-                 std::to_string(error.offset);
-        return false;
-    }
-    if (!document.isObject()) {
-        detail = "the body is not a JSON object";
-        return false;
-    }
-    object = document.object();
-    return true;
 }
 
 } // namespace
@@ -297,7 +277,9 @@ HttpResponse ServerApi::login(const HttpRequest& request, const std::string& cli
     const std::string token = tokens_.issue(name, now);
     return jsonAnswer(
         {{"token", qs(token)},
+         {"user", qs(name)},
          {"role", qs(std::string(roleName(user->role)))},
+         {"expires", isoTime(std::chrono::system_clock::now() + TokenStore::kLifetime)},
          {"expiresIn", static_cast<qint64>(std::chrono::seconds(TokenStore::kLifetime).count())}});
 }
 
@@ -528,72 +510,6 @@ HttpResponse ServerApi::viewRoom(const HttpRequest& request, const UserEntry& us
                        {"state", qs(std::string(lineStateName(stateOf(room))))},
                        {"fields", fields},
                        {"settable", settable}});
-}
-
-// Every change is checked against the caller's rights and the field's rules before the room's
-// line is asked for.
-std::optional<HttpResponse> ServerApi::readChanges(const HttpRequest& request,
-                                                   const UserEntry& user, const std::string& room,
-                                                   std::vector<Change>& changes) {
-    QJsonObject object;
-    std::string detail;
-    if (!parseObject(request.body, object, detail)) {
-        return jsonError(400, "bad JSON", detail);
-    }
-    if (object.isEmpty()) {
-        return jsonError(400, "bad JSON", "name at least one field to set");
-    }
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string name = it.key().toStdString();
-        const FieldInfo* field = findField(name);
-        if (field == nullptr) {
-            std::string nearest;
-            for (const std::string& candidate : nearestFieldNames(name)) {
-                nearest += (nearest.empty() ? "" : ", ") + candidate;
-            }
-            return jsonError(400, "unknown field",
-                             "no field '" + name + "'" +
-                                 (nearest.empty() ? "" : "; nearest: " + nearest));
-        }
-        const QJsonValue value = it.value();
-        std::optional<int> code;
-        if (value.isObject() && value.toObject().value("text").isString()) {
-            // The field must be one the user may set at all before its text is looked at.
-            if (policy_.settable(user).count(name) == 0) {
-                return jsonError(403, "not allowed",
-                                 "a " + std::string(roleName(user.role)) + " may not set " + name);
-            }
-            std::string error;
-            // A text of either language, as mivo-cli set --text takes it.
-            code = parseFieldValue(field->offset,
-                                   value.toObject().value("text").toString().toStdString(), true,
-                                   error, cli::englishTexts());
-            if (!code) {
-                return jsonError(422, "refused", name + ": " + error);
-            }
-        } else {
-            const double number = value.toDouble(-1);
-            if (!value.isDouble() || number < 0 || number > 255 ||
-                number != static_cast<int>(number)) {
-                return jsonError(400, "bad JSON",
-                                 name + " takes a code from 0 to 255 or {\"text\": TEXT}");
-            }
-            code = static_cast<int>(number);
-        }
-        if (*code < 0 || *code > 255) {
-            return jsonError(422, "refused", name + ": no code " + std::to_string(*code));
-        }
-        if (auto refusal = policy_.maySet(user, room, *field, static_cast<std::uint8_t>(*code))) {
-            return refusal->kind == AccessRefusal::Kind::NoSuchRoom
-                       ? jsonError(404, "no such room", "no room '" + room + "'")
-                       : jsonError(403, "not allowed", refusal->detail);
-        }
-        if (const std::string why = fieldRefusal(field->offset, *code); !why.empty()) {
-            return jsonError(422, "refused", name + " " + std::to_string(*code) + ": " + why);
-        }
-        changes.push_back({field, *code});
-    }
-    return std::nullopt;
 }
 
 } // namespace mivo

@@ -125,6 +125,10 @@ private:
     void checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms);
     void publishState(const VenueRoom& room);
     void publishCheck(const RoomDesk& desk);
+    // A change event for each of `fields`, with what `image` holds, and the room's last change.
+    void publishChanges(RoomDesk& desk, const std::vector<const FieldInfo*>& fields,
+                        const ParameterImage& image, const std::string& user,
+                        std::chrono::system_clock::time_point when);
     std::optional<HttpResponse> audit(const AuditEntry& entry);
     std::filesystem::path historyFolder() const;
 

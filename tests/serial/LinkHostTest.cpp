@@ -7,8 +7,11 @@
 #include "serial/CSerialPort.h"
 #include "sim/PtySimulator.h"
 
+#include "Ser2netBridge.h"
 #include "SerialTestSupport.h"
 #include "SimulatorSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,9 +67,13 @@ struct RecordingObserver : LinkObserver {
     void sequenceEnded(bool succeeded) override { ends.push_back(succeeded); }
     void portSilent(int portNumber, bool noise) override { silent.emplace_back(portNumber, noise); }
     void serialError(const std::string& text) override { errors.push_back(text); }
+    void connectionDropped(const std::string& device, const std::string&) override {
+        dropped.push_back(device);
+    }
     void portLost() override { ++lost; }
 
     std::map<int, bool> buttons;
+    std::vector<std::string> dropped;
     std::vector<std::string> messages;
     int refreshes = 0;
     std::vector<bool> ends;
@@ -202,6 +209,36 @@ TEST_F(LinkHostTest, ALinkedLineThatGoesIsHeardAndTakesNothingMore) {
     EXPECT_FALSE(ends.last().ok);
     test::spinFor(100ms);
     EXPECT_EQ(ends.results.size(), 2u);
+}
+
+// A room's line across a network: the bridge going is a dropped connection, not a driver's
+// failure, and the link is gone with it.
+TEST_F(LinkHostTest, ALinkedNetworkLineThatDropsIsHeardAsDropped) {
+    if (!test::Ser2netBridge::available()) {
+        GTEST_SKIP() << "ser2net is not installed";
+    }
+    auto sim = startSimulator();
+    QTemporaryDir dir;
+    test::Ser2netBridge bridge;
+    ASSERT_TRUE(bridge.start(dir.path().toStdString(), sim->devicePath(),
+                             test::Ser2netBridge::Accepter::Tcp));
+    const std::string url = bridge.url(test::Ser2netBridge::Accepter::Tcp);
+    RecordingObserver observer;
+    LinkHost host(only(url), LinkHost::kDefaultLimit, nullptr, &observer);
+    Ends ends;
+    ASSERT_TRUE(ends.run([&](LinkHost::Done done) { return host.readLinked(std::move(done)); }));
+    ASSERT_TRUE(ends.last().ok) << ends.last().message;
+    bool sent = false;
+    ASSERT_TRUE(host.sendLive(oneByteFrame(1, 0, 2), [&](bool ok) { sent = ok; }));
+    ASSERT_TRUE(test::spinUntil([&] { return sim->image()[layout::kFxMode] == 2; }));
+    EXPECT_TRUE(sent);
+
+    bridge.stop();
+    ASSERT_TRUE(test::spinUntil([&] { return observer.lost == 1; }));
+    EXPECT_THAT(observer.dropped, ElementsAre(url));
+    EXPECT_THAT(observer.errors, ::testing::IsEmpty());
+    EXPECT_TRUE(host.lost());
+    EXPECT_FALSE(host.sendLive(oneByteFrame(1, 0, 1)));
 }
 
 TEST_F(LinkHostTest, AProcessorVanishingMidReadEndsTheLinkOnce) {

@@ -1,5 +1,5 @@
-#include "server/RetryDelay.h"
 #include "server/RoomQueue.h"
+#include "server/RetryDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -240,6 +240,7 @@ EventsClient::EventsClient(quint16 port, const std::string& token)
                          messages_.push_back(QJsonDocument::fromJson(message.toUtf8()).object());
                      });
     QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     socket_->open(QUrl(QString("ws://127.0.0.1:%1/api/events?token=%2")
                            .arg(port)
@@ -253,7 +254,7 @@ EventsClient::~EventsClient() {
 
 std::optional<QJsonObject>
 EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit, std::size_t from) {
     const auto matches = [&parts](const QJsonObject& m) {
         for (const auto& [key, value] : parts) {
             if (m.value(key) != value) {
@@ -263,7 +264,7 @@ EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
         return true;
     };
     const auto end = std::chrono::steady_clock::now() + limit;
-    std::size_t seen = 0;
+    std::size_t seen = from;
     while (true) {
         for (; seen < messages_.size(); ++seen) {
             if (matches(messages_[seen])) {
@@ -277,6 +278,16 @@ EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
         QTimer::singleShot(20, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+bool EventsClient::awaitClosed(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!closed_ && std::chrono::steady_clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return closed_;
 }
 
 std::vector<QJsonObject> auditLines(const std::filesystem::path& file, const std::string& action) {

@@ -57,9 +57,9 @@ public:
         ServerApi::Options options;
         HttpServer::Limits limits;
         std::optional<TlsIdentity> tls;
-        std::optional<Venue> venue; // testVenue() when none
+        std::optional<Venue> venue = std::nullopt; // testVenue() when none
         // Made in the server's thread for each room; a room without one has no line.
-        std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line;
+        std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line = nullptr;
         std::chrono::milliseconds checkEvery{0}; // the drift watch's interval; 0: none
     };
 
@@ -101,16 +101,20 @@ public:
     EventsClient(quint16 port, const std::string& token);
     ~EventsClient();
     bool opened() const { return opened_; }
-    // Waits (bounded) for a message holding every `parts` (as JSON text), gathering meanwhile;
-    // the message, or nothing.
+    // Whether the server has closed it, waiting (bounded) for that.
+    bool awaitClosed(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Waits (bounded) for a message holding every `parts`, among those from the `from`th on,
+    // gathering meanwhile; the message, or nothing.
     std::optional<QJsonObject> waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
-                                       std::chrono::milliseconds limit = std::chrono::seconds(5));
+                                       std::chrono::milliseconds limit = std::chrono::seconds(5),
+                                       std::size_t from = 0);
     const std::vector<QJsonObject>& received() const { return messages_; }
 
 private:
     std::unique_ptr<class QWebSocket> socket_;
     std::vector<QJsonObject> messages_;
     bool opened_ = false;
+    bool closed_ = false;
 };
 
 // The lines of the audit trail whose action is `action`.

@@ -37,7 +37,7 @@ class ServerLines : public testing::Test {
 protected:
     // One simulator per room of the test venue (A01, A02, VIP/1), with its faults.
     void startRooms(const std::vector<SimulatorFaults>& faults,
-                    std::chrono::milliseconds checkEvery = {}) {
+                    std::chrono::milliseconds checkEvery = {}, bool overNetwork = false) {
         // mivo-cli's snapshots go to the test's folder, never the user's.
         ::setenv("XDG_DATA_HOME", (folder.path / "data").c_str(), 1);
         Venue venue = testVenue(folder.path);
@@ -48,7 +48,9 @@ protected:
             sims.push_back(std::make_unique<PtySimulator>(options));
             std::string error;
             ASSERT_TRUE(sims.back()->start(&error)) << error;
-            venue.rooms[i].port = sims.back()->devicePath();
+            venue.rooms[i].port =
+                overNetwork ? "tcp://127.0.0.1:" + std::to_string(sims.back()->listeningPort())
+                            : sims.back()->devicePath();
             venue.rooms[i].presetImage = preset();
         }
         ServerThread::Setup setup;
@@ -268,6 +270,26 @@ TEST_F(ServerLines, AChangeBehindTheServersBackShowsWithinOneInterval) {
               2);
     // The server's own line stays linked.
     EXPECT_TRUE(awaitState(0, "linked"));
+}
+
+TEST_F(ServerLines, ALineThatDropsIsLinkedAgain) {
+    startRooms({{}, {}, {}}, {}, true);
+    ASSERT_TRUE(awaitState(0, "linked"));
+    EventsClient vic(server->port(), tokens.at("vic"));
+    ASSERT_TRUE(vic.waitFor({{"event", "state"}, {"room", "A01"}, {"state", "linked"}}));
+    // Another console takes the bridge over: the server's connection ends.
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::runCli({"get", "--port", "tcp://127.0.0.1:" + std::to_string(sims[0]->listeningPort()),
+                 "micMainLevel"},
+                out, err);
+    ASSERT_TRUE(vic.waitFor({{"event", "state"}, {"room", "A01"}, {"state", "unreachable"}}));
+    const std::size_t dropped = vic.received().size();
+    // Tried again a second later, and linked.
+    ASSERT_TRUE(vic.waitFor({{"event", "state"}, {"room", "A01"}, {"state", "linked"}},
+                            std::chrono::seconds(10), dropped));
+    EXPECT_EQ(as("anna", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 7})").status, 200);
+    EXPECT_TRUE(awaitByte(0, layout::kMicMainLevel, 7));
 }
 
 } // namespace

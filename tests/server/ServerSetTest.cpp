@@ -82,6 +82,25 @@ TEST_F(ServerSet, AStaffChangeSendsThePagesFramesAuditsBothValuesAndReachesOther
     EXPECT_TRUE(rooms[1].toObject().value("lastChange").isNull());
 }
 
+TEST_F(ServerSet, EventsGoOnlyToLoggedInClientsThatMayReachTheRoom) {
+    EventsClient anna(server.port(), tokens.at("anna"));
+    EventsClient vic(server.port(), tokens.at("vic"));
+    ASSERT_TRUE(anna.opened() && vic.opened());
+    ASSERT_EQ(as("ian", "POST", "/api/rooms/A02/set", R"({"micMainLevel": 5})").status, 200);
+    ASSERT_EQ(as("ian", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 6})").status, 200);
+    ASSERT_TRUE(vic.waitFor({{"event", "change"}, {"room", "A02"}}));
+    ASSERT_TRUE(anna.waitFor({{"event", "change"}, {"room", "A01"}}));
+    for (const QJsonObject& event : anna.received()) {
+        EXPECT_EQ(event.value("room"), "A01");
+    }
+    // Logged out: closed at the next event.
+    ASSERT_EQ(as("vic", "POST", "/api/logout").status, 200);
+    ASSERT_EQ(as("ian", "POST", "/api/rooms/A01/set", R"({"micMainLevel": 7})").status, 200);
+    EXPECT_TRUE(vic.awaitClosed());
+    EXPECT_FALSE(vic.waitFor({{"event", "change"}, {"code", 7}}, std::chrono::milliseconds(200)));
+    EXPECT_TRUE(anna.waitFor({{"event", "change"}, {"code", 7}}));
+}
+
 TEST_F(ServerSet, ARefusedChangeSendsAndAuditsNothing) {
     const std::string expired = server.login("anna", "1234");
     server.advance(std::chrono::hours(13));
