@@ -119,11 +119,13 @@ void ServerApi::checkDrift() {
     for (const VenueRoom& room : venue_.rooms) {
         RoomDesk& d = desk(room);
         // A room a client is changing is left for the next round.
+        // A bridge whose last round still runs is left for the next.
+        const std::string bridge = bridgeOf(room.port);
         if (d.line == nullptr || d.line->state() != LineState::Linked || !room.presetImage ||
-            d.changing > 0 || d.checking) {
+            d.changing > 0 || d.checking || bridgesChecked_.count(bridge) != 0) {
             continue;
         }
-        auto& list = bridges[bridgeOf(room.port)];
+        auto& list = bridges[bridge];
         if (!list) {
             list = std::make_shared<std::vector<RoomDesk*>>();
         }
@@ -131,22 +133,25 @@ void ServerApi::checkDrift() {
         d.checking = true;
     }
     for (auto& [bridge, rooms] : bridges) {
+        bridgesChecked_.insert(bridge);
         std::reverse(rooms->begin(), rooms->end()); // taken from the back, in the venue's order
-        checkNextOnBridge(rooms);
+        checkNextOnBridge(bridge, rooms);
     }
 }
 
-void ServerApi::checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms) {
+void ServerApi::checkNextOnBridge(const std::string& bridge,
+                                  std::shared_ptr<std::vector<RoomDesk*>> rooms) {
     if (rooms->empty()) {
+        bridgesChecked_.erase(bridge);
         return;
     }
     RoomDesk& d = *rooms->back();
     rooms->pop_back();
-    d.queue.run([this, &d, rooms](RoomQueue::Finished finished) {
-        const auto next = [this, &d, rooms, finished] {
+    d.queue.run([this, &d, bridge, rooms](RoomQueue::Finished finished) {
+        const auto next = [this, &d, bridge, rooms, finished] {
             d.checking = false;
             finished();
-            checkNextOnBridge(rooms);
+            checkNextOnBridge(bridge, rooms);
         };
         if (d.line->state() != LineState::Linked || d.changing > 0) {
             next();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ private:
                  Reply reply);
     // Reads the room and records its drift; `done` with the read's result.
     void readAndCompare(RoomDesk& desk, std::function<void(const LinkResult&)> done);
-    void checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms);
+    void checkNextOnBridge(const std::string& bridge,
+                           std::shared_ptr<std::vector<RoomDesk*>> rooms);
     void publishState(const VenueRoom& room);
     void publishCheck(const RoomDesk& desk);
     // A change event for each of `fields`, with what `image` holds, and the room's last change.
@@ -143,6 +145,7 @@ private:
     std::uint64_t loginFailures_ = 0;
     std::map<int, std::uint64_t> responses_;
     std::map<std::string, RoomDesk> desks_; // by room name
+    std::set<std::string> bridgesChecked_;  // whose drift watch round is under way
     Publish publish_;
 };
 
