@@ -7,6 +7,7 @@
 #include "model/FieldTable.h"
 #include "server/FieldListing.h"
 #include "server/JsonAnswers.h"
+#include "server/StaticFiles.h"
 #include "venue/VenueMetrics.h"
 
 #include <QJsonArray>
@@ -217,6 +218,11 @@ HttpResponse ServerApi::answerAtOnce(const HttpRequest& request, const std::stri
             return *refusal;
         }
         return jsonError(400, "not a WebSocket", "GET /api/events needs a WebSocket upgrade");
+    }
+    if (get) {
+        if (auto file = staticFile(path)) {
+            return *file;
+        }
     }
     return jsonError(404, "not found", "no such resource");
 }
