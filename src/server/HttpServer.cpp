@@ -132,6 +132,10 @@ void HttpServer::accept() {
         ++connections_;
         added.counted = true;
         added.timer->start(limits_.requestTimeout);
+        // What a client sends while its request is being answered stays in the socket, and the
+        // socket takes no more than one whole request from the system meanwhile.
+        socket->setReadBufferSize(static_cast<qint64>(HttpRequestParser::kMaxHeaderBytes +
+                                                      HttpRequestParser::kMaxBodyBytes));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0) {
             readFrom(socket);
@@ -174,6 +178,9 @@ void HttpServer::readFrom(QTcpSocket* socket) {
         return;
     }
     Connection& connection = *found->second;
+    if (connection.waiting && !connection.closing) {
+        return; // read once the answer has gone, so that a pipelining client cannot pile bytes up
+    }
     const QByteArray bytes = socket->readAll();
     if (connection.closing) {
         return; // read and dropped until the client closes or the linger ends
@@ -229,12 +236,21 @@ void HttpServer::serveRequests(Connection& connection) {
         }
         state = connection.parser.state();
     }
+    if (!connection.waiting && state == HttpRequestParser::State::NeedMore) {
+        readLater(socket); // bytes that came while the answer was awaited
+    }
     if (!connection.waiting && state == HttpRequestParser::State::Refused) {
         const HttpResponse response = jsonError(connection.parser.refusalStatus(),
                                                 refusalError(connection.parser.refusalStatus()),
                                                 connection.parser.refusalDetail());
         api_.countResponse(response.status);
         answer(connection, serialiseResponse(response, false), false);
+    }
+}
+
+void HttpServer::readLater(QTcpSocket* socket) {
+    if (socket->bytesAvailable() > 0) {
+        QTimer::singleShot(0, socket, [this, socket] { readFrom(socket); });
     }
 }
 
@@ -272,6 +288,7 @@ void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& requ
     });
     open_.erase(socket);
     handedOn_[peer] = socket;
+    socket->setReadBufferSize(0); // the WebSocket's own limits hold from here
     webSockets_->handleConnection(socket);
 }
 

@@ -64,6 +64,8 @@ private:
     void readFrom(QTcpSocket* socket);
     // Answers the requests read, one at a time: the next once the one before has its answer.
     void serveRequests(Connection& connection);
+    // Reads on from the loop what the socket kept while an answer was awaited.
+    void readLater(QTcpSocket* socket);
     void dispatchApi(const HttpRequest& request, const std::string& client,
                      std::function<void(HttpResponse)> reply);
     // One event to every events client that may reach `room` (and see drift, for `drift`).
