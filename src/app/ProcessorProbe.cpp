@@ -1,16 +1,24 @@
 #include "app/ProcessorProbe.h"
 
+#include "serial/CSerialPort.h"
+
 namespace mivo {
 
 ProcessorProbe::ProcessorProbe(SerialPortInterface& port,
                                std::function<void(std::string_view)> message, Silent silent,
                                QObject* parent)
-    : QObject(parent), sequencer_(console_, port, *this, *this), message_(std::move(message)),
-      silent_(std::move(silent)) {}
+    : QObject(parent), host_(console_, port, nullptr, LinkHost::Ownership::Borrow, this),
+      message_(std::move(message)), silent_(std::move(silent)) {}
+
+ProcessorProbe::ProcessorProbe(SerialPortInterface& port, CSerialPort& driver,
+                               std::function<void(std::string_view)> message, Silent silent,
+                               QObject* parent)
+    : QObject(parent), host_(console_, port, &driver, LinkHost::Ownership::Borrow, this),
+      message_(std::move(message)), silent_(std::move(silent)) {}
 
 ProcessorProbe::~ProcessorProbe() {
     if (running_) {
-        sequencer_.viewDestroyed();
+        host_.viewDestroyed();
     }
 }
 
@@ -18,11 +26,7 @@ void ProcessorProbe::start(Done done, std::function<void()> finished) {
     done_ = std::move(done);
     finished_ = std::move(finished);
     running_ = true;
-    sequencer_.readButton();
-}
-
-void ProcessorProbe::portLost() {
-    sequencer_.portLost();
+    host_.readButton();
 }
 
 void ProcessorProbe::showMessage(std::string_view text) {
@@ -34,15 +38,16 @@ void ProcessorProbe::showMessage(std::string_view text) {
 }
 
 void ProcessorProbe::sequenceEnded(bool succeeded) {
-    if (succeeded && sequencer_.state() == LinkSequencer::State::Linked) {
+    const LinkSequencer::State state = host_.sequencer().state();
+    if (succeeded && state == LinkSequencer::State::Linked) {
         const ParameterImage image = console_.image;
-        sequencer_.disconnectButton();
+        host_.disconnectButton();
         if (done_) {
             done_(image);
         }
         return;
     }
-    if (sequencer_.state() == LinkSequencer::State::Disconnecting) {
+    if (state == LinkSequencer::State::Disconnecting) {
         return;
     }
     running_ = false;

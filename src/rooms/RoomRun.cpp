@@ -29,7 +29,8 @@ std::vector<FieldDifference> toneBandDifferences(const ParameterImage& device,
 
 RoomRun::RoomRun(const VenueRoom& room, Settings settings, std::function<void(RoomRun&)> ended)
     : room_(room), settings_(std::move(settings)), ended_(std::move(ended)),
-      job_(room.port, settings_.linkLimit, settings_.log) {
+      link_(PortDirectory({room.port}, PortDirectory::SystemPorts::Exclude), settings_.linkLimit,
+            settings_.log) {
     report_.room = room.name;
     report_.port = room.port;
 }
@@ -41,9 +42,8 @@ void RoomRun::start() {
         beginWrite();
         return;
     }
-    ParameterImage blank;
-    blank.ResetToDefaults();
-    job_.start(LinkJob::Kind::Read, blank, [this](const LinkResult& r) { afterRead(r); });
+    link_.console().image.ResetToDefaults();
+    link_.read([this](const LinkResult& r) { afterRead(r); });
 }
 
 bool RoomRun::keep(SnapshotKind kind, const ParameterImage& image) {
@@ -87,7 +87,7 @@ void RoomRun::afterRead(const LinkResult& result) {
         return;
     }
     report_.answered = true;
-    const ParameterImage device = job_.image();
+    const ParameterImage device = link_.console().image;
     before_ = device;
     beforeExtension_ = result.extension;
     const std::string note = result.extension ? "" : kNoExtensionNote;
@@ -134,9 +134,8 @@ void RoomRun::afterRead(const LinkResult& result) {
 
 void RoomRun::beginWrite() {
     report_.writeBegan = true;
-    job_.setFirstBlockSent(settings_.firstBlockSent);
-    job_.start(LinkJob::Kind::Write, *room_.presetImage,
-               [this](const LinkResult& r) { afterWrite(r); });
+    link_.console().image = *room_.presetImage;
+    link_.write([this](const LinkResult& r) { afterWrite(r); }, settings_.firstBlockSent);
 }
 
 void RoomRun::afterWrite(const LinkResult& result) {
@@ -168,18 +167,17 @@ void RoomRun::afterWrite(const LinkResult& result) {
         return;
     }
     // Even after a failed write: what the processor holds now is reported and kept.
-    ParameterImage blank;
-    blank.ResetToDefaults();
-    job_.start(LinkJob::Kind::Read, blank, [this](const LinkResult& r) { afterReadBack(r); });
+    link_.console().image.ResetToDefaults();
+    link_.read([this](const LinkResult& r) { afterReadBack(r); });
 }
 
 void RoomRun::afterReadBack(const LinkResult& result) {
     if (!writeResult_.ok) {
         std::string message = "the write failed: " + firstLine(writeResult_.message);
         if (result.ok) {
-            keep(SnapshotKind::Read, job_.image());
+            keep(SnapshotKind::Read, link_.console().image);
             report_.differences =
-                differingFields(job_.image(), *room_.presetImage, result.extension);
+                differingFields(link_.console().image, *room_.presetImage, result.extension);
         } else {
             message += "; it could not be read back: " + firstLine(result.message);
         }
@@ -199,17 +197,17 @@ void RoomRun::afterReadBack(const LinkResult& result) {
     const bool extension = result.extension || (before_ && beforeExtension_);
     report_.extension = extension;
     if (extension && !result.extension) {
-        report_.differences = differingFields(job_.image(), *room_.presetImage, false);
+        report_.differences = differingFields(link_.console().image, *room_.presetImage, false);
         end(RoomOutcome::Failed,
             "written, but the read-back sent no extension block, though the read before the "
             "write had one: the microphone tone bands could not be checked" +
                 std::string(kMayHoldPart));
         return;
     }
-    report_.differences = differingFields(job_.image(), *room_.presetImage, extension);
+    report_.differences = differingFields(link_.console().image, *room_.presetImage, extension);
     if (!report_.differences.empty()) {
         // What it holds instead is kept too.
-        keep(SnapshotKind::Read, job_.image());
+        keep(SnapshotKind::Read, link_.console().image);
         end(RoomOutcome::Failed, "written, but the read-back differs" + std::string(kMayHoldPart));
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/SnapshotStore.h"
-#include "serial/LinkJob.h"
+#include "serial/LinkHost.h"
 #include "venue/RoomReport.h"
 #include "venue/VenueFile.h"
 
@@ -22,7 +22,7 @@ public:
         bool backup = true; // write: refuse to write a room whose setting could not be kept
         bool verify = true; // write: read back and compare
         const SnapshotStore* store = nullptr;
-        std::chrono::milliseconds linkLimit = LinkJob::kDefaultLimit;
+        std::chrono::milliseconds linkLimit = LinkHost::kDefaultLimit;
         FrameLog* log = nullptr;
         // Asked before a write begins: true stops the room with nothing written.
         std::function<bool()> stopping;
@@ -53,7 +53,7 @@ private:
     const VenueRoom& room_;
     Settings settings_;
     std::function<void(RoomRun&)> ended_;
-    LinkJob job_;
+    LinkHost link_; // one link after another on the room's port
     RoomReport report_;
     std::chrono::steady_clock::time_point started_;
     LinkResult writeResult_;

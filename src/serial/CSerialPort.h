@@ -35,6 +35,7 @@ public:
     // Who hears of received bytes, failures and a lost port; none for nobody. An owner that is
     // destroyed first detaches itself.
     void setOwner(SerialOwner* owner);
+    SerialOwner* owner() const { return owner_; }
     // Where what a network bridge answered to the line settings is noted; none for nowhere.
     void setLog(FrameLog* log) { log_ = log; }
 

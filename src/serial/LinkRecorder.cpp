@@ -1,7 +1,8 @@
 #include "serial/LinkRecorder.h"
 
 #include "link/NetworkPortName.h"
-#include "serial/CSerialPort.h"
+#include "serial/PortDirectory.h"
+#include "serial/SerialOwner.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,10 +25,9 @@ void LinkRecorder::clear() {
 void LinkRecorder::portSilent(int portNumber, bool noise) {
     OpenProblem problem;
     problem.kind = OpenProblem::Kind::Unreachable;
-    problem.device =
-        port_.directory().device(portNumber).value_or("port " + std::to_string(portNumber));
+    problem.device = deviceOf(portNumber).value_or("port " + std::to_string(portNumber));
     problem.reason = noise ? kOnlyNoise
-                           : noAnswerWithin(port_.sinceOpenBegan().value_or(
+                           : noAnswerWithin(line_.sinceOpenBegan().value_or(
                                  std::chrono::milliseconds(linktimer::kNetworkGreetingLimitMs)));
     openProblems_.push_back(problem);
 }
@@ -76,7 +76,7 @@ LinkResult LinkRecorder::result(bool writing, bool ended, bool succeeded,
     }
     // No port at all: the devices asked for by name were not there.
     if (!result.ok && openProblems_.empty() && result.message == linktext::kNoSerialPort) {
-        for (const std::string& device : port_.directory().preferred()) {
+        for (const std::string& device : preferred()) {
             std::error_code error;
             if (!parseNetworkPortName(device) && !std::filesystem::exists(device, error)) {
                 result.message += "; " + device + ": no such device";
@@ -111,10 +111,10 @@ LinkFailure LinkRecorder::failure(bool ended) const {
         // The scan has gone past its last port: that one was greeted last.
         const auto& found = sequencer_.foundPorts();
         if (!found.empty()) {
-            failure.device = port_.directory().device(found.back()).value_or(std::string());
+            failure.device = deviceOf(found.back()).value_or(std::string());
         }
     } else if (said == linktext::kNoSerialPort) {
-        for (const std::string& device : port_.directory().preferred()) {
+        for (const std::string& device : preferred()) {
             std::error_code error;
             if (!parseNetworkPortName(device) && !std::filesystem::exists(device, error)) {
                 failure.kind = LinkFailure::Kind::Missing;
@@ -129,7 +129,15 @@ LinkFailure LinkRecorder::failure(bool ended) const {
 std::optional<std::string> LinkRecorder::currentDevice() const {
     const auto& found = sequencer_.foundPorts();
     const auto index = static_cast<std::size_t>(sequencer_.currentPortIndex());
-    return index < found.size() ? port_.directory().device(found[index]) : std::nullopt;
+    return index < found.size() ? deviceOf(found[index]) : std::nullopt;
+}
+
+std::optional<std::string> LinkRecorder::deviceOf(int portNumber) const {
+    return directory_ != nullptr ? directory_->device(portNumber) : std::nullopt;
+}
+
+std::vector<std::string> LinkRecorder::preferred() const {
+    return directory_ != nullptr ? directory_->preferred() : std::vector<std::string>{};
 }
 
 std::string LinkRecorder::lostMessage(bool writing) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/ConsoleState.h"
+#include "link/LinkInterfaces.h"
 #include "link/LinkSequencer.h"
 #include "serial/LinkOutcome.h"
 #include "serial/OpenProblem.h"
@@ -14,15 +15,17 @@
 
 namespace mivo {
 
-class CSerialPort;
+class PortDirectory;
 
 // What the driver and the sequencer told the owner of a link during one transfer, and the
-// result it comes to. The blocking session and the event-driven job both keep one, so that a
-// failure reads the same from the command line and from a venue run.
+// result it comes to. Every link host keeps one, so that a failure reads the same from the
+// command line, a venue run and a server. `directory` names the devices; without one, nothing
+// is named.
 class LinkRecorder {
 public:
-    LinkRecorder(const ConsoleState& console, const LinkSequencer& sequencer, CSerialPort& port)
-        : console_(console), sequencer_(sequencer), port_(port) {}
+    LinkRecorder(const ConsoleState& console, const LinkSequencer& sequencer,
+                 const SerialPortInterface& line, PortDirectory* directory)
+        : console_(console), sequencer_(sequencer), line_(line), directory_(directory) {}
 
     // Forgets the last transfer.
     void clear();
@@ -49,18 +52,22 @@ public:
 
     const std::vector<std::string>& messages() const { return messages_; }
     const std::vector<std::string>& serialErrors() const { return serialErrors_; }
+    // The device of the port the sequencer tried last, when there is one.
+    std::optional<std::string> currentDevice() const;
 
 private:
     // What a lost port did, naming the device and, during a write, the processor's state.
     std::string lostMessage(bool writing) const;
     // The failure of a transfer that did not succeed, in kinds.
     LinkFailure failure(bool ended) const;
-    // The device of the port the sequencer tried last, when there is one.
-    std::optional<std::string> currentDevice() const;
+    std::optional<std::string> deviceOf(int portNumber) const;
+    // The devices named on the command line.
+    std::vector<std::string> preferred() const;
 
     const ConsoleState& console_;
     const LinkSequencer& sequencer_;
-    CSerialPort& port_; // its directory names the devices
+    const SerialPortInterface& line_;
+    PortDirectory* directory_;
     bool lost_ = false;
     bool blockSent_ = false;
     std::vector<std::string> messages_;

@@ -1,41 +1,32 @@
 #pragma once
 
-#include "link/ConsoleState.h"
 #include "link/FrameLog.h"
 #include "link/LinkSequencer.h"
-#include "link/LoggedPort.h"
-#include "serial/CSerialPort.h"
+#include "serial/LinkHost.h"
 #include "serial/LinkOutcome.h"
-#include "serial/LinkRecorder.h"
 #include "serial/PortDirectory.h"
-#include "serial/SerialOwner.h"
 
 #include <chrono>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-class QEventLoop;
-class QTimer;
 
 namespace mivo {
 
-// One whole link without a window: finds the processor, greets it, reads or writes the whole
-// parameter image, says goodbye and closes. The connection sequencer runs against a CSerialPort
-// with real one-shot timers inside a Qt event loop on the calling thread, which must be the
-// thread of the running QCoreApplication (one is made for the call when there is none).
-class LinkSession final : private SerialOwner, private LinkTimers, private LinkUi {
+// One whole link that blocks its caller: finds the processor, greets it, reads or writes the
+// whole parameter image, says goodbye and closes. A LinkHost runs it in a local event loop on
+// the calling thread, which must be the thread of the running QCoreApplication (one is made for
+// the call when there is none).
+class LinkSession final {
 public:
     // A sequence that has not ended by then has failed; the protocol's own waits add up to
     // a little over two seconds.
-    static constexpr std::chrono::milliseconds kDefaultLimit{20000};
+    static constexpr std::chrono::milliseconds kDefaultLimit = LinkHost::kDefaultLimit;
 
     // With a log, every frame sent and every reply assembled goes into it.
     explicit LinkSession(PortDirectory directory, std::chrono::milliseconds limit = kDefaultLimit,
                          FrameLog* log = nullptr);
-    ~LinkSession() override;
     LinkSession(const LinkSession&) = delete;
     LinkSession& operator=(const LinkSession&) = delete;
 
@@ -63,49 +54,21 @@ public:
     bool endLink();
     // Whether the driver lost the port during the last run or since (a live frame's link that
     // dropped): nothing sent since the last reply may have arrived.
-    bool lost() const { return recorder_.lost(); }
+    bool lost() const { return host_.lost(); }
 
     // Driver error texts of the last run, in order.
-    const std::vector<std::string>& serialErrors() const { return recorder_.serialErrors(); }
-    LinkSequencer::State state() const { return sequencer_.state(); }
-    const std::vector<std::string>& messages() const { return recorder_.messages(); }
+    const std::vector<std::string>& serialErrors() const { return host_.serialErrors(); }
+    LinkSequencer::State state() const { return host_.sequencer().state(); }
+    const std::vector<std::string>& messages() const { return host_.messages(); }
 
 private:
-    LinkResult run(bool writing);
-    // The read or write sequence up to its rest, without the goodbye.
-    LinkResult transfer(bool writing);
-    // A greeted processor is told goodbye whatever came of the transfer; then the port closes.
-    void goodbye(LinkResult& result);
-    // Runs the event loop until the sequencer comes to rest or the limit passes; false then.
-    bool waitForEnd();
+    // Starts one link of the host and runs the event loop until it has ended.
+    LinkResult run(const std::function<bool(LinkHost::Done)>& start);
+    // Runs the event loop from a successful `start` until the quit it was given is called;
+    // false when it did not start.
+    bool runLoop(const std::function<bool(const std::function<void()>&)>& start);
 
-    // SerialOwner
-    void serialChar(std::uint8_t byte, int portNumber) override;
-    void serialError(const std::string& text) override;
-    void portLost() override;
-    void openFailed(const OpenProblem& problem) override;
-    // LinkTimers
-    void arm(int id, int ms) override;
-    // LinkUi
-    void setButtonEnabled(int, bool) override {}
-    void showMessage(std::string_view text) override;
-    void refreshAllPages() override {}
-    void refreshMicPage() override {}
-    void sequenceEnded(bool succeeded) override;
-    void portSilent(int portNumber) override;
-    void portNoisy(int portNumber) override;
-
-    ConsoleState console_;
-    CSerialPort port_;
-    LoggedPort logged_; // what the sequencer writes through
-    LinkSequencer sequencer_;
-    std::chrono::milliseconds limit_;
-    std::map<int, std::unique_ptr<QTimer>> timers_;
-    QEventLoop* loop_ = nullptr;
-    bool ended_ = false;
-    bool succeeded_ = false;
-    LinkRecorder recorder_{console_, sequencer_, port_};
-    std::function<void()> firstBlockSent_;
+    LinkHost host_;
 };
 
 } // namespace mivo

@@ -48,6 +48,9 @@ struct HttpServer::Connection {
     std::string client; // address only, for the audit trail
     bool closing = false;
     bool counted = false; // holds one of the connections the server takes at a time
+    // An answer is awaited from a room's line: the requests after it wait, so that answers
+    // go out in the order asked.
+    bool waiting = false;
 };
 
 HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
@@ -56,9 +59,12 @@ HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
                                                      QWebSocketServer::NonSecureMode)) {
     connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
             &HttpServer::webSocketOpened);
+    api_.setPublisher(
+        [this](const std::string& room, const std::string& message) { publish(room, message); });
 }
 
 HttpServer::~HttpServer() {
+    api_.setPublisher({});
     for (auto& [socket, connection] : open_) {
         socket->disconnect(this);
         delete socket;
@@ -168,8 +174,14 @@ void HttpServer::readFrom(QTcpSocket* socket) {
     if (connection.closing) {
         return; // read and dropped until the client closes or the linger ends
     }
-    HttpRequestParser::State state = connection.parser.feed(bytes.toStdString());
-    while (state == HttpRequestParser::State::Complete) {
+    connection.parser.feed(bytes.toStdString());
+    serveRequests(connection);
+}
+
+void HttpServer::serveRequests(Connection& connection) {
+    QTcpSocket* socket = connection.socket;
+    HttpRequestParser::State state = connection.parser.state();
+    while (!connection.waiting && state == HttpRequestParser::State::Complete) {
         const HttpRequest request = connection.parser.take();
         const bool keepAlive = request.keepAlive();
         if (request.target.substr(0, request.target.find('?')) == "/api/events" &&
@@ -186,18 +198,34 @@ void HttpServer::readFrom(QTcpSocket* socket) {
                 }
             }
         }
-        HttpResponse response = api_.handle(request, connection.client);
-        if (request.method == "HEAD") {
-            response.body.clear();
-        }
-        api_.countResponse(response.status);
-        answer(connection, serialiseResponse(response, keepAlive), keepAlive);
-        if (!keepAlive) {
+        connection.waiting = true;
+        connection.timer->stop(); // the line's own limits bound the wait
+        auto inside = std::make_shared<bool>(true);
+        const bool head = request.method == "HEAD";
+        api_.handle(request, connection.client,
+                    [this, socket, keepAlive, head, inside](HttpResponse response) {
+                        const auto open = open_.find(socket);
+                        if (open == open_.end()) {
+                            return; // the client left before its answer
+                        }
+                        Connection& c = *open->second;
+                        c.waiting = false;
+                        if (head) {
+                            response.body.clear();
+                        }
+                        api_.countResponse(response.status);
+                        answer(c, serialiseResponse(response, keepAlive), keepAlive);
+                        if (keepAlive && !*inside) {
+                            serveRequests(c);
+                        }
+                    });
+        *inside = false;
+        if (open_.find(socket) == open_.end() || connection.waiting || !keepAlive) {
             return;
         }
         state = connection.parser.state();
     }
-    if (state == HttpRequestParser::State::Refused) {
+    if (!connection.waiting && state == HttpRequestParser::State::Refused) {
         const HttpResponse response = jsonError(connection.parser.refusalStatus(),
                                                 refusalError(connection.parser.refusalStatus()),
                                                 connection.parser.refusalDetail());
@@ -208,7 +236,9 @@ void HttpServer::readFrom(QTcpSocket* socket) {
 
 void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request) {
     QTcpSocket* socket = connection.socket;
-    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = api_.roomStateEvents(request);
+    const std::string token = ServerApi::eventsToken(request);
+    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = {token,
+                                                                       api_.roomStateEvents(token)};
     // QWebSocketServer reads the handshake itself: the bytes already read go back, in order.
     const std::string back = request.raw + connection.parser.pending();
     for (auto it = back.rbegin(); it != back.rend(); ++it) {
@@ -241,6 +271,7 @@ void HttpServer::webSocketOpened() {
         handedOn_.erase(peer);
         connect(webSocket, &QWebSocket::disconnected, this, [this, webSocket, tcp] {
             webSocketList_.erase(webSocket);
+            eventTokens_.erase(webSocket);
             webSocket->deleteLater();
             if (tcp) {
                 tcp->deleteLater();
@@ -248,11 +279,29 @@ void HttpServer::webSocketOpened() {
         });
         const auto greeting = greetings_.find(peer);
         if (greeting != greetings_.end()) {
-            for (const std::string& event : greeting->second) {
+            for (const std::string& event : greeting->second.events) {
                 webSocket->sendTextMessage(QString::fromStdString(event));
             }
+            eventTokens_[webSocket] = greeting->second.token;
             greetings_.erase(greeting);
         }
+    }
+}
+
+void HttpServer::publish(const std::string& room, const std::string& message) {
+    const QString text = QString::fromStdString(message);
+    std::vector<QWebSocket*> loggedOut;
+    for (const auto& [webSocket, token] : eventTokens_) {
+        if (!api_.loggedIn(token)) {
+            loggedOut.push_back(webSocket);
+        } else if (api_.mayReceive(token, room)) {
+            webSocket->sendTextMessage(text);
+        }
+    }
+    // A client whose token has ended hears no more.
+    for (QWebSocket* webSocket : loggedOut) {
+        eventTokens_.erase(webSocket);
+        webSocket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("logged out"));
     }
 }
 

@@ -59,6 +59,10 @@ private:
 
     void accept();
     void readFrom(QTcpSocket* socket);
+    // Answers the requests read, one at a time: the next once the one before has its answer.
+    void serveRequests(Connection& connection);
+    // One event to every events client that may reach `room`.
+    void publish(const std::string& room, const std::string& message);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);
@@ -70,8 +74,13 @@ private:
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QWebSocketServer> webSockets_;
     std::map<QTcpSocket*, std::unique_ptr<Connection>> open_;
-    // The first events of each WebSocket handed on, by peer address and port.
-    std::map<std::string, std::vector<std::string>> greetings_;
+    // The token and first events of each WebSocket handed on, by peer address and port.
+    struct Greeting {
+        std::string token;
+        std::vector<std::string> events;
+    };
+    std::map<std::string, Greeting> greetings_;
+    std::map<QWebSocket*, std::string> eventTokens_; // of every open events client
     std::set<QWebSocket*> webSocketList_;
     std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
     int connections_ = 0;

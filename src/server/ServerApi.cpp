@@ -3,8 +3,13 @@
 #include "access/Roles.h"
 #include "access/Secrets.h"
 #include "access/Sha256.h"
+#include "cli/ShownTexts.h"
+#include "edit/FieldEditor.h"
+#include "edit/FieldValue.h"
 #include "model/FieldTable.h"
 #include "model/NearestNames.h"
+#include "server/FieldListing.h"
+#include "server/JsonAnswers.h"
 #include "venue/VenueMetrics.h"
 
 #include <QJsonArray>
@@ -32,16 +37,6 @@ std::map<Role, RoleFields> policyRoles(const std::map<std::string, VenueRoleFiel
     return roles;
 }
 
-HttpResponse jsonAnswer(const QJsonObject& object) {
-    HttpResponse response;
-    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-    return response;
-}
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::vector<std::string> split(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -55,10 +50,6 @@ std::vector<std::string> split(const std::string& path) {
         start = end + 1;
     }
     return parts;
-}
-
-HttpResponse notLinked(const std::string& room) {
-    return jsonError(409, "not linked", "the server does not hold the line of '" + room + "' yet");
 }
 
 HttpResponse methodNotAllowed(const char* allowed) {
@@ -87,7 +78,34 @@ bool parseObject(const std::string& body, QJsonObject& object, std::string& deta
 
 ServerApi::ServerApi(Venue venue, UsersFile users, Options options)
     : venue_(std::move(venue)), users_(std::move(users)), options_(std::move(options)),
-      policy_(policyRoles(venue_.roles)) {}
+      policy_(policyRoles(venue_.roles)) {
+    for (const VenueRoom& room : venue_.rooms) {
+        desks_[room.name].room = &room;
+    }
+}
+
+void ServerApi::attachLine(const std::string& room, RoomLine& line) {
+    const auto found = desks_.find(room);
+    if (found == desks_.end()) {
+        return;
+    }
+    found->second.line = &line;
+    const VenueRoom* venueRoom = found->second.room;
+    line.setStateObserver([this, venueRoom] { publishState(*venueRoom); });
+}
+
+ServerApi::RoomDesk& ServerApi::desk(const VenueRoom& room) {
+    return desks_.at(room.name);
+}
+
+LineState ServerApi::stateOf(const VenueRoom& room) const {
+    const RoomLine* line = desks_.at(room.name).line;
+    return line != nullptr ? line->state() : LineState::Unreachable;
+}
+
+std::filesystem::path ServerApi::historyFolder() const {
+    return audit_.file().parent_path();
+}
 
 bool ServerApi::openAudit(const std::filesystem::path& file, std::string& error) {
     return audit_.open(file, error);
@@ -111,20 +129,39 @@ const VenueRoom* ServerApi::findRoom(const std::string& name) const {
     return nullptr;
 }
 
-std::optional<HttpResponse> ServerApi::authenticate(const HttpRequest& request, Caller& caller) {
+namespace {
+
+// The token of Authorization: Bearer TOKEN; empty without one.
+std::string bearerToken(const HttpRequest& request) {
     const std::string header = request.header("authorization");
     static const std::string kBearer = "bearer ";
     std::string scheme = header.substr(0, kBearer.size());
     for (char& c : scheme) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
-    if (scheme != kBearer || header.size() == kBearer.size()) {
+    return scheme == kBearer ? header.substr(kBearer.size()) : std::string();
+}
+
+} // namespace
+
+std::string ServerApi::eventsToken(const HttpRequest& request) {
+    std::string token = bearerToken(request);
+    // A browser cannot give a WebSocket a header of its own.
+    if (token.empty()) {
+        token = queryValue(request, "token").value_or("");
+    }
+    return token;
+}
+
+std::optional<HttpResponse> ServerApi::authenticate(const HttpRequest& request, Caller& caller) {
+    const bool events = request.target.substr(0, request.target.find('?')) == "/api/events";
+    caller.token = events ? eventsToken(request) : bearerToken(request);
+    if (caller.token.empty()) {
         HttpResponse response =
             jsonError(401, "not logged in", "send Authorization: Bearer TOKEN from /api/login");
         response.headers.emplace_back("WWW-Authenticate", "Bearer");
         return response;
     }
-    caller.token = header.substr(kBearer.size());
     const std::optional<std::string> name = tokens_.userOf(caller.token, clock_());
     caller.user = name ? users_.find(*name) : nullptr;
     if (caller.user == nullptr) {
@@ -136,7 +173,37 @@ std::optional<HttpResponse> ServerApi::authenticate(const HttpRequest& request, 
     return std::nullopt;
 }
 
-HttpResponse ServerApi::handle(const HttpRequest& request, const std::string& client) {
+void ServerApi::handle(const HttpRequest& request, const std::string& client, Reply reply) {
+    static const std::string kRooms = "/api/rooms/";
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    if (path.rfind(kRooms, 0) == 0) {
+        const std::vector<std::string> parts = split(path.substr(kRooms.size()));
+        const bool get = request.method == "GET" || request.method == "HEAD";
+        const bool post = request.method == "POST";
+        if (parts.size() == 1) {
+            if (!get) {
+                reply(methodNotAllowed("GET"));
+                return;
+            }
+            roomRoute(request, client, parts[0], "", std::move(reply));
+            return;
+        }
+        static const std::set<std::string> kPostActions = {"set", "check", "write-preset",
+                                                           "restore"};
+        if (parts.size() == 2 && (parts[1] == "history" || kPostActions.count(parts[1]) != 0)) {
+            const bool wantsGet = parts[1] == "history";
+            if (wantsGet ? !get : !post) {
+                reply(methodNotAllowed(wantsGet ? "GET" : "POST"));
+                return;
+            }
+            roomRoute(request, client, parts[0], parts[1], std::move(reply));
+            return;
+        }
+    }
+    reply(answerAtOnce(request, client));
+}
+
+HttpResponse ServerApi::answerAtOnce(const HttpRequest& request, const std::string& client) {
     const std::size_t query = request.target.find('?');
     const std::string path = request.target.substr(0, query);
     const bool get = request.method == "GET" || request.method == "HEAD";
@@ -162,22 +229,6 @@ HttpResponse ServerApi::handle(const HttpRequest& request, const std::string& cl
             return *refusal;
         }
         return jsonError(400, "not a WebSocket", "GET /api/events needs a WebSocket upgrade");
-    }
-    static const std::string kRooms = "/api/rooms/";
-    if (path.rfind(kRooms, 0) == 0) {
-        const std::vector<std::string> parts = split(path.substr(kRooms.size()));
-        if (parts.size() == 1) {
-            return get ? roomRoute(request, parts[0], "") : methodNotAllowed("GET");
-        }
-        static const std::set<std::string> kPostActions = {"set", "check", "write-preset",
-                                                           "restore"};
-        if (parts.size() == 2 && (parts[1] == "history" || kPostActions.count(parts[1]) != 0)) {
-            const bool wantsGet = parts[1] == "history";
-            if (wantsGet ? !get : !post) {
-                return methodNotAllowed(wantsGet ? "GET" : "POST");
-            }
-            return roomRoute(request, parts[0], parts[1]);
-        }
     }
     return jsonError(404, "not found", "no such resource");
 }
@@ -240,7 +291,9 @@ HttpResponse ServerApi::login(const HttpRequest& request, const std::string& cli
     const std::string token = tokens_.issue(name, now);
     return jsonAnswer(
         {{"token", qs(token)},
+         {"user", qs(name)},
          {"role", qs(std::string(roleName(user->role)))},
+         {"expires", isoTime(std::chrono::system_clock::now() + TokenStore::kLifetime)},
          {"expiresIn", static_cast<qint64>(std::chrono::seconds(TokenStore::kLifetime).count())}});
 }
 
@@ -270,10 +323,23 @@ HttpResponse ServerApi::metrics(const HttpRequest& request) {
             return response;
         }
     }
+    const auto seconds = [](std::chrono::system_clock::time_point when) {
+        return std::chrono::duration<double>(when.time_since_epoch()).count();
+    };
     VenueMetrics metrics;
     for (const VenueRoom& room : venue_.rooms) {
+        const RoomDesk& d = desk(room);
         RoomMetrics m;
         m.room = room.name;
+        m.linked = stateOf(room) == LineState::Linked;
+        m.up = m.linked;
+        m.driftFields = d.drift;
+        if (d.lastCheck) {
+            m.lastCheck = seconds(*d.lastCheck);
+        }
+        if (d.lastChange) {
+            m.lastChange = seconds(*d.lastChange);
+        }
         metrics.rooms.push_back(m);
     }
     metrics.loginFailures = loginFailures_;
@@ -289,12 +355,25 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
     if (auto refusal = authenticate(request, caller)) {
         return *refusal;
     }
+    // Drift is a manager's business: a check is theirs to run.
+    const bool seesDrift =
+        caller.user->role == Role::Manager || caller.user->role == Role::Installer;
     QJsonArray list;
     for (const VenueRoom& room : venue_.rooms) {
-        if (caller.user->mayReach(room.name)) {
-            list.append(QJsonObject{
-                {"name", qs(room.name)}, {"port", qs(room.port)}, {"state", "unreachable"}});
+        if (!caller.user->mayReach(room.name)) {
+            continue;
         }
+        const RoomDesk& d = desk(room);
+        QJsonObject entry{{"name", qs(room.name)},
+                          {"port", qs(room.port)},
+                          {"state", qs(std::string(lineStateName(stateOf(room))))}};
+        entry.insert("drift", seesDrift && d.drift ? QJsonValue(*d.drift) : QJsonValue());
+        entry.insert("lastCheck", d.lastCheck ? QJsonValue(isoTime(*d.lastCheck)) : QJsonValue());
+        entry.insert("lastChange", d.lastChange
+                                       ? QJsonValue(QJsonObject{{"time", isoTime(*d.lastChange)},
+                                                                {"user", qs(d.lastChangeBy)}})
+                                       : QJsonValue());
+        list.append(entry);
     }
     return jsonAnswer({{"rooms", list}});
 }
@@ -304,32 +383,52 @@ std::optional<HttpResponse> ServerApi::refuseEvents(const HttpRequest& request) 
     return authenticate(request, caller);
 }
 
-std::vector<std::string> ServerApi::roomStateEvents(const HttpRequest& request) {
-    Caller caller;
+std::vector<std::string> ServerApi::roomStateEvents(const std::string& token) {
     std::vector<std::string> events;
-    if (authenticate(request, caller)) {
-        return events;
-    }
     for (const VenueRoom& room : venue_.rooms) {
-        if (caller.user->mayReach(room.name)) {
-            const QJsonObject event{
-                {"event", "state"}, {"room", qs(room.name)}, {"state", "unreachable"}};
-            events.push_back(QJsonDocument(event).toJson(QJsonDocument::Compact).toStdString());
+        if (mayReceive(token, room.name)) {
+            events.push_back(
+                compactJson({{"event", "state"},
+                             {"room", qs(room.name)},
+                             {"state", qs(std::string(lineStateName(stateOf(room))))}}));
         }
     }
     return events;
 }
 
-HttpResponse ServerApi::roomRoute(const HttpRequest& request, const std::string& rawRoom,
-                                  const std::string& action) {
+bool ServerApi::mayReceive(const std::string& token, const std::string& room) {
+    const std::optional<std::string> name = tokens_.userOf(token, clock_());
+    const UserEntry* user = name ? users_.find(*name) : nullptr;
+    return user != nullptr && user->mayReach(room);
+}
+
+bool ServerApi::loggedIn(const std::string& token) {
+    const std::optional<std::string> name = tokens_.userOf(token, clock_());
+    return name && users_.find(*name) != nullptr;
+}
+
+void ServerApi::publishState(const VenueRoom& room) {
+    if (publish_) {
+        publish_(room.name,
+                 compactJson({{"event", "state"},
+                              {"room", qs(room.name)},
+                              {"state", qs(std::string(lineStateName(stateOf(room))))}}));
+    }
+}
+
+void ServerApi::roomRoute(const HttpRequest& request, const std::string& client,
+                          const std::string& rawRoom, const std::string& action, Reply reply) {
     Caller caller;
+    caller.client = client;
     if (auto refusal = authenticate(request, caller)) {
-        return *refusal;
+        reply(*refusal);
+        return;
     }
     std::string name;
     if (!percentDecode(rawRoom, name)) {
-        return jsonError(400, "bad room name",
-                         "a % in the room name is not followed by two hex digits");
+        reply(jsonError(400, "bad room name",
+                        "a % in the room name is not followed by two hex digits"));
+        return;
     }
     const VenueRoom* room = findRoom(name);
     static const std::map<std::string, RoomAction> kActions = {
@@ -339,37 +438,99 @@ HttpResponse ServerApi::roomRoute(const HttpRequest& request, const std::string&
     };
     const auto known = kActions.find(action);
     if (known == kActions.end()) {
-        return jsonError(404, "not found", "no such resource");
+        reply(jsonError(404, "not found", "no such resource"));
+        return;
     }
     // A room the user may not reach is not told apart from one that does not exist.
     const std::string noRoom = "no room '" + name + "'";
     if (room == nullptr) {
-        return jsonError(404, "no such room", noRoom);
+        reply(jsonError(404, "no such room", noRoom));
+        return;
     }
     if (auto refusal = policy_.mayAct(*caller.user, room->name, known->second)) {
-        return refusal->kind == AccessRefusal::Kind::NoSuchRoom
-                   ? jsonError(404, "no such room", noRoom)
-                   : jsonError(403, "not allowed", refusal->detail);
+        reply(refusal->kind == AccessRefusal::Kind::NoSuchRoom
+                  ? jsonError(404, "no such room", noRoom)
+                  : jsonError(403, "not allowed", refusal->detail));
+        return;
     }
-    if (known->second == RoomAction::Set) {
-        return refuseSet(request, *caller.user, room->name);
+    const bool needsLine = known->second == RoomAction::Set || known->second == RoomAction::Check ||
+                           known->second == RoomAction::WritePreset ||
+                           known->second == RoomAction::Restore;
+    if (needsLine && known->second != RoomAction::Set && stateOf(*room) != LineState::Linked) {
+        reply(jsonError(409, "not linked",
+                        "the server does not hold the line of '" + room->name + "'"));
+        return;
     }
-    if (known->second != RoomAction::View) {
-        return notLinked(room->name);
+    switch (known->second) {
+    case RoomAction::View:
+        reply(viewRoom(request, *caller.user, *room));
+        return;
+    case RoomAction::History:
+        reply(history(*room));
+        return;
+    case RoomAction::Set: {
+        std::vector<Change> changes;
+        if (auto refusal = readChanges(request, *caller.user, room->name, changes)) {
+            reply(*refusal);
+            return;
+        }
+        set(request, caller, *room, std::move(changes), std::move(reply));
+        return;
+    }
+    case RoomAction::Check:
+        check(caller, *room, std::move(reply));
+        return;
+    case RoomAction::WritePreset:
+        if (!room->presetImage) {
+            reply(jsonError(409, "no preset",
+                            "the venue file names no preset for '" + room->name + "'"));
+            return;
+        }
+        writeImage(caller, *room, *room->presetImage, "write preset", room->preset,
+                   std::move(reply));
+        return;
+    case RoomAction::Restore:
+        restore(request, caller, *room, std::move(reply));
+        return;
+    case RoomAction::Relay:
+        break;
+    }
+    reply(jsonError(404, "not found", "no such resource"));
+}
+
+HttpResponse ServerApi::viewRoom(const HttpRequest& request, const UserEntry& user,
+                                 const VenueRoom& room) {
+    const Language language = requestLanguage(request);
+    const RoomLine* line = desk(room).line;
+    QJsonArray fields;
+    if (line != nullptr && line->state() == LineState::Linked && line->mirror()) {
+        const ParameterImage& image = *line->mirror();
+        for (const FieldInfo* field : fieldsInPageOrder()) {
+            if (!line->extension() && field->offset >= layout::kExtensionBlockOffset) {
+                continue; // never read from this processor
+            }
+            QJsonObject entry = codeAndText(*field, image[field->offset], language);
+            entry.insert("name", qs(field->name));
+            entry.insert("title", fieldTitleText(field->name, language));
+            fields.append(entry);
+        }
     }
     QJsonObject settable;
-    for (const auto& [field, range] : policy_.settable(*caller.user)) {
+    for (const auto& [field, range] : policy_.settable(user)) {
         settable.insert(qs(field), QJsonObject{{"min", range.min}, {"max", range.max}});
     }
-    return jsonAnswer({{"name", qs(room->name)},
-                       {"port", qs(room->port)},
-                       {"state", "unreachable"},
+    return jsonAnswer({{"name", qs(room.name)},
+                       {"port", qs(room.port)},
+                       {"state", qs(std::string(lineStateName(stateOf(room))))},
+                       {"fields", fields},
                        {"settable", settable}});
 }
 
-// Every change is checked against the caller's rights before the room's line is asked for.
-HttpResponse ServerApi::refuseSet(const HttpRequest& request, const UserEntry& user,
-                                  const std::string& room) {
+// Every change is checked against the caller's rights and the field's rules before the room's
+// line is asked for.
+std::optional<HttpResponse> ServerApi::readChanges(const HttpRequest& request,
+                                                   const UserEntry& user, const std::string& room,
+                                                   std::vector<Change>& changes) {
     QJsonObject object;
     std::string detail;
     if (!parseObject(request.body, object, detail)) {
@@ -378,7 +539,6 @@ HttpResponse ServerApi::refuseSet(const HttpRequest& request, const UserEntry& u
     if (object.isEmpty()) {
         return jsonError(400, "bad JSON", "name at least one field to set");
     }
-    const std::map<std::string, RoleFields::Range> settable = policy_.settable(user);
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string name = it.key().toStdString();
         const FieldInfo* field = findField(name);
@@ -392,27 +552,44 @@ HttpResponse ServerApi::refuseSet(const HttpRequest& request, const UserEntry& u
                                  (nearest.empty() ? "" : "; nearest: " + nearest));
         }
         const QJsonValue value = it.value();
+        std::optional<int> code;
         if (value.isObject() && value.toObject().value("text").isString()) {
-            // The code a text stands for is the field's rules' to decide, on the line; the
-            // field itself must be one the user may set at all.
-            if (user.role != Role::Installer && settable.count(name) == 0) {
+            // The field must be one the user may set at all before its text is looked at.
+            if (policy_.settable(user).count(name) == 0) {
                 return jsonError(403, "not allowed",
                                  "a " + std::string(roleName(user.role)) + " may not set " + name);
             }
-            continue;
+            std::string error;
+            // A text of either language, as mivo-cli set --text takes it.
+            code = parseFieldValue(field->offset,
+                                   value.toObject().value("text").toString().toStdString(), true,
+                                   error, cli::englishTexts());
+            if (!code) {
+                return jsonError(422, "refused", name + ": " + error);
+            }
+        } else {
+            const double number = value.toDouble(-1);
+            if (!value.isDouble() || number < 0 || number > 255 ||
+                number != static_cast<int>(number)) {
+                return jsonError(400, "bad JSON",
+                                 name + " takes a code from 0 to 255 or {\"text\": TEXT}");
+            }
+            code = static_cast<int>(number);
         }
-        const double number = value.toDouble(-1);
-        if (!value.isDouble() || number < 0 || number > 255 || number != static_cast<int>(number)) {
-            return jsonError(400, "bad JSON",
-                             name + " takes a code from 0 to 255 or {\"text\": TEXT}");
+        if (*code < 0 || *code > 255) {
+            return jsonError(422, "refused", name + ": no code " + std::to_string(*code));
         }
-        if (auto refusal = policy_.maySet(user, room, *field, static_cast<std::uint8_t>(number))) {
+        if (auto refusal = policy_.maySet(user, room, *field, static_cast<std::uint8_t>(*code))) {
             return refusal->kind == AccessRefusal::Kind::NoSuchRoom
                        ? jsonError(404, "no such room", "no room '" + room + "'")
                        : jsonError(403, "not allowed", refusal->detail);
         }
+        if (const std::string why = fieldRefusal(field->offset, *code); !why.empty()) {
+            return jsonError(422, "refused", name + " " + std::to_string(*code) + ": " + why);
+        }
+        changes.push_back({field, *code});
     }
-    return notLinked(room);
+    return std::nullopt;
 }
 
 } // namespace mivo

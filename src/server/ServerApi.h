@@ -7,6 +7,8 @@
 #include "access/UsersFile.h"
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
+#include "server/RoomLine.h"
+#include "server/RoomQueue.h"
 #include "venue/VenueFile.h"
 
 #include <chrono>
@@ -16,14 +18,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QJsonObject;
 
 namespace mivo {
+
+struct FieldInfo;
 
 // The venue server's answers to requests, apart from the network. Rights are decided before
 // anything else is looked at, so a refused request learns nothing and changes nothing.
 class ServerApi {
 public:
     using Clock = std::chrono::steady_clock;
+    using Reply = std::function<void(HttpResponse)>;
+    // An event for every events client that may reach `room`.
+    using Publish = std::function<void(const std::string& room, const std::string& message)>;
 
     struct Options {
         bool loopbackOnly = true; // /metrics is open to the machine itself only then
@@ -37,11 +47,27 @@ public:
     // Steady time for tokens and lockouts; tests step it.
     void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
-    HttpResponse handle(const HttpRequest& request, const std::string& client);
+    // The line of a room of the venue, kept by the caller for as long as the API lives. A room
+    // without one is unreachable.
+    void attachLine(const std::string& room, RoomLine& line);
+    void setPublisher(Publish publish) { publish_ = std::move(publish); }
+
+    // Answers through `reply`, at once or, for a request that needs a room's line, once the
+    // line has done its part (always from the event loop then).
+    void handle(const HttpRequest& request, const std::string& client, Reply reply);
     // For GET /api/events: the refusal, or nothing when the request may become a WebSocket.
     std::optional<HttpResponse> refuseEvents(const HttpRequest& request);
+    // The token of an events request: the Authorization header's or the ?token= of its target.
+    static std::string eventsToken(const HttpRequest& request);
     // The state of every room `token`'s user may reach, one event each, for a new events client.
-    std::vector<std::string> roomStateEvents(const HttpRequest& request);
+    std::vector<std::string> roomStateEvents(const std::string& token);
+    // Whether the events client of `token` is still logged in and may reach `room`.
+    bool mayReceive(const std::string& token, const std::string& room);
+    bool loggedIn(const std::string& token);
+
+    // One round of the drift watch: every linked room no client is changing is read and
+    // compared with its preset, one at a time per bridge.
+    void checkDrift();
 
     // Every answer sent, by status, for /metrics.
     void countResponse(int status) { ++responses_[status]; }
@@ -50,19 +76,57 @@ private:
     struct Caller {
         const UserEntry* user = nullptr;
         std::string token;
+        std::string client;
+    };
+    // What the server knows of one room beside its line.
+    struct RoomDesk {
+        const VenueRoom* room = nullptr;
+        RoomLine* line = nullptr;
+        RoomQueue queue;
+        int changing = 0; // clients' changes queued or under way
+        std::optional<int> drift;
+        std::optional<std::chrono::system_clock::time_point> lastCheck;
+        std::optional<std::chrono::system_clock::time_point> lastChange;
+        std::string lastChangeBy;
+        bool checking = false; // the drift watch has it queued or under way
+    };
+    // One change of a set, parsed and allowed.
+    struct Change {
+        const FieldInfo* field = nullptr;
+        int code = 0;
     };
 
     std::optional<HttpResponse> authenticate(const HttpRequest& request, Caller& caller);
     const VenueRoom* findRoom(const std::string& name) const;
+    RoomDesk& desk(const VenueRoom& room);
+    LineState stateOf(const VenueRoom& room) const;
+    HttpResponse answerAtOnce(const HttpRequest& request, const std::string& client);
     HttpResponse login(const HttpRequest& request, const std::string& client);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse metrics(const HttpRequest& request);
     HttpResponse rooms(const HttpRequest& request);
-    HttpResponse roomRoute(const HttpRequest& request, const std::string& rawRoom,
-                           const std::string& action);
-    HttpResponse refuseSet(const HttpRequest& request, const UserEntry& user,
-                           const std::string& room);
+    void roomRoute(const HttpRequest& request, const std::string& client,
+                   const std::string& rawRoom, const std::string& action, Reply reply);
+    HttpResponse viewRoom(const HttpRequest& request, const UserEntry& user, const VenueRoom& room);
+    HttpResponse history(const VenueRoom& room);
+    // The changes of a set's body, each allowed to the user; or the refusal.
+    std::optional<HttpResponse> readChanges(const HttpRequest& request, const UserEntry& user,
+                                            const std::string& room, std::vector<Change>& changes);
+    void set(const HttpRequest& request, const Caller& caller, const VenueRoom& room,
+             std::vector<Change> changes, Reply reply);
+    void check(const Caller& caller, const VenueRoom& room, Reply reply);
+    // A preset write or a restore: before-write snapshot, the write, the read back.
+    void writeImage(const Caller& caller, const VenueRoom& room, const ParameterImage& image,
+                    const std::string& action, const std::filesystem::path& source, Reply reply);
+    void restore(const HttpRequest& request, const Caller& caller, const VenueRoom& room,
+                 Reply reply);
+    // Reads the room and records its drift; `done` with the read's result.
+    void readAndCompare(RoomDesk& desk, std::function<void(const LinkResult&)> done);
+    void checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms);
+    void publishState(const VenueRoom& room);
+    void publishCheck(const RoomDesk& desk);
     std::optional<HttpResponse> audit(const AuditEntry& entry);
+    std::filesystem::path historyFolder() const;
 
     Venue venue_;
     UsersFile users_;
@@ -74,6 +138,8 @@ private:
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
     std::uint64_t loginFailures_ = 0;
     std::map<int, std::uint64_t> responses_;
+    std::map<std::string, RoomDesk> desks_; // by room name
+    Publish publish_;
 };
 
 } // namespace mivo

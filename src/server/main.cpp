@@ -1,4 +1,6 @@
 #include "rooms/HistoryLocation.h"
+#include "server/DriftWatch.h"
+#include "server/HostedRoomLine.h"
 #include "server/HttpServer.h"
 #include "server/ServerApi.h"
 #include "server/ServerSetup.h"
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mivo-server VENUE.toml [--listen HOST:PORT]\n"
-    "Serves a venue's rooms to its staff over HTTP and WebSocket. It takes logins by PIN or\n"
-    "password, shows each user their rooms and the fields their role may set, keeps an audit\n"
-    "trail of every login in the venue's history folder (audit.jsonl), and serves Prometheus\n"
-    "metrics at /metrics, until SIGINT or SIGTERM.\n"
+    "Serves a venue's rooms to its staff over HTTP and WebSocket, until SIGINT or SIGTERM. It\n"
+    "links every room with a port and keeps it linked (a room that does not answer or drops is\n"
+    "tried again after 1 s, doubling up to 60 s), and is then the only writer of its rooms: it\n"
+    "takes logins by PIN or password, lets each user set the fields their role allows by the\n"
+    "rules of the console's pages, checks rooms against their presets every check_every,\n"
+    "writes presets and restores snapshots (kept in the venue's history folder), sends every\n"
+    "change to the events clients, keeps an audit trail of logins and changes in the history\n"
+    "folder (audit.jsonl), and serves Prometheus metrics at /metrics.\n"
     "\n"
     "Options:\n"
     "  --listen HOST:PORT  where to listen instead of the venue file's [server] listen\n"
@@ -30,9 +37,25 @@ constexpr const char* kUsage =
     "  --version           show the version\n"
     "\n"
     "The venue file's [server] table names the users file (mivo-cli user add), and\n"
-    "metrics_token_file: the token /metrics asks for when the server listens beyond loopback.\n"
-    "Rooms are shown as unreachable for now: the server does not link them yet, and changes\n"
-    "are answered 409 \"not linked\" once the caller's rights allow them.\n"
+    "metrics_token_file: the token /metrics asks for when the server listens beyond loopback,\n"
+    "and check_every (minutes, or a text such as \"30s\", \"15m\", \"1h\"; 15 minutes unless\n"
+    "given, 0 for never). While the server runs it holds its rooms' ports: the window and\n"
+    "mivo-cli are for rooms no server owns.\n"
+    "\n"
+    "Routes (JSON; Authorization: Bearer TOKEN from /api/login):\n"
+    "  POST /api/login, /api/logout     {\"user\", \"pin\"} gives a token for 12 hours\n"
+    "  GET /api/rooms                   every room the user may reach: state, drift, checks\n"
+    "  GET /api/rooms/ROOM              its fields (code, text, title; ?lang=en|zh or\n"
+    "                                   Accept-Language) and those the user may set\n"
+    "  POST /api/rooms/ROOM/set         {\"FIELD\": CODE} or {\"FIELD\": {\"text\": TEXT}};\n"
+    "                                   ?verify=1 reads the room back\n"
+    "  POST /api/rooms/ROOM/check       the fields that differ from the room's preset\n"
+    "  POST /api/rooms/ROOM/write-preset  keeps the setting, writes the preset, reads back\n"
+    "  GET /api/rooms/ROOM/history      the room's snapshots, newest first\n"
+    "  POST /api/rooms/ROOM/restore     {\"snapshot\": NAME} written back as write-preset\n"
+    "  GET /api/events                  WebSocket (?token= for browsers): states, changes,\n"
+    "                                   checks of the user's rooms\n"
+    "  GET /metrics                     Prometheus text format\n"
     "\n"
     "Exit status: 0 when stopped by SIGINT or SIGTERM, 2 for a usage error, 1 when the server\n"
     "cannot start (the reason is printed).\n";
@@ -95,7 +118,18 @@ int main(int argc, char** argv) {
         std::cerr << "mivo-server: " << error << "\n";
         return 1;
     }
+    // Each room's line, from here until the end; rooms without a port stay unreachable.
+    std::vector<std::unique_ptr<mivo::HostedRoomLine>> lines;
+    for (const mivo::VenueRoom& room : loaded.venue->rooms) {
+        if (room.port.empty()) {
+            continue;
+        }
+        lines.push_back(std::make_unique<mivo::HostedRoomLine>(room.port));
+        api.attachLine(room.name, *lines.back());
+        lines.back()->start();
+    }
     mivo::HttpServer server(api, {});
+    const mivo::DriftWatch watch(api, loaded.venue->server.checkEvery);
     QString listenError;
     if (!server.listen(plan->address, plan->port, plan->tls, listenError)) {
         std::cerr << "mivo-server: cannot listen on " << plan->address.toString().toStdString()

@@ -5,10 +5,11 @@
 
 #include "link/CommandFrame.h"
 #include "serial/CSerialPort.h"
-#include "serial/LinkJob.h"
+#include "serial/LinkHost.h"
 #include "sim/PtySimulator.h"
 
 #include "SerialTestSupport.h"
+#include "SimulatorSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,30 +25,13 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using State = LinkSequencer::State;
 
-// An image unlike the defaults in every byte.
-ParameterImage patternImage(std::uint8_t seed) {
-    ParameterImage image;
-    for (std::size_t i = 0; i < layout::kImageSize; ++i) {
-        image.set(i, static_cast<std::uint8_t>(seed + 7 * i));
-    }
-    return image;
-}
+using test::patternImage;
+using test::startSimulator;
 
 ParameterImage defaults() {
     ParameterImage image;
     image.ResetToDefaults();
     return image;
-}
-
-std::unique_ptr<PtySimulator> startSimulator(SimulatorFaults faults = {},
-                                             std::optional<ParameterImage> image = {}) {
-    PtySimulator::Options options;
-    options.faults = faults;
-    options.image = std::move(image);
-    auto sim = std::make_unique<PtySimulator>(std::move(options));
-    std::string error;
-    EXPECT_TRUE(sim->start(&error)) << error;
-    return sim;
 }
 
 std::string mainWriteFrame(const ParameterImage& image) {
@@ -214,7 +198,7 @@ TEST_F(LinkSessionTest, ProcessorVanishingMidReadIsReportedOnceAndTheLinkReturns
     EXPECT_EQ(image, defaults());
 }
 
-// The blocking session of the command line and the job of a venue run report it alike.
+// The blocking session of the command line and the host of a venue run report it alike.
 TEST_F(LinkSessionTest, ProcessorVanishingMidWriteIsSaidToHoldAMix) {
     for (const bool job : {false, true}) {
         SCOPED_TRACE(job ? "job" : "session");
@@ -229,14 +213,16 @@ TEST_F(LinkSessionTest, ProcessorVanishingMidWriteIsSaidToHoldAMix) {
         });
         LinkResult result;
         if (job) {
-            LinkJob writer(sim->devicePath());
-            writer.setFirstBlockSent([&] { firstBlock = true; });
+            LinkHost writer(
+                PortDirectory({sim->devicePath()}, PortDirectory::SystemPorts::Exclude));
+            writer.console().image = patternImage(3);
             bool done = false;
-            ASSERT_TRUE(
-                writer.start(LinkJob::Kind::Write, patternImage(3), [&](const LinkResult& r) {
+            ASSERT_TRUE(writer.write(
+                [&](const LinkResult& r) {
                     result = r;
                     done = true;
-                }));
+                },
+                [&] { firstBlock = true; }));
             ASSERT_TRUE(test::spinUntil([&] { return done; }, 10s));
         } else {
             result = LinkSession::write(sim->devicePath(), patternImage(3), nullptr,

@@ -2,8 +2,11 @@
 
 #include "access/Secrets.h"
 
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
+#include <QWebSocket>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -145,12 +149,23 @@ ServerThread::ServerThread(const std::filesystem::path& folder, Setup setup) : f
     QMetaObject::invokeMethod(
         context_.get(),
         [&] {
-            api_ = std::make_unique<ServerApi>(testVenue(folder_), testUsers(), setup.options);
+            api_ = std::make_unique<ServerApi>(setup.venue ? *setup.venue : testVenue(folder_),
+                                               testUsers(), setup.options);
             api_->setClock(
                 [this] { return ServerApi::Clock::now() + std::chrono::seconds(offset_.load()); });
             if (!api_->openAudit(auditFile(), error)) {
                 return;
             }
+            if (setup.line) {
+                for (const VenueRoom& room :
+                     (setup.venue ? *setup.venue : testVenue(folder_)).rooms) {
+                    if (auto line = setup.line(room)) {
+                        api_->attachLine(room.name, *line);
+                        lines_[room.name] = std::move(line);
+                    }
+                }
+            }
+            watch_ = std::make_unique<DriftWatch>(*api_, setup.checkEvery);
             server_ = std::make_unique<HttpServer>(*api_, setup.limits);
             QString listenError;
             if (!server_->listen(QHostAddress::LocalHost, 0, setup.tls, listenError)) {
@@ -169,12 +184,18 @@ ServerThread::~ServerThread() {
     QMetaObject::invokeMethod(
         context_.get(),
         [this] {
+            watch_.reset();
             server_.reset();
+            lines_.clear();
             api_.reset();
         },
         Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+}
+
+void ServerThread::inThread(const std::function<void()>& work) {
+    QMetaObject::invokeMethod(context_.get(), work, Qt::BlockingQueuedConnection);
 }
 
 int ServerThread::connections() {
@@ -205,6 +226,81 @@ std::string ServerThread::login(const std::string& user, const std::string& pin)
         .value("token")
         .toString()
         .toStdString();
+}
+
+EventsClient::EventsClient(quint16 port, const std::string& token)
+    : socket_(std::make_unique<QWebSocket>()) {
+    QEventLoop loop;
+    QObject::connect(socket_.get(), &QWebSocket::connected, &loop, [&] {
+        opened_ = true;
+        loop.quit();
+    });
+    QObject::connect(socket_.get(), &QWebSocket::textMessageReceived,
+                     [this](const QString& message) {
+                         messages_.push_back(QJsonDocument::fromJson(message.toUtf8()).object());
+                     });
+    QObject::connect(socket_.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(socket_.get(), &QWebSocket::disconnected, [this] { closed_ = true; });
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    socket_->open(QUrl(QString("ws://127.0.0.1:%1/api/events?token=%2")
+                           .arg(port)
+                           .arg(QString::fromStdString(token))));
+    loop.exec();
+}
+
+EventsClient::~EventsClient() {
+    socket_->close();
+}
+
+std::optional<QJsonObject>
+EventsClient::waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
+                      std::chrono::milliseconds limit, std::size_t from) {
+    const auto matches = [&parts](const QJsonObject& m) {
+        for (const auto& [key, value] : parts) {
+            if (m.value(key) != value) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::size_t seen = from;
+    while (true) {
+        for (; seen < messages_.size(); ++seen) {
+            if (matches(messages_[seen])) {
+                return messages_[seen];
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return std::nullopt;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool EventsClient::awaitClosed(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!closed_ && std::chrono::steady_clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return closed_;
+}
+
+std::vector<QJsonObject> auditLines(const std::filesystem::path& file, const std::string& action) {
+    std::vector<QJsonObject> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const QJsonObject entry = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (entry.value("action").toString().toStdString() == action) {
+            out.push_back(entry);
+        }
+    }
+    return out;
 }
 
 TempFolder::TempFolder() {

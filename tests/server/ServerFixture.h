@@ -1,7 +1,9 @@
 #pragma once
 
 #include "access/UsersFile.h"
+#include "server/DriftWatch.h"
 #include "server/HttpServer.h"
+#include "server/RoomLine.h"
 #include "server/ServerApi.h"
 #include "venue/VenueFile.h"
 
@@ -11,9 +13,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mivo::test {
 
@@ -52,6 +57,10 @@ public:
         ServerApi::Options options;
         HttpServer::Limits limits;
         std::optional<TlsIdentity> tls;
+        std::optional<Venue> venue = std::nullopt; // testVenue() when none
+        // Made in the server's thread for each room; a room without one has no line.
+        std::function<std::unique_ptr<RoomLine>(const VenueRoom&)> line = nullptr;
+        std::chrono::milliseconds checkEvery{0}; // the drift watch's interval; 0: none
     };
 
     ServerThread(const std::filesystem::path& folder, Setup setup);
@@ -66,16 +75,50 @@ public:
     bool awaitConnections(int count);
     // A logged-in user's token; empty when the login fails.
     std::string login(const std::string& user, const std::string& pin);
+    // Runs `work` in the server's thread and waits for it.
+    void inThread(const std::function<void()>& work);
+    ServerApi& api() { return *api_; }
+    RoomLine* line(const std::string& room) {
+        return lines_.count(room) ? lines_[room].get() : nullptr;
+    }
 
 private:
     std::filesystem::path folder_;
     QThread thread_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<ServerApi> api_;
+    std::map<std::string, std::unique_ptr<RoomLine>> lines_;
     std::unique_ptr<HttpServer> server_;
+    std::unique_ptr<DriftWatch> watch_;
     quint16 port_ = 0;
     std::atomic<long long> offset_{0};
 };
+
+// An events client on the test's thread: opens /api/events with ?token= and gathers messages
+// while it waits.
+class EventsClient {
+public:
+    EventsClient(quint16 port, const std::string& token);
+    ~EventsClient();
+    bool opened() const { return opened_; }
+    // Whether the server has closed it, waiting (bounded) for that.
+    bool awaitClosed(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // Waits (bounded) for a message holding every `parts`, among those from the `from`th on,
+    // gathering meanwhile; the message, or nothing.
+    std::optional<QJsonObject> waitFor(const std::vector<std::pair<QString, QJsonValue>>& parts,
+                                       std::chrono::milliseconds limit = std::chrono::seconds(5),
+                                       std::size_t from = 0);
+    const std::vector<QJsonObject>& received() const { return messages_; }
+
+private:
+    std::unique_ptr<class QWebSocket> socket_;
+    std::vector<QJsonObject> messages_;
+    bool opened_ = false;
+    bool closed_ = false;
+};
+
+// The lines of the audit trail whose action is `action`.
+std::vector<QJsonObject> auditLines(const std::filesystem::path& file, const std::string& action);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 struct TempFolder {

@@ -38,6 +38,8 @@ TEST_F(ServerLogin, EveryLoginIsAuditedAndAFailureDoesNotTellWhetherTheUserExist
     ASSERT_EQ(good.status, 200) << good.raw;
     EXPECT_EQ(jsonOf(good).value("token").toString().size(), 64);
     EXPECT_EQ(jsonOf(good).value("role").toString(), "staff");
+    EXPECT_EQ(jsonOf(good).value("user").toString(), "anna");
+    EXPECT_TRUE(jsonOf(good).value("expires").toString().endsWith(QLatin1Char('Z'))) << good.body;
 
     const Reply wrong = loginReply(server.port(), "anna", "9876");
     const Reply nobody = loginReply(server.port(), "zed", "1234");
