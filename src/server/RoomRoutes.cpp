@@ -477,8 +477,8 @@ void ServerApi::checkDrift() {
     for (const VenueRoom& room : venue_.rooms) {
         RoomDesk& d = desk(room);
         // A room a client is changing is left for the next round.
-        if (d.line == nullptr || d.line->state() != LineState::Linked || !room.presetImage ||
-            d.changing > 0 || d.checking) {
+        if (d.line == nullptr || !d.pausedBy.empty() || d.line->state() != LineState::Linked ||
+            !room.presetImage || d.changing > 0 || d.checking) {
             continue;
         }
         auto& list = bridges[bridgeOf(room.port)];
@@ -506,7 +506,7 @@ void ServerApi::checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms)
             finished();
             checkNextOnBridge(rooms);
         };
-        if (d.line->state() != LineState::Linked || d.changing > 0) {
+        if (d.line->state() != LineState::Linked || d.changing > 0 || !d.pausedBy.empty()) {
             next();
             return;
         }

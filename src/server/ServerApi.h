@@ -25,6 +25,7 @@ class QJsonObject;
 namespace mivo {
 
 struct FieldInfo;
+class RoomRelay;
 
 // The venue server's answers to requests, apart from the network. Rights are decided before
 // anything else is looked at, so a refused request learns nothing and changes nothing.
@@ -65,6 +66,16 @@ public:
     bool mayReceive(const std::string& token, const std::string& room);
     bool loggedIn(const std::string& token);
 
+    // For GET /api/rooms/{room}/line, a WebSocket upgrade: `ready` hears the refusal, or the
+    // room's raw line opened for the installer once the server's own link of it has ended;
+    // the room is paused for everyone else until the relay ends, then read again and audited.
+    using RelayReady = std::function<void(std::optional<HttpResponse> refusal, RoomRelay* relay)>;
+    void openRelay(const HttpRequest& request, const std::string& client, RelayReady ready);
+    // The room of a request for its line, still encoded; none for any other target.
+    static std::optional<std::string> lineRoute(const std::string& target);
+    // How long a relay lasts without a byte either way; tests shorten it.
+    void setRelayIdleLimit(std::chrono::milliseconds limit) { relayIdleLimit_ = limit; }
+
     // One round of the drift watch: every linked room no client is changing is read and
     // compared with its preset, one at a time per bridge.
     void checkDrift();
@@ -89,6 +100,8 @@ private:
         std::optional<std::chrono::system_clock::time_point> lastChange;
         std::string lastChangeBy;
         bool checking = false; // the drift watch has it queued or under way
+        std::string pausedBy;  // the installer whose relay holds the line
+        std::shared_ptr<RoomRelay> relay;
     };
     // One change of a set, parsed and allowed.
     struct Change {
@@ -124,6 +137,12 @@ private:
     void readAndCompare(RoomDesk& desk, std::function<void(const LinkResult&)> done);
     void checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms);
     void publishState(const VenueRoom& room);
+    // The refusal of a change while an installer's relay holds the room.
+    std::optional<HttpResponse> refuseWhilePaused(const RoomDesk& desk) const;
+    void relayEnded(RoomDesk& desk, const Caller& caller,
+                    const std::optional<ParameterImage>& before,
+                    const std::filesystem::path& beforeFile, const std::string& why,
+                    std::function<void()> finished);
     void publishCheck(const RoomDesk& desk);
     std::optional<HttpResponse> audit(const AuditEntry& entry);
     std::filesystem::path historyFolder() const;
@@ -140,6 +159,7 @@ private:
     std::map<int, std::uint64_t> responses_;
     std::map<std::string, RoomDesk> desks_; // by room name
     Publish publish_;
+    std::chrono::milliseconds relayIdleLimit_ = std::chrono::minutes(30);
 };
 
 } // namespace mivo
