@@ -110,9 +110,8 @@ std::string takeRelayLogin(const std::string& port) {
     }
     const std::string server = relayServerName(*relay);
     std::string problem;
-    if (const auto login = loadLogin(server, problem)) {
-        setRelayToken(server, login->token);
-    }
+    const auto login = loadLogin(server, problem);
+    setRelayToken(server, login ? login->token : std::string{});
     return problem;
 }
 
@@ -230,6 +229,12 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
             if (const std::string problem = takeTlsOptions(*args); !problem.empty()) {
                 return usageError(*args, err, problem);
             }
+            // A venue's rooms on a server find its kept login when they open.
+            setRelayTokenSource([](const std::string& server) {
+                std::string problem;
+                const auto login = loadLogin(server, problem);
+                return login ? login->token : std::string{};
+            });
             if (const auto port = args->option("--port"); port && looksLikeRelayPortName(*port)) {
                 if (const std::string problem = takeRelayLogin(*port); !problem.empty()) {
                     err << "mivo-cli: " << problem << '\n';

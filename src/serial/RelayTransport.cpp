@@ -36,6 +36,10 @@ std::map<std::string, std::string>& tokens() {
     static std::map<std::string, std::string> byServer;
     return byServer;
 }
+std::function<std::string(const std::string&)>& tokenSource() {
+    static std::function<std::string(const std::string&)> source;
+    return source;
+}
 
 std::string lowerAscii(std::string text) {
     for (char& c : text) {
@@ -85,9 +89,21 @@ void setRelayToken(const std::string& server, const std::string& token) {
 }
 
 std::string relayTokenFor(const std::string& server) {
+    std::function<std::string(const std::string&)> source;
+    {
+        const std::lock_guard lock(tokensMutex);
+        const auto found = tokens().find(server);
+        if (found != tokens().end()) {
+            return found->second;
+        }
+        source = tokenSource();
+    }
+    return source ? source(server) : std::string{};
+}
+
+void setRelayTokenSource(std::function<std::string(const std::string& server)> source) {
     const std::lock_guard lock(tokensMutex);
-    const auto found = tokens().find(server);
-    return found == tokens().end() ? std::string{} : found->second;
+    tokenSource() = std::move(source);
 }
 
 RelayTransport::RelayTransport(std::string device, std::unique_ptr<PortTransport> stream)

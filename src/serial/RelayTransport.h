@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace mivo {
 // process, never written to a log. Safe to call from any thread.
 void setRelayToken(const std::string& server, const std::string& token);
 std::string relayTokenFor(const std::string& server);
+// Asked for a server's token when none was set: mivo-cli reads its kept logins there, so that
+// every room a command opens (a venue's too) finds its server's. None for no one.
+void setRelayTokenSource(std::function<std::string(const std::string& server)> source);
 
 // A room's line through the venue server that owns it: a WebSocket to the server's
 // /api/rooms/ROOM/line over another transport (TLS, or TCP on loopback), opened with the bearer

@@ -245,30 +245,26 @@ void HttpServer::relayLine(Connection& connection, const HttpRequest& request) {
     connection.waiting = true;
     connection.timer->stop(); // the server's goodbye and the port's open bound the wait
     QTcpSocket* socket = connection.socket;
-    const bool keepAlive = request.keepAlive();
-    api_.openRelay(
-        request, connection.client,
-        [this, socket, request, keepAlive](std::optional<HttpResponse> refusal, RoomRelay* relay) {
-            const auto open = open_.find(socket);
-            if (open == open_.end()) {
-                if (relay != nullptr) {
-                    relay->end("the installer left before the line opened");
-                }
-                return;
-            }
-            Connection& c = *open->second;
-            c.waiting = false;
-            if (refusal) {
-                api_.countResponse(refusal->status);
-                answer(c, serialiseResponse(*refusal, keepAlive), keepAlive);
-                if (keepAlive) {
-                    serveRequests(c);
-                }
-                return;
-            }
-            api_.countResponse(101);
-            handToWebSocket(c, request, relay);
-        });
+    api_.openRelay(request, connection.client,
+                   [this, socket, request](std::optional<HttpResponse> refusal, RoomRelay* relay) {
+                       const auto open = open_.find(socket);
+                       if (open == open_.end()) {
+                           if (relay != nullptr) {
+                               relay->end("the installer left before the line opened");
+                           }
+                           return;
+                       }
+                       Connection& c = *open->second;
+                       c.waiting = false;
+                       if (refusal) {
+                           // A client that asked for a WebSocket sends no further request on it.
+                           api_.countResponse(refusal->status);
+                           answer(c, serialiseResponse(*refusal, false), false);
+                           return;
+                       }
+                       api_.countResponse(101);
+                       handToWebSocket(c, request, relay);
+                   });
 }
 
 void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request,

@@ -17,6 +17,10 @@ namespace {
 constexpr std::string_view kRoomsPrefix = "/api/rooms/";
 constexpr std::string_view kLineSuffix = "/line";
 
+HttpResponse notLinkedHere(const std::string& room) {
+    return jsonError(409, "not linked", "the server does not hold the line of '" + room + "'");
+}
+
 std::string ownText(const FieldInfo& field, std::uint8_t code) {
     return cli::shownFieldText(field, code, Language::Chinese);
 }
@@ -75,20 +79,34 @@ void ServerApi::openRelay(const HttpRequest& request, const std::string& client,
         return;
     }
     RoomDesk& d = desk(*room);
-    if (auto paused = refuseWhilePaused(d)) {
-        ready(paused, nullptr);
-        return;
-    }
-    if (d.line == nullptr || d.line->state() != LineState::Linked) {
-        ready(jsonError(409, "not linked",
-                        "the server does not hold the line of '" + room->name + "'"),
-              nullptr);
-        return;
+    // An installer's next command follows their relay that is still being read back.
+    const bool ownEnding =
+        d.pausedBy == caller.user->name && (d.relay == nullptr || d.relay->over());
+    if (!ownEnding) {
+        if (auto paused = refuseWhilePaused(d)) {
+            ready(paused, nullptr);
+            return;
+        }
+        if (d.line == nullptr || d.line->state() != LineState::Linked) {
+            ready(notLinkedHere(room->name), nullptr);
+            return;
+        }
     }
     // From here on no one else's change is taken; those queued before go first.
     d.pausedBy = caller.user->name;
     publishState(*room);
     d.queue.run([this, &d, caller, ready](RoomQueue::Finished finished) {
+        if (d.line->state() != LineState::Linked) {
+            d.pausedBy.clear();
+            publishState(*d.room);
+            ready(notLinkedHere(d.room->name), nullptr);
+            finished();
+            return;
+        }
+        if (d.pausedBy != caller.user->name) {
+            d.pausedBy = caller.user->name;
+            publishState(*d.room);
+        }
         std::optional<ParameterImage> before = d.line->mirror();
         std::filesystem::path beforeFile;
         if (before) {

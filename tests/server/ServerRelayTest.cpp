@@ -2,6 +2,7 @@
 // login, and its link commands over the relay, against simulated processors on
 // pseudo-terminals.
 #include "ServerFixture.h"
+#include "TestCertificates.h"
 
 #include "cli/Cli.h"
 #include "cli/Commands.h"
@@ -10,8 +11,10 @@
 #include "sim/PtySimulator.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QNetworkRequest>
+#include <QSslKey>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -75,15 +78,21 @@ protected:
         }
         ServerThread::Setup setup;
         setup.venue = venue;
+        setup.tls = identity();
         setup.line = [](const VenueRoom& room) {
             auto line = std::make_unique<HostedRoomLine>(room.port);
             line->start();
             return line;
         };
         server = std::make_unique<ServerThread>(folder.path, setup);
-        serverName = "mivo://127.0.0.1:" + std::to_string(server->port());
+        serverName = std::string(setup.tls ? "mivos" : "mivo") +
+                     "://127.0.0.1:" + std::to_string(server->port());
+        viewer = server->login("vic", "1234");
         ASSERT_TRUE(awaitState("A01", "linked"));
     }
+
+    // The server's certificate and key; none for a server in the clear.
+    virtual std::optional<TlsIdentity> identity() { return std::nullopt; }
 
     CliRun cli(const std::vector<std::string>& words, const std::string& input = "") {
         std::istringstream in(input);
@@ -103,9 +112,8 @@ protected:
     std::string room(const std::string& name) const { return serverName + "/" + name; }
 
     QJsonObject roomEntry(const std::string& name) {
-        const std::string token = server->login("vic", "1234");
         const QJsonArray rooms =
-            jsonOf(roundTrip(server->port(), requestText("GET", "/api/rooms", "", token)))
+            jsonOf(roundTrip(server->port(), requestText("GET", "/api/rooms", "", viewer)))
                 .value("rooms")
                 .toArray();
         for (const QJsonValue& entry : rooms) {
@@ -115,9 +123,13 @@ protected:
         }
         return {};
     }
+    // Waits (bounded) until the server's line of the room is in `state`, asked in its thread.
     bool awaitState(const std::string& name, const QString& state) {
         for (int i = 0; i < 200; ++i) {
-            if (roomEntry(name).value("state") == state) {
+            std::string now;
+            server->inThread(
+                [&] { now = std::string(lineStateName(server->line(name)->state())); });
+            if (QString::fromStdString(now) == state) {
                 return true;
             }
             QThread::msleep(50);
@@ -140,6 +152,7 @@ protected:
     std::vector<std::unique_ptr<PtySimulator>> sims;
     std::unique_ptr<ServerThread> server;
     std::string serverName;
+    std::string viewer; // a token for looking at the rooms
 };
 
 TEST_F(ServerRelay, ALoginIsKeptForTheUserAloneAndNeverInTheClear) {
@@ -250,7 +263,7 @@ TEST_F(ServerRelay, WhileTheRelayIsOpenTheRoomIsPausedForEveryoneElse) {
     // A second relay of the same room waits for none: it is refused at once.
     const Reply second = roundTrip(
         server->port(), "GET /api/rooms/A01/line HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
-                        "Connection: Upgrade, close\r\nSec-WebSocket-Version: 13\r\n"
+                        "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nAuthorization: Bearer " +
                             token + "\r\n\r\n");
     EXPECT_EQ(second.status, 409) << second.raw;
@@ -309,6 +322,60 @@ TEST_F(ServerRelay, RefusalsFailClearlyAndSendNothing) {
     EXPECT_EQ(sims[0]->recentFrames().size(), frames);
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(auditLines(server->auditFile(), "relay").empty());
+}
+
+// The same server with TLS, its certificate signed by a CA of the test's.
+class ServerRelayTls : public ServerRelay {
+protected:
+    std::optional<TlsIdentity> identity() override {
+        if (!certificates.make(folder.path / "tls")) {
+            return std::nullopt;
+        }
+        QFile key(QString::fromStdString(certificates.bridgeKey.string()));
+        key.open(QIODevice::ReadOnly);
+        TlsIdentity tls;
+        tls.certificate = QSslCertificate::fromPath(
+                              QString::fromStdString(certificates.bridgeCertificate.string()))
+                              .value(0);
+        tls.key = QSslKey(&key, QSsl::Ec);
+        return tls;
+    }
+    TestCertificates certificates;
+};
+
+TEST_F(ServerRelayTls, TheServersCertificateIsCheckedForTheLoginAndTheLine) {
+    ASSERT_TRUE(serverName.starts_with("mivos://")) << "openssl req failed";
+    const std::size_t frames = sims[0]->recentFrames().size();
+    for (const std::string& ca : {std::string{}, certificates.otherCa.string()}) {
+        std::vector<std::string> words = {"login", serverName, "--user", "ian"};
+        if (!ca.empty()) {
+            words.insert(words.end(), {"--ca", ca});
+        }
+        const CliRun refused = cli(words, "installer-secret\n");
+        EXPECT_EQ(refused.code, 1) << ca;
+        EXPECT_NE(refused.err.find("127.0.0.1"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("not trusted"), std::string::npos) << refused.err;
+    }
+    const std::string ca = certificates.ca.string();
+    const CliRun logged =
+        cli({"login", serverName, "--user", "ian", "--ca", ca}, "installer-secret\n");
+    ASSERT_EQ(logged.code, 0) << logged.err;
+
+    const auto output = (folder.path / "room.cfg").string();
+    CliRun read =
+        cli({"read", "--port", room("A01"), "-o", output, "--ca", certificates.otherCa.string()});
+    EXPECT_EQ(read.code, 1);
+    EXPECT_NE(read.err.find("not trusted"), std::string::npos) << read.err;
+    EXPECT_EQ(sims[0]->recentFrames().size(), frames);
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    read = cli({"read", "--port", room("A01"), "-o", output, "--ca", ca});
+    ASSERT_EQ(read.code, 0) << read.err;
+    EXPECT_EQ(fileText(output).size(), std::size_t{204});
+    const CliRun set =
+        cli({"set", "--port", room("A01"), "--no-backup", "--ca", ca, "micMainLevel", "12"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(sims[0]->image()[layout::kMicMainLevel], 12);
 }
 
 } // namespace
