@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QNetworkRequest>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSslKey>
 #include <QThread>
 #include <QTimer>
@@ -322,6 +324,40 @@ TEST_F(ServerRelay, RefusalsFailClearlyAndSendNothing) {
     EXPECT_EQ(sims[0]->recentFrames().size(), frames);
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_TRUE(auditLines(server->auditFile(), "relay").empty());
+}
+
+TEST_F(ServerRelay, AServerThatStopsDuringAWriteIsAFailure) {
+    ASSERT_EQ(login("ian", "installer-secret").code, 0);
+    const auto preset = folder.path / "defaults.cfg";
+    ASSERT_EQ(cli({"defaults", "-o", preset.string()}).code, 0);
+    const std::size_t frames = sims[0]->recentFrames().size();
+    QProcess write;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME",
+                       QString::fromStdString((folder.path / "config").string()));
+    environment.insert("XDG_DATA_HOME", QString::fromStdString((folder.path / "data").string()));
+    write.setProcessEnvironment(environment);
+    write.start(MIVO_CLI_PATH, {"write", "--port", QString::fromStdString(room("A01")),
+                                "--no-backup", QString::fromStdString(preset.string())});
+    ASSERT_TRUE(write.waitForStarted());
+    // The server goes once the console's link has reached the processor.
+    for (int i = 0; i < 400 && sims[0]->recentFrames().size() == frames; ++i) {
+        QThread::msleep(5);
+    }
+    ASSERT_GT(sims[0]->recentFrames().size(), frames);
+    server.reset();
+    ASSERT_TRUE(write.waitForFinished(30000));
+    const std::string err = write.readAllStandardError().toStdString();
+    const std::string out = write.readAllStandardOutput().toStdString();
+    EXPECT_EQ(write.exitCode(), 1) << out << err;
+    EXPECT_EQ(out.find("Complete"), std::string::npos) << out;
+    // Its command line names no token.
+    const std::string token = fileText(
+        std::filesystem::directory_iterator(folder.path / "config" / "mivo" / "logins")->path());
+    const QJsonObject kept = QJsonDocument::fromJson(QByteArray::fromStdString(token)).object();
+    for (const QString& word : write.arguments()) {
+        EXPECT_FALSE(word.contains(kept.value("token").toString()));
+    }
 }
 
 // The same server with TLS, its certificate signed by a CA of the test's.
