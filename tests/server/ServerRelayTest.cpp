@@ -138,6 +138,24 @@ protected:
         }
         return false;
     }
+    // A relay of A01 opened by `token`'s user on the test's thread, like an installer's console.
+    std::unique_ptr<QWebSocket> openLine(const std::string& token) {
+        auto line = std::make_unique<QWebSocket>();
+        QEventLoop loop;
+        QObject::connect(line.get(), &QWebSocket::connected, &loop, &QEventLoop::quit);
+        QObject::connect(line.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QNetworkRequest request(
+            QUrl(QString("ws://127.0.0.1:%1/api/rooms/A01/line").arg(server->port())));
+        request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(token));
+        line->open(request);
+        loop.exec();
+        if (line->state() != QAbstractSocket::ConnectedState) {
+            return nullptr;
+        }
+        return line;
+    }
+
     // The relay entries of the audit trail once there are `count`, waiting (bounded).
     std::vector<QJsonObject> awaitRelayAudits(std::size_t count) {
         for (int i = 0; i < 200; ++i) {
@@ -236,21 +254,8 @@ TEST_F(ServerRelay, ReadAndSetThroughTheServerAreThoseOfTheProcessorsOwnPort) {
 TEST_F(ServerRelay, WhileTheRelayIsOpenTheRoomIsPausedForEveryoneElse) {
     const std::string token = server->login("ian", "installer-secret");
     ASSERT_FALSE(token.empty());
-    QWebSocket line;
-    QEventLoop loop;
-    bool opened = false;
-    QObject::connect(&line, &QWebSocket::connected, &loop, [&] {
-        opened = true;
-        loop.quit();
-    });
-    QObject::connect(&line, &QWebSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    QNetworkRequest request(
-        QUrl(QString("ws://127.0.0.1:%1/api/rooms/A01/line").arg(server->port())));
-    request.setRawHeader("Authorization", "Bearer " + QByteArray::fromStdString(token));
-    line.open(request);
-    loop.exec();
-    ASSERT_TRUE(opened);
+    const auto line = openLine(token);
+    ASSERT_NE(line, nullptr);
 
     const QJsonObject entry = roomEntry("A01");
     EXPECT_EQ(entry.value("state"), "paused");
@@ -270,12 +275,30 @@ TEST_F(ServerRelay, WhileTheRelayIsOpenTheRoomIsPausedForEveryoneElse) {
                             token + "\r\n\r\n");
     EXPECT_EQ(second.status, 409) << second.raw;
 
-    line.close();
+    line->close();
     ASSERT_TRUE(awaitState("A01", "linked"));
     EXPECT_EQ(awaitRelayAudits(1).size(), 1u);
     const Reply after = roundTrip(
         server->port(), requestText("POST", "/api/rooms/A01/set", R"({"micMainLevel": 30})", anna));
     EXPECT_EQ(after.status, 200) << after.raw;
+}
+
+TEST_F(ServerRelay, ARelayWithoutAByteForItsLimitEnds) {
+    server->inThread([&] { server->api().setRelayIdleLimit(std::chrono::milliseconds(300)); });
+    const auto line = openLine(server->login("ian", "installer-secret"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(awaitState("A01", "paused"));
+    QEventLoop loop;
+    QObject::connect(line.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (line->state() == QAbstractSocket::ConnectedState) {
+        loop.exec();
+    }
+    EXPECT_NE(line->state(), QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(awaitState("A01", "linked"));
+    const auto audits = awaitRelayAudits(1);
+    ASSERT_EQ(audits.size(), 1u);
+    EXPECT_EQ(audits[0].value("user"), "ian");
 }
 
 TEST_F(ServerRelay, RefusalsFailClearlyAndSendNothing) {
