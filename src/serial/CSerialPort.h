@@ -55,6 +55,8 @@ public:
     // to a NUL is sent on the next pass of the event loop, or once the line has taken the
     // frame before it.
     void Write(std::string_view frame) override;
+    // A network connection ends its output and awaits the far end's close while the loop runs,
+    // within a bound; the next network opening waits for that, and so does the destructor.
     void ClosePort() override;
     bool hasNetworkDelay() const override;
     std::optional<std::chrono::milliseconds> sinceOpenBegan() const override;

@@ -2,6 +2,8 @@
 
 #include "serial/TcpTransport.h"
 
+#include <algorithm>
+
 namespace mivo {
 namespace {
 

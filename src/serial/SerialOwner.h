@@ -37,7 +37,8 @@ public:
     // monitoring and closed it.
     virtual void portLost() = 0;
     // A device that exists did not open, for a reason the user can act on. Called during the
-    // failing OpenPort, so that the owner can explain it once the link's own message is out.
+    // failing OpenPort, or just before the open listener hears that an opening which went on
+    // failed, so that the owner can explain it once the link's own message is out.
     virtual void openFailed(const OpenProblem& /*problem*/) {}
 
 private:

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-
 namespace mivo {
 
 // The TLS side of a connection to a bridge: TLS 1.2 or newer, the bridge's certificate checked

@@ -210,7 +210,7 @@ public:
             if (value.empty()) {
                 return fail(lineOf(*node), named + ": " + quotedKey(key) + " names no file");
             }
-            const std::filesystem::path file = resolve(value);
+            const std::filesystem::path file = resolve(value).make_preferred();
             std::error_code error;
             if (!std::filesystem::is_regular_file(file, error)) {
                 return fail(lineOf(*node), named + ": " + quotedKey(key) + " " +

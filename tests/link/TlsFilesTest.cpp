@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace mivo {
+
+void PrintTo(const TlsFiles& files, std::ostream* out) {
+    *out << "{ca \"" << files.ca << "\", cert \"" << files.cert << "\", key \"" << files.key
+         << "\"}";
+}
+
 namespace {
 
 class TlsFilesTest : public ::testing::Test {

@@ -5,9 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace mivo {
+
+void PrintTo(const TlsFiles& files, std::ostream* out) {
+    *out << "{ca \"" << files.ca << "\", cert \"" << files.cert << "\", key \"" << files.key
+         << "\"}";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
