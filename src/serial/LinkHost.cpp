@@ -8,9 +8,6 @@
 namespace mivo {
 namespace {
 
-// How often a live frame on its way is looked at: a fraction of its time on the line.
-constexpr int kLivePollMs = 1;
-
 constexpr const char* kLostBeforeGoodbye = "The link was lost before its goodbye ended";
 
 } // namespace
@@ -23,7 +20,8 @@ LinkHost::LinkHost(PortDirectory directory, std::chrono::milliseconds limit, Fra
       line_(*ownLine_), driver_(ownDriver_.get()), ownership_(Ownership::Keep), observer_(observer),
       limit_(limit), sequencer_(console_, line_, *this, *this),
       recorder_(console_, sequencer_, line_, &driver_->directory()),
-      limitTimer_(std::make_unique<QTimer>()), liveTimer_(std::make_unique<QTimer>()) {
+      limitTimer_(std::make_unique<QTimer>()),
+      live_(line_, driver_, [this] { return recorder_.lost(); }) {
     driver_->setOwner(this);
     driver_->setLog(log);
     if (log != nullptr) {
@@ -31,8 +29,6 @@ LinkHost::LinkHost(PortDirectory directory, std::chrono::milliseconds limit, Fra
     }
     limitTimer_->setSingleShot(true);
     QObject::connect(limitTimer_.get(), &QTimer::timeout, context_.get(), [this] { timedOut(); });
-    liveTimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(liveTimer_.get(), &QTimer::timeout, context_.get(), [this] { checkLive(); });
 }
 
 LinkHost::LinkHost(ConsoleState& console, SerialPortInterface& line, CSerialPort* driver,
@@ -41,18 +37,16 @@ LinkHost::LinkHost(ConsoleState& console, SerialPortInterface& line, CSerialPort
       ownership_(ownership), observer_(observer), limit_(limit),
       sequencer_(console_, line_, *this, *this),
       recorder_(console_, sequencer_, line_, driver != nullptr ? &driver->directory() : nullptr),
-      limitTimer_(std::make_unique<QTimer>()), liveTimer_(std::make_unique<QTimer>()) {
+      limitTimer_(std::make_unique<QTimer>()),
+      live_(line_, driver_, [this] { return recorder_.lost(); }) {
     if (driver_ != nullptr && ownership_ == Ownership::Keep) {
         driver_->setOwner(this);
     }
     limitTimer_->setSingleShot(true);
     QObject::connect(limitTimer_.get(), &QTimer::timeout, context_.get(), [this] { timedOut(); });
-    liveTimer_->setTimerType(Qt::PreciseTimer);
-    QObject::connect(liveTimer_.get(), &QTimer::timeout, context_.get(), [this] { checkLive(); });
 }
 
 LinkHost::~LinkHost() {
-    liveTimer_.reset();
     limitTimer_.reset();
     timers_.clear();
     if (ownDriver_) {
@@ -277,58 +271,8 @@ bool LinkHost::sendLive(std::string_view frame, Sent sent) {
     if (!console_.linkReady || recorder_.lost() || (driver_ != nullptr && !driver_->isOpen())) {
         return false;
     }
-    live_.push_back({std::string(frame), std::move(sent)});
-    if (live_.size() == 1) {
-        sendNextLive();
-    }
+    live_.send(frame, std::move(sent));
     return true;
-}
-
-void LinkHost::sendNextLive() {
-    liveSince_ = std::chrono::steady_clock::now();
-    line_.Write(live_.front().frame);
-    // First looked at on the next pass of the loop, which is when the driver sends it.
-    liveTimer_->start(0);
-}
-
-void LinkHost::checkLive() {
-    if (live_.empty()) {
-        liveTimer_->stop();
-        return;
-    }
-    if (recorder_.lost() || (driver_ != nullptr && !driver_->isOpen())) {
-        liveDone(false);
-    } else if (driver_ == nullptr || driver_->waitForPendingWrite(0)) {
-        liveDone(true);
-    } else if (std::chrono::steady_clock::now() - liveSince_ >= kHandOverLimit) {
-        liveDone(false);
-    } else if (liveTimer_->interval() != kLivePollMs) {
-        liveTimer_->start(kLivePollMs);
-    }
-}
-
-void LinkHost::liveDone(bool sent) {
-    std::vector<Sent> told;
-    told.push_back(std::move(live_.front().sent));
-    live_.pop_front();
-    if (!sent) {
-        // The line did not take it: nothing queued behind it goes either.
-        for (LiveFrame& queued : live_) {
-            told.push_back(std::move(queued.sent));
-        }
-        live_.clear();
-    }
-    if (live_.empty()) {
-        liveTimer_->stop();
-    } else {
-        sendNextLive();
-    }
-    // Last: a listener may send again or let the host go.
-    for (const Sent& tell : told) {
-        if (tell) {
-            tell(sent);
-        }
-    }
 }
 
 std::optional<std::string> LinkHost::currentDevice() const {

@@ -8,13 +8,13 @@
 #include "serial/LinkObserver.h"
 #include "serial/LinkOutcome.h"
 #include "serial/LinkRecorder.h"
+#include "serial/LiveFrameQueue.h"
 #include "serial/PortDirectory.h"
 #include "serial/SerialOwner.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,9 +57,7 @@ namespace mivo {
 class LinkHost final : public SerialOwner, private LinkTimers, private LinkUi {
 public:
     using Done = std::function<void(const LinkResult&)>;
-    // Whether a live frame was handed to the system before the line was lost or the wait ran
-    // out.
-    using Sent = std::function<void(bool)>;
+    using Sent = LiveFrameQueue::Sent;
 
     enum class Ownership {
         Keep,   // the driver's owner from construction on
@@ -69,9 +67,6 @@ public:
     // A link that has not ended by then has failed; the protocol's own waits add up to a
     // little over two seconds.
     static constexpr std::chrono::milliseconds kDefaultLimit{20000};
-    // A live frame is 14 or 23 characters, a few milliseconds on the line; the limit only
-    // guards against a line that never takes it.
-    static constexpr std::chrono::milliseconds kHandOverLimit{2000};
 
     // Its own console and its own driver over these devices. With a log, every frame sent and
     // every reply assembled goes into it.
@@ -142,10 +137,6 @@ public:
 private:
     enum class Phase { Idle, Transfer, Goodbye };
     enum class Kind { Read, Write, ReadLinked, WriteLinked, End };
-    struct LiveFrame {
-        std::string frame;
-        Sent sent;
-    };
 
     bool begin(Kind kind, Done done);
     bool atRest() const;
@@ -157,9 +148,6 @@ private:
     void finish(bool close);
     void claimDriver();
     void releaseDriver();
-    void sendNextLive();
-    void checkLive();
-    void liveDone(bool sent);
 
     // LinkTimers
     void arm(int id, int ms) override;
@@ -201,10 +189,7 @@ private:
     LinkResult result_;
     bool succeeded_ = false;
     std::size_t shownBeforeGoodbye_ = 0; // the link's messages, before the goodbye's own
-
-    std::deque<LiveFrame> live_;
-    std::unique_ptr<QTimer> liveTimer_;
-    std::chrono::steady_clock::time_point liveSince_;
+    LiveFrameQueue live_;
 };
 
 } // namespace mivo

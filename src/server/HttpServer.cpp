@@ -68,8 +68,9 @@ HttpServer::HttpServer(ServerApi& api, Limits limits, QObject* parent)
                                                      QWebSocketServer::NonSecureMode)) {
     connect(webSockets_.get(), &QWebSocketServer::newConnection, this,
             &HttpServer::webSocketOpened);
-    api_.setPublisher(
-        [this](const std::string& room, const std::string& message) { publish(room, message); });
+    api_.setPublisher([this](const std::string& room, const std::string& message, bool drift) {
+        publish(room, message, drift);
+    });
 }
 
 HttpServer::~HttpServer() {
@@ -341,13 +342,13 @@ void HttpServer::webSocketOpened() {
     }
 }
 
-void HttpServer::publish(const std::string& room, const std::string& message) {
+void HttpServer::publish(const std::string& room, const std::string& message, bool drift) {
     const QString text = QString::fromStdString(message);
     std::vector<QWebSocket*> loggedOut;
     for (const auto& [webSocket, token] : eventTokens_) {
         if (!api_.loggedIn(token)) {
             loggedOut.push_back(webSocket);
-        } else if (api_.mayReceive(token, room)) {
+        } else if (api_.mayReceive(token, room, drift)) {
             webSocket->sendTextMessage(text);
         }
     }

@@ -63,8 +63,8 @@ private:
     void readFrom(QTcpSocket* socket);
     // Answers the requests read, one at a time: the next once the one before has its answer.
     void serveRequests(Connection& connection);
-    // One event to every events client that may reach `room`.
-    void publish(const std::string& room, const std::string& message);
+    // One event to every events client that may reach `room` (and see drift, for `drift`).
+    void publish(const std::string& room, const std::string& message, bool drift);
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);

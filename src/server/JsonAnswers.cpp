@@ -100,4 +100,20 @@ QJsonObject codeAndText(const FieldInfo& field, std::uint8_t code, Language lang
     return {{"code", int(code)}, {"text", qs(cli::shownFieldText(field, code, language))}};
 }
 
+bool parseObject(const std::string& body, QJsonObject& object, std::string& detail) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error != QJsonParseError::NoError) {
+        detail = "the body is not JSON: " + error.errorString().toStdString() + " at byte " +
+                 std::to_string(error.offset);
+        return false;
+    }
+    if (!document.isObject()) {
+        detail = "the body is not a JSON object";
+        return false;
+    }
+    object = document.object();
+    return true;
+}
+
 } // namespace mivo

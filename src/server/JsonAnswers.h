@@ -24,6 +24,9 @@ QString qs(const std::string& text);
 // ISO 8601 in UTC to the millisecond: "2026-12-31T18:05:00.123Z".
 QString isoTime(std::chrono::system_clock::time_point when);
 
+// A body that must be one JSON object; false with why in `detail`.
+bool parseObject(const std::string& body, QJsonObject& object, std::string& detail);
+
 // The value of `name` in the target's query, percent-decoded; nothing when it is absent or
 // malformed.
 std::optional<std::string> queryValue(const HttpRequest& request, const std::string& name);

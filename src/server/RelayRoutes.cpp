@@ -1,6 +1,5 @@
 #include "server/ServerApi.h"
 
-#include "cli/ShownTexts.h"
 #include "edit/ImageDifference.h"
 #include "history/SnapshotStore.h"
 #include "model/FieldTable.h"
@@ -8,6 +7,7 @@
 #include "serial/PortTransport.h"
 #include "server/JsonAnswers.h"
 #include "server/RoomRelay.h"
+#include "server/RoomRouteSupport.h"
 
 #include <QJsonObject>
 
@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::string_view kRoomsPrefix = "/api/rooms/";
 constexpr std::string_view kLineSuffix = "/line";
-
-HttpResponse notLinkedHere(const std::string& room) {
-    return jsonError(409, "not linked", "the server does not hold the line of '" + room + "'");
-}
-
-std::string ownText(const FieldInfo& field, std::uint8_t code) {
-    return cli::shownFieldText(field, code, Language::Chinese);
-}
-
 } // namespace
 
 std::optional<std::string> ServerApi::lineRoute(const std::string& target) {
@@ -88,7 +79,7 @@ void ServerApi::openRelay(const HttpRequest& request, const std::string& client,
             return;
         }
         if (d.line == nullptr || d.line->state() != LineState::Linked) {
-            ready(notLinkedHere(room->name), nullptr);
+            ready(notLinked(room->name), nullptr);
             return;
         }
     }
@@ -99,7 +90,7 @@ void ServerApi::openRelay(const HttpRequest& request, const std::string& client,
         if (d.line->state() != LineState::Linked) {
             d.pausedBy.clear();
             publishState(*d.room);
-            ready(notLinkedHere(d.room->name), nullptr);
+            ready(notLinked(d.room->name), nullptr);
             finished();
             return;
         }

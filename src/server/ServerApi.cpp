@@ -3,11 +3,8 @@
 #include "access/Roles.h"
 #include "access/Secrets.h"
 #include "access/Sha256.h"
-#include "cli/ShownTexts.h"
-#include "edit/FieldEditor.h"
-#include "edit/FieldValue.h"
+#include "history/SnapshotStore.h"
 #include "model/FieldTable.h"
-#include "model/NearestNames.h"
 #include "server/FieldListing.h"
 #include "server/JsonAnswers.h"
 #include "venue/VenueMetrics.h"
@@ -58,22 +55,6 @@ HttpResponse methodNotAllowed(const char* allowed) {
     return response;
 }
 
-bool parseObject(const std::string& body, QJsonObject& object, std::string& detail) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
-    if (error.error != QJsonParseError::NoError) {
-        detail = "the body is not JSON: " + error.errorString().toStdString() + " at byte " +
-                 std::to_string(error.offset);
-        return false;
-    }
-    if (!document.isObject()) {
-        detail = "the body is not a JSON object";
-        return false;
-    }
-    object = document.object();
-    return true;
-}
-
 } // namespace
 
 ServerApi::ServerApi(Venue venue, UsersFile users, Options options)
@@ -91,7 +72,14 @@ void ServerApi::attachLine(const std::string& room, RoomLine& line) {
     }
     found->second.line = &line;
     const VenueRoom* venueRoom = found->second.room;
-    line.setStateObserver([this, venueRoom] { publishState(*venueRoom); });
+    line.setStateObserver([this, venueRoom, &line] {
+        // Every link begins with a read, kept as the window keeps its reads.
+        if (line.state() == LineState::Linked && line.mirror() && audit_.file().has_parent_path()) {
+            SnapshotStore(historyFolder())
+                .save(venueRoom->name, SnapshotKind::Read, *line.mirror());
+        }
+        publishState(*venueRoom);
+    });
 }
 
 ServerApi::RoomDesk& ServerApi::desk(const VenueRoom& room) {
@@ -363,9 +351,6 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
     if (auto refusal = authenticate(request, caller)) {
         return *refusal;
     }
-    // Drift is a manager's business: a check is theirs to run.
-    const bool seesDrift =
-        caller.user->role == Role::Manager || caller.user->role == Role::Installer;
     QJsonArray list;
     for (const VenueRoom& room : venue_.rooms) {
         if (!caller.user->mayReach(room.name)) {
@@ -378,7 +363,8 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
         if (!d.pausedBy.empty()) {
             entry.insert("pausedBy", qs(d.pausedBy));
         }
-        entry.insert("drift", seesDrift && d.drift ? QJsonValue(*d.drift) : QJsonValue());
+        entry.insert("drift",
+                     seesDrift(*caller.user) && d.drift ? QJsonValue(*d.drift) : QJsonValue());
         entry.insert("lastCheck", d.lastCheck ? QJsonValue(isoTime(*d.lastCheck)) : QJsonValue());
         entry.insert("lastChange", d.lastChange
                                        ? QJsonValue(QJsonObject{{"time", isoTime(*d.lastChange)},
@@ -408,10 +394,14 @@ std::vector<std::string> ServerApi::roomStateEvents(const std::string& token) {
     return events;
 }
 
-bool ServerApi::mayReceive(const std::string& token, const std::string& room) {
+bool ServerApi::seesDrift(const UserEntry& user) {
+    return user.role == Role::Manager || user.role == Role::Installer;
+}
+
+bool ServerApi::mayReceive(const std::string& token, const std::string& room, bool drift) {
     const std::optional<std::string> name = tokens_.userOf(token, clock_());
     const UserEntry* user = name ? users_.find(*name) : nullptr;
-    return user != nullptr && user->mayReach(room);
+    return user != nullptr && user->mayReach(room) && (!drift || seesDrift(*user));
 }
 
 bool ServerApi::loggedIn(const std::string& token) {
@@ -421,11 +411,13 @@ bool ServerApi::loggedIn(const std::string& token) {
 
 void ServerApi::publishState(const VenueRoom& room) {
     if (publish_) {
-        publish_(room.name, compactJson(withPausedBy(
-                                {{"event", "state"},
-                                 {"room", qs(room.name)},
-                                 {"state", qs(std::string(lineStateName(stateOf(room))))}},
-                                desks_.at(room.name).pausedBy)));
+        publish_(
+            room.name,
+            compactJson(withPausedBy({{"event", "state"},
+                                      {"room", qs(room.name)},
+                                      {"state", qs(std::string(lineStateName(stateOf(room))))}},
+                                     desks_.at(room.name).pausedBy)),
+            false);
     }
 }
 
@@ -545,72 +537,6 @@ HttpResponse ServerApi::viewRoom(const HttpRequest& request, const UserEntry& us
                        {"state", qs(std::string(lineStateName(stateOf(room))))},
                        {"fields", fields},
                        {"settable", settable}});
-}
-
-// Every change is checked against the caller's rights and the field's rules before the room's
-// line is asked for.
-std::optional<HttpResponse> ServerApi::readChanges(const HttpRequest& request,
-                                                   const UserEntry& user, const std::string& room,
-                                                   std::vector<Change>& changes) {
-    QJsonObject object;
-    std::string detail;
-    if (!parseObject(request.body, object, detail)) {
-        return jsonError(400, "bad JSON", detail);
-    }
-    if (object.isEmpty()) {
-        return jsonError(400, "bad JSON", "name at least one field to set");
-    }
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string name = it.key().toStdString();
-        const FieldInfo* field = findField(name);
-        if (field == nullptr) {
-            std::string nearest;
-            for (const std::string& candidate : nearestFieldNames(name)) {
-                nearest += (nearest.empty() ? "" : ", ") + candidate;
-            }
-            return jsonError(400, "unknown field",
-                             "no field '" + name + "'" +
-                                 (nearest.empty() ? "" : "; nearest: " + nearest));
-        }
-        const QJsonValue value = it.value();
-        std::optional<int> code;
-        if (value.isObject() && value.toObject().value("text").isString()) {
-            // The field must be one the user may set at all before its text is looked at.
-            if (policy_.settable(user).count(name) == 0) {
-                return jsonError(403, "not allowed",
-                                 "a " + std::string(roleName(user.role)) + " may not set " + name);
-            }
-            std::string error;
-            // A text of either language, as mivo-cli set --text takes it.
-            code = parseFieldValue(field->offset,
-                                   value.toObject().value("text").toString().toStdString(), true,
-                                   error, cli::englishTexts());
-            if (!code) {
-                return jsonError(422, "refused", name + ": " + error);
-            }
-        } else {
-            const double number = value.toDouble(-1);
-            if (!value.isDouble() || number < 0 || number > 255 ||
-                number != static_cast<int>(number)) {
-                return jsonError(400, "bad JSON",
-                                 name + " takes a code from 0 to 255 or {\"text\": TEXT}");
-            }
-            code = static_cast<int>(number);
-        }
-        if (*code < 0 || *code > 255) {
-            return jsonError(422, "refused", name + ": no code " + std::to_string(*code));
-        }
-        if (auto refusal = policy_.maySet(user, room, *field, static_cast<std::uint8_t>(*code))) {
-            return refusal->kind == AccessRefusal::Kind::NoSuchRoom
-                       ? jsonError(404, "no such room", "no room '" + room + "'")
-                       : jsonError(403, "not allowed", refusal->detail);
-        }
-        if (const std::string why = fieldRefusal(field->offset, *code); !why.empty()) {
-            return jsonError(422, "refused", name + " " + std::to_string(*code) + ": " + why);
-        }
-        changes.push_back({field, *code});
-    }
-    return std::nullopt;
 }
 
 } // namespace mivo

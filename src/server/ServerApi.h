@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ class ServerApi {
 public:
     using Clock = std::chrono::steady_clock;
     using Reply = std::function<void(HttpResponse)>;
-    // An event for every events client that may reach `room`.
-    using Publish = std::function<void(const std::string& room, const std::string& message)>;
+    // An event for every events client that may reach `room`; with `drift`, only for those
+    // whose role sees drift (a check's result).
+    using Publish =
+        std::function<void(const std::string& room, const std::string& message, bool drift)>;
 
     struct Options {
         bool loopbackOnly = true; // /metrics is open to the machine itself only then
@@ -63,7 +66,7 @@ public:
     // The state of every room `token`'s user may reach, one event each, for a new events client.
     std::vector<std::string> roomStateEvents(const std::string& token);
     // Whether the events client of `token` is still logged in and may reach `room`.
-    bool mayReceive(const std::string& token, const std::string& room);
+    bool mayReceive(const std::string& token, const std::string& room, bool drift = false);
     bool loggedIn(const std::string& token);
 
     // For GET /api/rooms/{room}/line, a WebSocket upgrade: `ready` hears the refusal, or the
@@ -115,6 +118,8 @@ private:
     LineState stateOf(const VenueRoom& room) const;
     HttpResponse answerAtOnce(const HttpRequest& request, const std::string& client);
     HttpResponse login(const HttpRequest& request, const std::string& client);
+    // Drift is a manager's business: a check is theirs to run.
+    static bool seesDrift(const UserEntry& user);
     HttpResponse logout(const HttpRequest& request);
     HttpResponse metrics(const HttpRequest& request);
     HttpResponse rooms(const HttpRequest& request);
@@ -135,7 +140,8 @@ private:
                  Reply reply);
     // Reads the room and records its drift; `done` with the read's result.
     void readAndCompare(RoomDesk& desk, std::function<void(const LinkResult&)> done);
-    void checkNextOnBridge(std::shared_ptr<std::vector<RoomDesk*>> rooms);
+    void checkNextOnBridge(const std::string& bridge,
+                           std::shared_ptr<std::vector<RoomDesk*>> rooms);
     void publishState(const VenueRoom& room);
     // The refusal of a change while an installer's relay holds the room.
     std::optional<HttpResponse> refuseWhilePaused(const RoomDesk& desk) const;
@@ -144,6 +150,10 @@ private:
                     const std::filesystem::path& beforeFile, const std::string& why,
                     std::function<void()> finished);
     void publishCheck(const RoomDesk& desk);
+    // A change event for each of `fields`, with what `image` holds, and the room's last change.
+    void publishChanges(RoomDesk& desk, const std::vector<const FieldInfo*>& fields,
+                        const ParameterImage& image, const std::string& user,
+                        std::chrono::system_clock::time_point when);
     std::optional<HttpResponse> audit(const AuditEntry& entry);
     std::filesystem::path historyFolder() const;
 
@@ -158,6 +168,7 @@ private:
     std::uint64_t loginFailures_ = 0;
     std::map<int, std::uint64_t> responses_;
     std::map<std::string, RoomDesk> desks_; // by room name
+    std::set<std::string> bridgesChecked_;  // whose drift watch round is under way
     Publish publish_;
     std::chrono::milliseconds relayIdleLimit_ = std::chrono::minutes(30);
 };

@@ -130,18 +130,23 @@ TEST_F(LinkHostTest, ALinkKeptUpCarriesLiveFramesInOrderReadsAgainAndEnds) {
     // Busy while linked? No: a link kept up is at rest and takes the next one.
     EXPECT_FALSE(host.running());
 
-    // Two frames given at once both go, the first first: the second does not replace it.
+    // Frames given at once all go, in order, and each sender hears of its own.
+    const std::vector<std::string> given = {oneByteFrame(1, 0, 2), oneByteFrame(1, 0, 0),
+                                            oneByteFrame(1, 0, 1)};
     std::vector<bool> sent;
-    ASSERT_TRUE(host.sendLive(oneByteFrame(1, 0, 2), [&](bool ok) { sent.push_back(ok); }));
-    ASSERT_TRUE(host.sendLive(oneByteFrame(1, 0, 1), [&](bool ok) { sent.push_back(ok); }));
+    for (const std::string& frame : given) {
+        ASSERT_TRUE(host.sendLive(frame, [&](bool ok) { sent.push_back(ok); }));
+    }
     EXPECT_TRUE(sent.empty()) << "told from the loop, not from the call";
-    ASSERT_TRUE(test::spinUntil([&] { return sent.size() == 2; }));
-    EXPECT_THAT(sent, ElementsAre(true, true));
+    ASSERT_TRUE(test::spinUntil([&] { return sent.size() == given.size(); }));
+    EXPECT_THAT(sent, ElementsAre(true, true, true));
     ASSERT_TRUE(test::spinUntil([&] { return sim->image()[layout::kFxMode] == 1; }));
     const auto frames = sim->recentFrames();
-    const auto two = std::find(frames.begin(), frames.end(), oneByteFrame(1, 0, 2));
-    ASSERT_NE(two, frames.end()) << "the first frame was replaced";
-    EXPECT_NE(std::find(two, frames.end(), oneByteFrame(1, 0, 1)), frames.end());
+    auto at = frames.begin();
+    for (const std::string& frame : given) {
+        at = std::find(at, frames.end(), frame);
+        ASSERT_NE(at, frames.end()) << frame << " did not arrive in its place";
+    }
 
     // Read again while linked: the processor's image as it is now.
     ASSERT_TRUE(ends.run([&](LinkHost::Done done) { return host.readLinked(std::move(done)); }));

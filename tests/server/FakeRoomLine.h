@@ -7,8 +7,10 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mivo::test {
@@ -40,7 +42,7 @@ public:
         } else {
             drop();
         }
-        QTimer::singleShot(0, [done, ok] { done(ok); });
+        complete([done, ok] { done(ok); });
     }
     void reread(Read done) override {
         const bool ok = state_ == LineState::Linked;
@@ -48,9 +50,7 @@ public:
             mirror_ = device_;
         }
         ++reads;
-        QTimer::singleShot(0, [done, ok] {
-            done(LinkResult{ok, ok ? "" : "lost", true, false, {}});
-        });
+        complete([done, ok] { done(LinkResult{ok, ok ? "" : "lost", true, false, {}}); });
     }
     void writeWhole(const ParameterImage& image, Read done) override {
         const bool ok = !failWrites;
@@ -60,7 +60,7 @@ public:
         } else {
             drop();
         }
-        QTimer::singleShot(0, [done, ok] { done(LinkResult{ok, ok ? "" : "lost", true, ok, {}}); });
+        complete([done, ok] { done(LinkResult{ok, ok ? "" : "lost", true, ok, {}}); });
     }
 
     // What a change behind the server's back leaves in the processor.
@@ -69,6 +69,14 @@ public:
         state_ = LineState::Unreachable;
         mirror_.reset();
         stateChanged();
+    }
+    // Holds every completion from now on until release().
+    void holdCompletions() { hold_ = true; }
+    void release() {
+        hold_ = false;
+        for (auto& completion : std::exchange(held_, {})) {
+            QTimer::singleShot(0, completion);
+        }
     }
     std::vector<std::string> frames() const {
         const std::lock_guard lock(mutex_);
@@ -80,6 +88,16 @@ public:
     int reads = 0;
 
 private:
+    void complete(std::function<void()> completion) {
+        if (hold_) {
+            held_.push_back(std::move(completion));
+        } else {
+            QTimer::singleShot(0, completion);
+        }
+    }
+
+    bool hold_ = false;
+    std::vector<std::function<void()>> held_;
     LineState state_ = LineState::Linked;
     ParameterImage device_;
     std::optional<ParameterImage> mirror_;

@@ -226,6 +226,11 @@ TEST_F(ServerLines, ASilentRoomAndOneThatDropsMidWriteSaySo) {
 TEST_F(ServerLines, PresetWriteHistoryAndRestoreOnTheProcessor) {
     startRooms({{}, {}, {}});
     ASSERT_TRUE(awaitState(0, "linked"));
+    // The link's read is kept, as the window keeps its reads.
+    const QJsonArray linked =
+        jsonOf(as("max", "GET", "/api/rooms/A01/history")).value("snapshots").toArray();
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_EQ(linked[0].toObject().value("kind"), "read");
     const Reply written = as("max", "POST", "/api/rooms/A01/write-preset");
     ASSERT_EQ(written.status, 200) << written.raw;
     EXPECT_EQ(sims[0]->image()[layout::kMusMainLevel], 20);

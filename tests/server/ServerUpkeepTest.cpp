@@ -138,6 +138,7 @@ TEST_F(ServerUpkeep, TheDriftWatchSeesAChangeMadeBehindTheServersBack) {
     ServerThread server(folder.path, setup(std::chrono::milliseconds(300)));
     const std::string max = server.login("max", "1234");
     EventsClient events(server.port(), max);
+    EventsClient viewer(server.port(), server.login("vic", "1234"));
     ASSERT_TRUE(events.waitFor({{"event", "check"}, {"room", "A01"}, {"drift", 1}}));
     server.inThread([&] { line(server, "A01").setDeviceByte(layout::kMicMainLevel, 3); });
     ASSERT_TRUE(events.waitFor({{"event", "check"}, {"room", "A01"}, {"drift", 2}}));
@@ -153,11 +154,61 @@ TEST_F(ServerUpkeep, TheDriftWatchSeesAChangeMadeBehindTheServersBack) {
                   .value("drift"),
               2);
     // Found once, and once more when it grew: the same drift again is not audited.
+    // Drift is not a viewer's to see, in the list or as events.
+    EXPECT_FALSE(viewer.waitFor({{"event", "check"}}, std::chrono::milliseconds(100)));
     int a01 = 0;
     for (const QJsonObject& entry : auditLines(server.auditFile(), "drift")) {
         a01 += entry.value("room") == "A01" ? 1 : 0;
     }
     EXPECT_EQ(a01, 2);
+}
+
+TEST_F(ServerUpkeep, TheDriftWatchLeavesARoomBeingChangedAndReadsOneRoomPerBridgeAtATime) {
+    ServerThread::Setup s = setup();
+    // A01 and A02 behind one bridge, VIP/1 behind another.
+    s.venue->rooms[0].port = "tcp://bridge-a:4001";
+    s.venue->rooms[1].port = "tcp://bridge-a:4002";
+    s.venue->rooms[2].port = "tcp://bridge-b:4001";
+    ServerThread server(folder.path, s);
+    const std::string anna = server.login("anna", "1234");
+    server.inThread([&] {
+        for (const char* room : {"A01", "A02", "VIP/1"}) {
+            line(server, room).holdCompletions();
+        }
+    });
+    // Anna's change to A01 waits on its line.
+    std::thread change([&] {
+        EXPECT_EQ(as(server, anna, "POST", "/api/rooms/A01/set", R"({"micMainLevel": 9})").status,
+                  200);
+    });
+    const auto frames = [&] {
+        std::size_t n = 0;
+        server.inThread([&] { n = line(server, "A01").frames().size(); });
+        return n;
+    };
+    for (int i = 0; i < 200 && frames() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(frames(), 0u);
+    const auto reads = [&](const char* room) {
+        int n = 0;
+        server.inThread([&] { n = line(server, room).reads; });
+        return n;
+    };
+    server.inThread([&] { server.api().checkDrift(); });
+    EXPECT_EQ(reads("A01"), 0); // being changed
+    EXPECT_EQ(reads("A02"), 1);
+    EXPECT_EQ(reads("VIP/1"), 1); // another bridge: at the same time
+    server.inThread([&] {
+        line(server, "A01").release();
+        line(server, "VIP/1").release();
+    });
+    change.join();
+    // A second round while A02's read still waits starts nothing more behind its bridge.
+    server.inThread([&] { server.api().checkDrift(); });
+    EXPECT_EQ(reads("A01"), 0);
+    EXPECT_EQ(reads("A02"), 1);
+    server.inThread([&] { line(server, "A02").release(); });
 }
 
 } // namespace
