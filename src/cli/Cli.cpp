@@ -1,9 +1,11 @@
 #include "cli/Cli.h"
 
 #include "cli/Commands.h"
+#include "cli/SavedLogins.h"
 #include "cli/ShownTexts.h"
 #include "link/NetworkPortName.h"
 #include "link/TlsFiles.h"
+#include "serial/RelayTransport.h"
 
 #include <algorithm>
 
@@ -44,7 +46,9 @@ void printHelp(std::ostream& os) {
           "\n"
           "DEVICE is a serial device (/dev/ttyUSB0, COM3) or a processor on the network:\n"
           "tcp://HOST:PORT (raw TCP) or rfc2217://HOST:PORT (Telnet with RFC 2217), or\n"
-          "either inside TLS: tls://HOST:PORT, rfc2217+tls://HOST:PORT.\n"
+          "either inside TLS: tls://HOST:PORT, rfc2217+tls://HOST:PORT; or a room through the\n"
+          "venue server that owns its line: mivos://HOST:PORT/ROOM (TLS), or\n"
+          "mivo://127.0.0.1:PORT/ROOM for a server on this machine, after 'mivo-cli login'.\n"
           "\n"
           "FIELD names are those that 'mivo-cli show' prints.\n"
           "\n"
@@ -95,6 +99,20 @@ std::string takeTlsOptions(const CliArgs& args) {
     }
     setDefaultTlsFiles(files);
     return {};
+}
+
+// The kept login of the server a room is reached through, for its line; the problem when it
+// cannot be used. A room without a login is refused where it is opened, naming the login.
+std::string takeRelayLogin(const std::string& port) {
+    const auto relay = parseRelayPortName(port);
+    if (!relay) {
+        return {};
+    }
+    const std::string server = relayServerName(*relay);
+    std::string problem;
+    const auto login = loadLogin(server, problem);
+    setRelayToken(server, login ? login->token : std::string{});
+    return problem;
 }
 
 bool asksForHelp(const std::vector<std::string>& words) {
@@ -151,6 +169,9 @@ const std::vector<const Command*>& allCommands() {
         for (const Command& c : accessCommands()) {
             list.push_back(&c);
         }
+        for (const Command& c : loginCommands()) {
+            list.push_back(&c);
+        }
         list.push_back(&eqCommand());
         return list;
     }();
@@ -199,12 +220,26 @@ int runCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
         if (const auto port = args->option("--port");
             port && looksLikeNetworkPortName(*port) && !parseNetworkPortName(*port)) {
             err << "mivo-cli: --port " << *port << ": a network port is " << kNetworkPortForms
-                << " (HOST a name, an IPv4 address or [IPv6], PORT 1 to 65535)\n";
+                << " (HOST a name, an IPv4 address or [IPv6], PORT 1 to 65535), or a room "
+                   "through its server, "
+                << kRelayPortForms << " (ROOM percent-encoded)\n";
             return kExitUsage;
         }
         if (reachesProcessor(c)) {
             if (const std::string problem = takeTlsOptions(*args); !problem.empty()) {
                 return usageError(*args, err, problem);
+            }
+            // A venue's rooms on a server find its kept login when they open.
+            setRelayTokenSource([](const std::string& server) {
+                std::string problem;
+                const auto login = loadLogin(server, problem);
+                return login ? login->token : std::string{};
+            });
+            if (const auto port = args->option("--port"); port && looksLikeRelayPortName(*port)) {
+                if (const std::string problem = takeRelayLogin(*port); !problem.empty()) {
+                    err << "mivo-cli: " << problem << '\n';
+                    return kExitFailure;
+                }
             }
         }
         return c.run(*args, out, err);

@@ -40,6 +40,8 @@ const std::vector<Command>& historyCommands();
 const Command& venueCommand();
 // The venue server's users file and audit trail.
 const std::vector<Command>& accessCommands();
+// Logging in to a venue server for the rooms reached through it, and out again.
+const std::vector<Command>& loginCommands();
 // Filter files fitted into an equaliser section, and a section exported as filter text.
 const Command& eqCommand();
 // Every command, in the order the help lists them.

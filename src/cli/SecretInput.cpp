@@ -83,6 +83,29 @@ void forgetSecret(std::string& secret) {
     secret.clear();
 }
 
+std::optional<std::string> readSecret(std::istream& in, std::ostream& err,
+                                      const std::string& prompt, std::string& problem) {
+    if (!standardInputIsTerminal()) {
+        auto line = readLine(in);
+        if (!line) {
+            problem = "nothing on standard input";
+        }
+        return line;
+    }
+    NoEcho quiet;
+    if (!quiet.ok()) {
+        problem = "the terminal's echo could not be turned off, so nothing is asked for";
+        return std::nullopt;
+    }
+    err << prompt << ": " << std::flush;
+    auto line = readLine(in);
+    err << '\n';
+    if (!line) {
+        problem = "nothing was given";
+    }
+    return line;
+}
+
 std::optional<std::string> readNewSecret(std::istream& in, std::ostream& err,
                                          const std::string& word, std::string& problem) {
     if (!standardInputIsTerminal()) {

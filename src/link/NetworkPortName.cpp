@@ -157,16 +157,141 @@ std::optional<NetworkPortName> parse(std::string_view name, bool anyPort) {
     return result;
 }
 
+constexpr std::string_view kRelayTls = "mivos://";
+constexpr std::string_view kRelayPlain = "mivo://";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '%') {
+            decoded += c;
+            continue;
+        }
+        if (i + 2 >= text.size()) {
+            return std::nullopt;
+        }
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return decoded;
+}
+
+bool isLoopbackHost(std::string_view host) {
+    return host == "127.0.0.1" || host == "::1";
+}
+
+// The server's part and the raw ROOM (empty when there is none) of either form.
+std::optional<RelayPortName> parseRelay(std::string_view name, std::string_view& rawRoom) {
+    RelayPortName result;
+    if (startsWithNoCase(name, kRelayTls)) {
+        name.remove_prefix(kRelayTls.size());
+    } else if (startsWithNoCase(name, kRelayPlain)) {
+        name.remove_prefix(kRelayPlain.size());
+        result.tls = false;
+    } else {
+        return std::nullopt;
+    }
+    const auto slash = name.find('/');
+    rawRoom = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+    const auto server = parse("tcp://" + std::string(name.substr(0, slash)), false);
+    if (!server || (!result.tls && !isLoopbackHost(server->host))) {
+        return std::nullopt;
+    }
+    result.host = server->host;
+    result.port = server->port;
+    return result;
+}
+
 } // namespace
+
+const char* const kRelayPortForms = "mivos://HOST:PORT/ROOM or mivo://127.0.0.1:PORT/ROOM";
+
+bool looksLikeRelayPortName(std::string_view name) {
+    return startsWithNoCase(name, kRelayTls) || startsWithNoCase(name, kRelayPlain);
+}
+
+std::optional<RelayPortName> parseRelayPortName(std::string_view name) {
+    std::string_view rawRoom;
+    auto result = parseRelay(name, rawRoom);
+    if (!result || rawRoom.empty()) {
+        return std::nullopt;
+    }
+    auto room = percentDecode(rawRoom);
+    // A room's name is one path segment of the server's routes and a line of its own.
+    if (!room || room->empty() || std::any_of(room->begin(), room->end(), [](char c) {
+            return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        })) {
+        return std::nullopt;
+    }
+    result->room = std::move(*room);
+    return result;
+}
+
+std::optional<RelayPortName> parseRelayServerName(std::string_view name) {
+    std::string_view rawRoom;
+    auto result = parseRelay(name, rawRoom);
+    if (!result || !rawRoom.empty()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::string relayServerName(const RelayPortName& name) {
+    const std::string host =
+        name.host.find(':') != std::string::npos ? "[" + name.host + "]" : name.host;
+    return std::string(name.tls ? kRelayTls : kRelayPlain) + host + ":" + std::to_string(name.port);
+}
+
+std::string percentEncodeRoom(std::string_view room) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : room) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0xf];
+        }
+    }
+    return encoded;
+}
 
 const char* const kNetworkPortForms =
     "tcp://HOST:PORT, rfc2217://HOST:PORT, tls://HOST:PORT or rfc2217+tls://HOST:PORT";
 
 bool looksLikeNetworkPortName(std::string_view name) {
-    return schemeOf(name) != nullptr;
+    return schemeOf(name) != nullptr || looksLikeRelayPortName(name);
 }
 
 std::optional<NetworkPortName> parseNetworkPortName(std::string_view name) {
+    if (looksLikeRelayPortName(name)) {
+        const auto relay = parseRelayPortName(name);
+        if (!relay) {
+            return std::nullopt;
+        }
+        NetworkPortName result;
+        result.kind = NetworkPortName::Kind::Relay;
+        result.host = relay->host;
+        result.port = relay->port;
+        result.tls = relay->tls;
+        return result;
+    }
     return parse(name, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "link/NetworkPortName.h"
 #include "serial/PortConnection.h"
+#include "serial/RelayTransport.h"
 #include "serial/Rfc2217Transport.h"
 #include "serial/SerialTransport.h"
 #include "serial/TcpTransport.h"
@@ -12,9 +13,7 @@
 #include <algorithm>
 
 namespace mivo {
-namespace {
 
-// The kind of a port, once, from its name.
 std::unique_ptr<PortTransport> transportFor(const std::string& device) {
     const auto network = parseNetworkPortName(device);
     if (!network) {
@@ -29,10 +28,11 @@ std::unique_ptr<PortTransport> transportFor(const std::string& device) {
     if (network->kind == NetworkPortName::Kind::Rfc2217) {
         return std::make_unique<Rfc2217Transport>(device, std::move(tcp));
     }
+    if (network->kind == NetworkPortName::Kind::Relay) {
+        return std::make_unique<RelayTransport>(device, std::move(tcp));
+    }
     return tcp;
 }
-
-} // namespace
 
 struct CSerialPort::ClosingLine final : TransportListener {
     ClosingLine(CSerialPort& owner, std::unique_ptr<PortTransport> line)

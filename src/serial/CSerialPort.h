@@ -18,6 +18,10 @@ namespace mivo {
 
 class PortTransport;
 
+// The transport a port's name asks for, chosen once: a local device, a network bridge, or a
+// room through its venue server. Unopened.
+std::unique_ptr<PortTransport> transportFor(const std::string& device);
+
 // The one port of a console: a local serial device, or a processor behind a network bridge
 // ("tcp://HOST:PORT", "rfc2217://HOST:PORT"). Everything happens on the thread that built the
 // driver, which is also the thread the owner hears from, as that thread's event loop runs:

@@ -40,7 +40,7 @@ void HostedRoomLine::enter(LineState state) {
 }
 
 void HostedRoomLine::link() {
-    if (busy_ || state_ == LineState::Linked) {
+    if (busy_ || state_ == LineState::Linked || state_ == LineState::Paused) {
         return;
     }
     host_.console().image.ResetToDefaults();
@@ -61,6 +61,9 @@ void HostedRoomLine::linkEnded(const LinkResult& result) {
 }
 
 void HostedRoomLine::lose() {
+    if (state_ == LineState::Paused) {
+        return; // the borrower's link, not the server's
+    }
     mirror_.forget();
     enter(LineState::Unreachable);
     if (!busy_ && !retry_.isActive()) {
@@ -72,6 +75,50 @@ void HostedRoomLine::portLost() {
     // While an operation runs, its own end tells of the loss.
     if (!busy_ && state_ == LineState::Linked) {
         later([this] { lose(); });
+    }
+}
+
+void HostedRoomLine::lend(Sent done) {
+    if (busy_ || state_ == LineState::Paused) {
+        later([done] { done(false); });
+        return;
+    }
+    retry_.stop();
+    mirror_.forget();
+    if (state_ != LineState::Linked || !host_.endLink([this, done](const LinkResult& /*end*/) {
+            // A goodbye that did not end still leaves the port closed.
+            busy_ = false;
+            enter(LineState::Paused);
+            done(true);
+        })) {
+        later([this, done] {
+            enter(LineState::Paused);
+            done(true);
+        });
+        return;
+    }
+    busy_ = true;
+}
+
+void HostedRoomLine::takeBack(Read done) {
+    if (state_ != LineState::Paused) {
+        later([done] { done(LinkResult{false, "not lent", true, false, {}}); });
+        return;
+    }
+    state_ = LineState::Linking; // told as the read's end says
+    busy_ = true;
+    host_.console().image.ResetToDefaults();
+    const bool started = host_.readLinked([this, done](const LinkResult& result) {
+        busy_ = false;
+        linkEnded(result);
+        done(result);
+    });
+    if (!started) {
+        later([this, done] {
+            busy_ = false;
+            lose();
+            done(LinkResult{false, "the link is busy", extension_, false, {}});
+        });
     }
 }
 

@@ -34,6 +34,9 @@ public:
                   Sent done) override;
     void reread(Read done) override;
     void writeWhole(const ParameterImage& image, Read done) override;
+    void lend(Sent done) override;
+    void takeBack(Read done) override;
+    std::string device() const override { return device_; }
 
 private:
     void link();

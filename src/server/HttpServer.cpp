@@ -2,6 +2,7 @@
 
 #include "server/HttpResponse.h"
 #include "server/LoginChecks.h"
+#include "server/RoomRelay.h"
 #include "server/ServerApi.h"
 
 #include <QPointer>
@@ -38,6 +39,14 @@ std::string refusalError(int status) {
     default:
         return "bad request";
     }
+}
+
+bool isUpgrade(const HttpRequest& request) {
+    std::string upgrade = request.header("upgrade");
+    for (char& c : upgrade) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return upgrade == "websocket";
 }
 
 } // namespace
@@ -198,16 +207,14 @@ void HttpServer::serveRequests(Connection& connection) {
         if (request.target.substr(0, request.target.find('?')) == "/api/events" &&
             request.method == "GET") {
             std::optional<HttpResponse> refusal = api_.refuseEvents(request);
-            if (!refusal) {
-                std::string upgrade = request.header("upgrade");
-                for (char& c : upgrade) {
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                }
-                if (upgrade == "websocket") {
-                    handToWebSocket(connection, request);
-                    return;
-                }
+            if (!refusal && isUpgrade(request)) {
+                handToWebSocket(connection, request);
+                return;
             }
+        }
+        if (ServerApi::lineRoute(request.target) && request.method == "GET" && isUpgrade(request)) {
+            relayLine(connection, request);
+            return;
         }
         connection.waiting = true;
         connection.timer->stop(); // the line's own limits bound the wait
@@ -264,11 +271,49 @@ void HttpServer::dispatchApi(const HttpRequest& request, const std::string& clie
     }
 }
 
-void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request) {
+void HttpServer::relayLine(Connection& connection, const HttpRequest& request) {
+    connection.waiting = true;
+    connection.timer->stop(); // the server's goodbye and the port's open bound the wait
+    QTcpSocket* socket = connection.socket;
+    api_.openRelay(request, connection.client,
+                   [this, socket, request](std::optional<HttpResponse> refusal, RoomRelay* relay) {
+                       const auto open = open_.find(socket);
+                       if (open == open_.end()) {
+                           if (relay != nullptr) {
+                               relay->end("the installer left before the line opened");
+                           }
+                           return;
+                       }
+                       Connection& c = *open->second;
+                       c.waiting = false;
+                       if (refusal) {
+                           // A client that asked for a WebSocket sends no further request on it.
+                           api_.countResponse(refusal->status);
+                           answer(c, serialiseResponse(*refusal, false), false);
+                           return;
+                       }
+                       api_.countResponse(101);
+                       handToWebSocket(c, request, relay);
+                   });
+}
+
+void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& request,
+                                 RoomRelay* relay) {
     QTcpSocket* socket = connection.socket;
     const std::string token = ServerApi::eventsToken(request);
-    greetings_[peerName(socket->peerAddress(), socket->peerPort())] = {token,
-                                                                       api_.roomStateEvents(token)};
+    const std::string greeted = peerName(socket->peerAddress(), socket->peerPort());
+    if (relay != nullptr) {
+        relays_[greeted] = relay;
+        // A handshake that never completes ends the relay with its socket.
+        QPointer<RoomRelay> guarded(relay);
+        connect(socket, &QObject::destroyed, relay, [guarded] {
+            if (guarded && !guarded->attached()) {
+                guarded->end("the installer's WebSocket did not open");
+            }
+        });
+    } else {
+        greetings_[greeted] = {token, api_.roomStateEvents(token)};
+    }
     // QWebSocketServer reads the handshake itself: the bytes already read go back, in order.
     const std::string back = request.raw + connection.parser.pending();
     for (auto it = back.rbegin(); it != back.rend(); ++it) {
@@ -284,6 +329,7 @@ void HttpServer::handToWebSocket(Connection& connection, const HttpRequest& requ
     connect(guard, &QObject::destroyed, this, [this, peer] {
         --connections_;
         greetings_.erase(peer);
+        relays_.erase(peer);
         handedOn_.erase(peer);
     });
     open_.erase(socket);
@@ -308,6 +354,13 @@ void HttpServer::webSocketOpened() {
                 tcp->deleteLater();
             }
         });
+        if (const auto relay = relays_.find(peer); relay != relays_.end()) {
+            if (relay->second) {
+                relay->second->attach(webSocket);
+            }
+            relays_.erase(relay);
+            continue;
+        }
         const auto greeting = greetings_.find(peer);
         if (greeting != greetings_.end()) {
             for (const std::string& event : greeting->second.events) {

@@ -2,6 +2,7 @@
 
 #include "server/HttpRequest.h"
 #include "server/HttpResponse.h"
+#include "server/RoomRelay.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -27,6 +28,7 @@ class QWebSocketServer;
 namespace mivo {
 
 class LoginChecks;
+class RoomRelay;
 class ServerApi;
 
 // The certificate and key a server listening beyond loopback serves TLS with.
@@ -73,7 +75,11 @@ private:
     void answer(Connection& connection, const std::string& bytes, bool keepAlive);
     void closeAfterWriting(Connection& connection);
     void dropped(QTcpSocket* socket);
-    void handToWebSocket(Connection& connection, const HttpRequest& request);
+    // GET /api/rooms/{room}/line: a WebSocket once the server has let go of the room's line.
+    void relayLine(Connection& connection, const HttpRequest& request);
+    // With `relay`, the WebSocket carries the room's line; without, it is an events client.
+    void handToWebSocket(Connection& connection, const HttpRequest& request,
+                         RoomRelay* relay = nullptr);
     void webSocketOpened();
 
     ServerApi& api_;
@@ -91,6 +97,7 @@ private:
     std::map<QWebSocket*, std::string> eventTokens_; // of every open events client
     std::set<QWebSocket*> webSocketList_;
     std::map<std::string, QPointer<QTcpSocket>> handedOn_; // until their WebSocket opens
+    std::map<std::string, QPointer<RoomRelay>> relays_;    // by peer, until their WebSocket opens
     int connections_ = 0;
 };
 

@@ -123,8 +123,9 @@ void ServerApi::checkDrift() {
         // A room a client is changing is left for the next round.
         // A bridge whose last round still runs is left for the next.
         const std::string bridge = bridgeOf(room.port);
-        if (d.line == nullptr || d.line->state() != LineState::Linked || !room.presetImage ||
-            d.changing > 0 || d.checking || bridgesChecked_.count(bridge) != 0) {
+        if (d.line == nullptr || !d.pausedBy.empty() || d.line->state() != LineState::Linked ||
+            !room.presetImage || d.changing > 0 || d.checking ||
+            bridgesChecked_.count(bridge) != 0) {
             continue;
         }
         auto& list = bridges[bridge];
@@ -155,7 +156,7 @@ void ServerApi::checkNextOnBridge(const std::string& bridge,
             finished();
             checkNextOnBridge(bridge, rooms);
         };
-        if (d.line->state() != LineState::Linked || d.changing > 0) {
+        if (d.line->state() != LineState::Linked || d.changing > 0 || !d.pausedBy.empty()) {
             next();
             return;
         }

@@ -3,7 +3,16 @@
 namespace mivo {
 
 std::string_view lineStateName(LineState state) {
-    return state == LineState::Linked ? "linked" : "unreachable";
+    switch (state) {
+    case LineState::Linked:
+        return "linked";
+    case LineState::Paused:
+        return "paused";
+    case LineState::Linking:
+    case LineState::Unreachable:
+        break;
+    }
+    return "unreachable";
 }
 
 } // namespace mivo

@@ -16,9 +16,11 @@ enum class LineState {
     Linking,     // the first read, or a retry, is under way
     Linked,      // read and kept linked: live frames go out
     Unreachable, // the processor did not answer or the line dropped; retried after a wait
+    Paused,      // lent to an installer's own link; not tried until taken back
 };
 
-// "linked", "unreachable": the words of the API. A line being linked is not reachable yet.
+// "linked", "unreachable", "paused": the words of the API. A line being linked is not
+// reachable yet.
 std::string_view lineStateName(LineState state);
 
 // One room's line as the venue server holds it: linked at start and kept linked by whoever
@@ -46,6 +48,16 @@ public:
     virtual void reread(Read done) = 0;
     // Writes `image` whole, staying linked; the mirror becomes `image` once it is confirmed.
     virtual void writeWhole(const ParameterImage& image, Read done) = 0;
+
+    // Lends the port to another link (an installer's, relayed): the server's link ends as a
+    // goodbye ends it, and the line stays Paused, untried, until takeBack. `done(true)` once the
+    // port is free; `done(false)` leaves the line as it was. A line that cannot be lent says
+    // so at once.
+    virtual void lend(Sent done) { done(false); }
+    // Links again after a lend, with a read; the mirror becomes what was read.
+    virtual void takeBack(Read done) { done(LinkResult{false, "not lent", true, false, {}}); }
+    // The port the line is opened on, for whoever borrows it.
+    virtual std::string device() const { return {}; }
 
     // Told of every change of state(), from the event loop.
     void setStateObserver(std::function<void()> observer) { observer_ = std::move(observer); }

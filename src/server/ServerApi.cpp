@@ -120,6 +120,14 @@ const VenueRoom* ServerApi::findRoom(const std::string& name) const {
 
 namespace {
 
+// A state event or room entry names the installer who holds a paused room.
+QJsonObject withPausedBy(QJsonObject object, const std::string& pausedBy) {
+    if (!pausedBy.empty()) {
+        object.insert("pausedBy", QString::fromStdString(pausedBy));
+    }
+    return object;
+}
+
 // The token of Authorization: Bearer TOKEN; empty without one.
 std::string bearerToken(const HttpRequest& request) {
     const std::string header = request.header("authorization");
@@ -395,6 +403,9 @@ HttpResponse ServerApi::rooms(const HttpRequest& request) {
         QJsonObject entry{{"name", qs(room.name)},
                           {"port", qs(room.port)},
                           {"state", qs(std::string(lineStateName(stateOf(room))))}};
+        if (!d.pausedBy.empty()) {
+            entry.insert("pausedBy", qs(d.pausedBy));
+        }
         entry.insert("drift",
                      seesDrift(*caller.user) && d.drift ? QJsonValue(*d.drift) : QJsonValue());
         entry.insert("lastCheck", d.lastCheck ? QJsonValue(isoTime(*d.lastCheck)) : QJsonValue());
@@ -417,9 +428,10 @@ std::vector<std::string> ServerApi::roomStateEvents(const std::string& token) {
     for (const VenueRoom& room : venue_.rooms) {
         if (mayReceive(token, room.name)) {
             events.push_back(
-                compactJson({{"event", "state"},
-                             {"room", qs(room.name)},
-                             {"state", qs(std::string(lineStateName(stateOf(room))))}}));
+                compactJson(withPausedBy({{"event", "state"},
+                                          {"room", qs(room.name)},
+                                          {"state", qs(std::string(lineStateName(stateOf(room))))}},
+                                         desks_.at(room.name).pausedBy)));
         }
     }
     return events;
@@ -442,11 +454,13 @@ bool ServerApi::loggedIn(const std::string& token) {
 
 void ServerApi::publishState(const VenueRoom& room) {
     if (publish_) {
-        publish_(room.name,
-                 compactJson({{"event", "state"},
-                              {"room", qs(room.name)},
-                              {"state", qs(std::string(lineStateName(stateOf(room))))}}),
-                 false);
+        publish_(
+            room.name,
+            compactJson(withPausedBy({{"event", "state"},
+                                      {"room", qs(room.name)},
+                                      {"state", qs(std::string(lineStateName(stateOf(room))))}},
+                                     desks_.at(room.name).pausedBy)),
+            false);
     }
 }
 
@@ -469,6 +483,7 @@ void ServerApi::roomRoute(const HttpRequest& request, const std::string& client,
         {"", RoomAction::View},           {"set", RoomAction::Set},
         {"check", RoomAction::Check},     {"write-preset", RoomAction::WritePreset},
         {"restore", RoomAction::Restore}, {"history", RoomAction::History},
+        {"line", RoomAction::Relay},
     };
     const auto known = kActions.find(action);
     if (known == kActions.end()) {
@@ -490,6 +505,12 @@ void ServerApi::roomRoute(const HttpRequest& request, const std::string& client,
     const bool needsLine = known->second == RoomAction::Set || known->second == RoomAction::Check ||
                            known->second == RoomAction::WritePreset ||
                            known->second == RoomAction::Restore;
+    if (needsLine) {
+        if (auto paused = refuseWhilePaused(desk(*room))) {
+            reply(*paused);
+            return;
+        }
+    }
     if (needsLine && known->second != RoomAction::Set && stateOf(*room) != LineState::Linked) {
         reply(jsonError(409, "not linked",
                         "the server does not hold the line of '" + room->name + "'"));
@@ -527,7 +548,8 @@ void ServerApi::roomRoute(const HttpRequest& request, const std::string& client,
         restore(request, caller, *room, std::move(reply));
         return;
     case RoomAction::Relay:
-        break;
+        reply(jsonError(400, "bad request", "a room's line is a WebSocket: ask for an upgrade"));
+        return;
     }
     reply(jsonError(404, "not found", "no such resource"));
 }

@@ -27,6 +27,7 @@ class QJsonObject;
 namespace mivo {
 
 struct FieldInfo;
+class RoomRelay;
 
 // The venue server's answers to requests, apart from the network. Rights are decided before
 // anything else is looked at, so a refused request learns nothing and changes nothing.
@@ -84,6 +85,16 @@ public:
     bool mayReceive(const std::string& token, const std::string& room, bool drift = false);
     bool loggedIn(const std::string& token);
 
+    // For GET /api/rooms/{room}/line, a WebSocket upgrade: `ready` hears the refusal, or the
+    // room's raw line opened for the installer once the server's own link of it has ended;
+    // the room is paused for everyone else until the relay ends, then read again and audited.
+    using RelayReady = std::function<void(std::optional<HttpResponse> refusal, RoomRelay* relay)>;
+    void openRelay(const HttpRequest& request, const std::string& client, RelayReady ready);
+    // The room of a request for its line, still encoded; none for any other target.
+    static std::optional<std::string> lineRoute(const std::string& target);
+    // How long a relay lasts without a byte either way; tests shorten it.
+    void setRelayIdleLimit(std::chrono::milliseconds limit) { relayIdleLimit_ = limit; }
+
     // One round of the drift watch: every linked room no client is changing is read and
     // compared with its preset, one at a time per bridge.
     void checkDrift();
@@ -108,6 +119,8 @@ private:
         std::optional<std::chrono::system_clock::time_point> lastChange;
         std::string lastChangeBy;
         bool checking = false; // the drift watch has it queued or under way
+        std::string pausedBy;  // the installer whose relay holds the line
+        std::shared_ptr<RoomRelay> relay;
     };
     // One change of a set, parsed and allowed.
     struct Change {
@@ -147,6 +160,12 @@ private:
     void checkNextOnBridge(const std::string& bridge,
                            std::shared_ptr<std::vector<RoomDesk*>> rooms);
     void publishState(const VenueRoom& room);
+    // The refusal of a change while an installer's relay holds the room.
+    std::optional<HttpResponse> refuseWhilePaused(const RoomDesk& desk) const;
+    void relayEnded(RoomDesk& desk, const Caller& caller,
+                    const std::optional<ParameterImage>& before,
+                    const std::filesystem::path& beforeFile, const std::string& why,
+                    std::function<void()> finished);
     void publishCheck(const RoomDesk& desk);
     // A change event for each of `fields`, with what `image` holds, and the room's last change.
     void publishChanges(RoomDesk& desk, const std::vector<const FieldInfo*>& fields,
@@ -168,6 +187,7 @@ private:
     std::map<std::string, RoomDesk> desks_; // by room name
     std::set<std::string> bridgesChecked_;  // whose drift watch round is under way
     Publish publish_;
+    std::chrono::milliseconds relayIdleLimit_ = std::chrono::minutes(30);
 };
 
 } // namespace mivo

@@ -88,6 +88,8 @@ TEST_F(CliConventionsTest, EveryUsageErrorPrintsTheUsageHelpPrints) {
         {"user", {"user", "list"}},
         {"audit", {"audit", "check", "audit.jsonl"}},
         {"eq", {"eq", "fit", "filters.txt"}},
+        {"login", {"login", "mivos://venue:8480"}},
+        {"logout", {"logout", "mivos://venue:8480/A01"}},
     };
     for (const Command* c : allCommands()) {
         SCOPED_TRACE(c->name);
