@@ -6,6 +6,7 @@
 #include "app/PortFailureText.h"
 #include "app/ProcessorProbe.h"
 #include "app/RangeWarnings.h"
+#include "app/RelayLogins.h"
 #include "app/WriteTargetText.h"
 #include "edit/FieldEditor.h"
 #include "edit/ImageDifference.h"
@@ -184,7 +185,7 @@ bool ConsoleSession::savePresetTo(const QString& path) {
 }
 
 void ConsoleSession::ReadButton() {
-    if (!settleChanges([this] { ReadButton(); })) {
+    if (!settleChanges([this] { ReadButton(); }) || !logInToRelayServers(portsToTry(), dialogs_)) {
         return;
     }
     pending_ = Pending::Read;
@@ -219,7 +220,8 @@ bool ConsoleSession::writeToRoom(const QString& room, const std::string& device)
 bool ConsoleSession::writeAsked(const QString& room, const std::string& device) {
     const std::vector<std::string> ports =
         room.isEmpty() ? portsToTry() : std::vector<std::string>{device};
-    if (!mayWriteImage() || !dialogs_.confirmWrite(writeQuestion(room, ports))) {
+    if (!mayWriteImage() || !dialogs_.confirmWrite(writeQuestion(room, ports)) ||
+        !logInToRelayServers(ports, dialogs_)) {
         return false;
     }
     writeRoom_ = room;
@@ -324,7 +326,7 @@ void ConsoleSession::takeValues(const ParameterImage& other,
 }
 
 bool ConsoleSession::readProcessor(std::function<void(const ParameterImage&)> done) {
-    if (busy() || console_.linkReady) {
+    if (busy() || console_.linkReady || !logInToRelayServers(portsToTry(), dialogs_)) {
         return false;
     }
     emit editorStateChanged();

@@ -5,7 +5,12 @@
 #include "presets/PresetFile.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +30,11 @@ constexpr const char* kUnsavedText =
 constexpr const char* kWriteChoice = QT_TRANSLATE_NOOP("mivo::Dialogs", "写入设备(&W)");
 // Write to device while not linked.
 constexpr const char* kWriteCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "向设备写配置");
+// Logging in to a venue server: %1 the server.
+constexpr const char* kLoginCaption = QT_TRANSLATE_NOOP("mivo::Dialogs", "登录场所服务器");
+constexpr const char* kLoginText = QT_TRANSLATE_NOOP("mivo::Dialogs", "登录到 %1 以连接其房间：");
+constexpr const char* kUserLabel = QT_TRANSLATE_NOOP("mivo::Dialogs", "用户(&U)：");
+constexpr const char* kPasswordLabel = QT_TRANSLATE_NOOP("mivo::Dialogs", "密码(&P)：");
 
 QString translated(const char* text) {
     return QCoreApplication::translate(kContext, text);
@@ -109,6 +119,28 @@ bool QtDialogs::confirm(const QString& caption, const QString& text) {
                     parent_);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<LoginAnswer> QtDialogs::askLogin(const QString& server) {
+    QDialog dialog(parent_);
+    dialog.setWindowTitle(translated(kLoginCaption));
+    auto* layout = new QFormLayout(&dialog);
+    layout->addRow(new QLabel(translated(kLoginText).arg(server), &dialog));
+    auto* user = new QLineEdit(&dialog);
+    auto* password = new QLineEdit(&dialog);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(translated(kUserLabel), user);
+    layout->addRow(translated(kPasswordLabel), password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    LoginAnswer answer{user->text(), password->text()};
+    password->clear();
+    return answer;
 }
 
 } // namespace mivo

@@ -9,6 +9,12 @@ class QWidget;
 namespace mivo {
 
 // Message boxes and file dialogs of the view, behind an interface so that tests answer them.
+// Who logs in to a venue server, as the login dialog took it.
+struct LoginAnswer {
+    QString user;
+    QString password;
+};
+
 class Dialogs {
 public:
     enum class Icon { Information, Warning, Error };
@@ -54,6 +60,12 @@ public:
         (void)room;
         return true;
     }
+    // The user and password for the venue server `server` (its "mivos://HOST:PORT"), the
+    // password typed unseen; none when cancelled.
+    virtual std::optional<LoginAnswer> askLogin(const QString& server) {
+        (void)server;
+        return std::nullopt;
+    }
 };
 
 // The real boxes and dialogs, owned by a parent window.
@@ -73,6 +85,7 @@ public:
     bool confirm(const QString& caption, const QString& text) override;
     std::optional<QString> openVenuePath() override;
     bool confirmRoomWrite(const QString& room) override;
+    std::optional<LoginAnswer> askLogin(const QString& server) override;
 
 private:
     QWidget* parent_;

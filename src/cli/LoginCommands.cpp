@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 #include "cli/SavedLogins.h"
 #include "cli/SecretInput.h"
-#include "cli/ServerRequest.h"
+#include "serial/ServerRequest.h"
 #include "link/NetworkPortName.h"
 
 #include <QJsonDocument>

@@ -36,6 +36,10 @@ public:
     // The questions asked before a write that is not linked, and the answer each gets.
     std::vector<QString> writeQuestions;
     bool confirmWrites = true;
+    // The servers a login was asked for, and the answers given in turn (cancelled once they
+    // run out).
+    std::vector<QString> loginsAsked;
+    std::deque<LoginAnswer> loginAnswers;
 
     // Runs as each box is shown, while it would be up.
     std::function<void()> whileShown;
@@ -70,6 +74,15 @@ public:
     bool confirmRoomWrite(const QString& room) override {
         roomWritesAsked.push_back(room);
         return confirmRoomWrites;
+    }
+    std::optional<LoginAnswer> askLogin(const QString& server) override {
+        loginsAsked.push_back(server);
+        if (loginAnswers.empty()) {
+            return std::nullopt;
+        }
+        const LoginAnswer answer = loginAnswers.front();
+        loginAnswers.pop_front();
+        return answer;
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "cli/ServerRequest.h"
+#include "serial/ServerRequest.h"
 
 #include "serial/TlsSetup.h"
 
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace mivo::cli {
+namespace mivo {
 namespace {
 
 constexpr int kAnswerLimitMs = 10000;
@@ -118,4 +118,4 @@ std::string serverRefusal(const ServerAnswer& answer) {
     return text;
 }
 
-} // namespace mivo::cli
+} // namespace mivo

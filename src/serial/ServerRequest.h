@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace mivo::cli {
+namespace mivo {
 
 // What a venue server answered to one request; `problem` says why there is no answer (the
 // server not reached, its certificate refused naming the host and the reason).
@@ -24,4 +24,4 @@ ServerAnswer postToServer(const RelayPortName& server, const std::string& path,
 // "401 no token: ..." from a JSON error answer, or the status alone.
 std::string serverRefusal(const ServerAnswer& answer);
 
-} // namespace mivo::cli
+} // namespace mivo
