@@ -586,6 +586,22 @@
         <source>向设备写配置</source>
         <translation>Write to device</translation>
     </message>
+    <message>
+        <source>登录场所服务器</source>
+        <translation>Log In to the Venue Server</translation>
+    </message>
+    <message>
+        <source>登录到 %1 以连接其房间：</source>
+        <translation>Log in to %1 to reach its rooms:</translation>
+    </message>
+    <message>
+        <source>用户(&amp;U)：</source>
+        <translation>&amp;User:</translation>
+    </message>
+    <message>
+        <source>密码(&amp;P)：</source>
+        <translation>&amp;Password:</translation>
+    </message>
 </context>
 <context>
     <name>mivo::EqImportDialog</name>
@@ -1209,6 +1225,21 @@ What the processor makes of them cannot be foreseen. Write to the device anyway?
     <message>
         <source>%1，另有 %2 项</source>
         <translation>%1 and %2 more</translation>
+    </message>
+</context>
+<context>
+    <name>mivo::RelayLogins</name>
+    <message>
+        <source>用户名或密码不正确，未能登录到 %1。</source>
+        <translation>Wrong user or password: not logged in to %1.</translation>
+    </message>
+    <message>
+        <source>未能登录到 %1。</source>
+        <translation>Could not log in to %1.</translation>
+    </message>
+    <message>
+        <source>%1 接受了登录，但没有给出令牌。</source>
+        <translation>%1 took the login but gave no token.</translation>
     </message>
 </context>
 <context>
