@@ -54,10 +54,11 @@ void FrameThrottle::flush() {
 }
 
 void FrameThrottle::send(const std::vector<std::string>& frames) {
-    sinceSent_.start();
     EditOutcome out;
     out.frames = frames;
     sendWhileLinked(console_, sink_, out);
+    // From the moment the line has the frames, however long handing them over took.
+    sinceSent_.start();
 }
 
 } // namespace mivo

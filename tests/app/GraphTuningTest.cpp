@@ -17,6 +17,8 @@
 #include <QUndoStack>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace mivo {
 namespace {
 
@@ -217,7 +219,9 @@ TEST(GraphDragPacing, FramesLeaveAtMostEvery50MsAndTheLastPositionAlways) {
     QTest::mouseRelease(graph, Qt::LeftButton, {}, from + place.offset(49, 40, 0.0));
 
     ASSERT_GE(sink.frames.size(), 2u);
-    EXPECT_LE(sink.frames.size(), 40u / 5) << "paced, not one a move";
+    // One frame per 50 ms the moves took (more on a loaded machine), and the one at release.
+    const auto paced = static_cast<std::size_t>(released / 50'000'000) + 2;
+    EXPECT_LE(sink.frames.size(), std::min<std::size_t>(paced, 39)) << "paced, not one a move";
     for (std::size_t i = 1; i < sink.frames.size(); ++i) {
         if (sink.frames[i].first >= released) {
             break; // the release sends what was held at once

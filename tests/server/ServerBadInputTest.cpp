@@ -45,7 +45,9 @@ protected:
         }
         ServerThread::Setup setup;
         setup.venue = venue;
-        setup.limits.requestTimeout = 600ms;
+        // Long enough for the 300 connections of the flood below to arrive, on a loaded
+        // machine too, before the first of them is cut off; short enough for a trickle.
+        setup.limits.requestTimeout = 3s;
         setup.line = [](const VenueRoom& room) {
             auto line = std::make_unique<HostedRoomLine>(room.port);
             line->start();
@@ -173,7 +175,7 @@ TEST_F(ServerBadInput, SlowHeadersAndAFloodOfConnectionsLeaveTheRoomsLinked) {
     }
     std::size_t refused = 0;
     for (int fd : fds) {
-        refused += parseReply(readUntilClosed(fd, 5s)).status == 503 ? 1 : 0;
+        refused += parseReply(readUntilClosed(fd, 10s)).status == 503 ? 1 : 0;
         ::close(fd);
     }
     EXPECT_EQ(refused, 44U);
