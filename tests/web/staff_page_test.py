@@ -275,8 +275,8 @@ class Browser:
         self.driver.quit()
 
 
-def slider_of(page, field="micMainLevel"):
-    return page.find(f'[data-field="{field}"] input[type=range]')
+def slider_selector(field="micMainLevel"):
+    return f'[data-field="{field}"] input[type=range]'
 
 
 class StaffPageTest(unittest.TestCase):
@@ -423,7 +423,7 @@ class StaffPageTest(unittest.TestCase):
         page.open_room("A01")
         fields = [c.get_attribute("data-field") for c in page.find_all("[data-field]")]
         self.assertEqual(fields, STAFF_FIELDS)
-        slider = page.find('[data-field="micMainLevel"] input[type=range]')
+        slider = page.find(slider_selector())
         self.assertEqual((slider.get_attribute("min"), slider.get_attribute("max")), ("0", "40"))
         self.assertEqual(page.code("micMainLevel"), self.venue.mic_level("A01"))
         self.assertEqual(len(page.find_all('[data-field="fxMode"] button[aria-pressed]')), 3)
@@ -448,7 +448,7 @@ class StaffPageTest(unittest.TestCase):
             "const c = document.querySelector('[data-field=micMainLevel]');"
             "new MutationObserver(() => { window.seenAt = performance.timeOrigin + performance.now(); })"
             ".observe(c, { attributes: true, attributeFilter: ['data-code'] });")
-        slider = page.find('[data-field="micMainLevel"] input[type=range]')
+        slider = page.find(slider_selector())
         times = []
         for i in range(11):
             slider.send_keys(Keys.ARROW_RIGHT if i % 2 == 0 else Keys.ARROW_LEFT)
@@ -538,7 +538,7 @@ class StaffPageTest(unittest.TestCase):
         self.assertEqual(cards, ["A01", "A02"])
         page.open_room("A01")
         self.assertNotEqual(self.venue.mic_level("A01"), MIC_START + 3)
-        self.set_by_script(slider_of(page), MIC_START + 3)
+        self.set_by_script(page, MIC_START + 3)
         self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 3))
 
         page.find(".manage button:nth-child(1)").click()  # Check
@@ -553,7 +553,7 @@ class StaffPageTest(unittest.TestCase):
                   == "1", what="the drift mark")
         page.open_room("A01")
         # Moved on after the check, whose read the room's history keeps.
-        self.set_by_script(slider_of(page), MIC_START + 6)
+        self.set_by_script(page, MIC_START + 6)
         self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 6))
         page.find(".manage button:nth-child(2)").click()  # History
         page.wait_for(".snapshot")
@@ -572,7 +572,7 @@ class StaffPageTest(unittest.TestCase):
         page.wait(lambda: page.code("micMainLevel") == held, what="the restored value")
 
         # Write preset asks first, naming the room; Cancel sends nothing.
-        self.set_by_script(slider_of(page), MIC_START + 5)
+        self.set_by_script(page, MIC_START + 5)
         self.assertTrue(self.venue.await_mic_level("A01", MIC_START + 5))
         for answer in ("#confirm-cancel", "#confirm-ok"):
             page.find(".manage button:nth-child(3)").click()
@@ -586,10 +586,14 @@ class StaffPageTest(unittest.TestCase):
         page.logout()
 
     @staticmethod
-    def set_by_script(slider, code):
-        slider.parent.execute_script(
-            "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change'));",
-            slider, code)
+    def set_by_script(page, code, field="micMainLevel"):
+        # The slider is looked up inside the script: the page may have drawn the room's fields
+        # anew (a value that arrived) since the test last looked, and an element found before
+        # that would be stale.
+        page.driver.execute_script(
+            "const slider = document.querySelector(arguments[0]);"
+            "slider.value = arguments[1]; slider.dispatchEvent(new Event('change'));",
+            slider_selector(field), code)
 
     def test_09b_screenshots(self):
         if not ARGS.screenshots:
